@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// How logic talks to the user: a message box or a file dialog. Windows implement it with Qt;
+// tests replace it with a recorder that also answers the question asked.
+enum class MessageIcon { None, Error, Warning, Information, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+struct FileDialogRequest {
+    // The filter as the tool gives it, e.g. "Ping Scan Files (*.ics)|*.ics||".
+    std::string filter;
+    std::string defaultExtension; // "ics"
+    std::string initialName;      // "*.ics"
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    virtual MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon icon,
+                                  MessageButtons buttons = MessageButtons::Ok) = 0;
+    // A file that exists, or nothing when the user cancels.
+    virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
+    // A file to write (the dialog asks before an existing one is overwritten), or nothing.
+    virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
+};
+
+// The dialogs in use. Until something is installed every question is answered with "cancel".
+UserDialogs& userDialogs();
+// Installs `dialogs` (the caller keeps ownership); nullptr restores the cancelling default.
+void setUserDialogs(UserDialogs* dialogs);

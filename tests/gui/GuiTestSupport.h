@@ -1,0 +1,33 @@
+#pragma once
+
+#include "device/shell/UserDialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Stands in for message boxes and file dialogs: records what was asked and answers from a script.
+class RecordingUserDialogs final : public UserDialogs {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+    };
+
+    static RecordingUserDialogs& instance();
+    static void installForTests();
+
+    MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon icon,
+                          MessageButtons buttons) override;
+    std::optional<std::string> openFile(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override;
+
+    void reset();
+
+    std::vector<Message> messages;
+    std::vector<FileDialogRequest> fileRequests;
+    // Answers for the next file dialogs, in order; empty optional means "cancel".
+    std::deque<std::optional<std::string>> fileAnswers;
+    MessageAnswer messageAnswer = MessageAnswer::Ok;
+};

@@ -1,0 +1,16 @@
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Test discovery and plain runs need no display: use the offscreen platform unless told otherwise.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    RecordingUserDialogs::installForTests();
+    return RUN_ALL_TESTS();
+}
