@@ -1,0 +1,257 @@
+#include "device/results/ResultListFile.h"
+
+#include <array>
+#include <climits>
+#include <fstream>
+#include <optional>
+#include <streambuf>
+
+namespace {
+
+const std::array<ResultFileFormat, 7> formats{{
+    {ResultFileKind::Ping, "ics", "Ping Scan Files (*.ics)|*.ics||", ' '},
+    {ResultFileKind::NetworkScan, "nts", "Network Scan Files (*.nts)|*.nts||", ' '},
+    {ResultFileKind::TraceRoute, "tcr", "Trace Route (*.tcr)|*.tcr||", ' '},
+    {ResultFileKind::HostPortScan, "hps", "Host Port Scan Files (*.hps)|*.hps||", ' '},
+    {ResultFileKind::NetworkPortScan, "nps", "Network Port Scan Files (*.nps)|*.nps||", ' '},
+    {ResultFileKind::MibBrowse, "mbs", "MIB Browse (*.mbs)|*.mbs||", ' '},
+    {ResultFileKind::ProtocolStatistic, "prs", "Protokol Statistic (*.prs)|*.prs||", ','},
+}};
+
+using Insert = std::function<void(const LoadedRow&)>;
+using Traits = std::streambuf::traits_type;
+
+// The characters that end a token, as the C library's "%s" conversion sees them.
+bool isBlank(Traits::int_type c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Pulls tokens and line remainders from the file. Neither is cut at any length: a long host or
+// line stays one column instead of spilling into extra rows.
+class RowSource {
+public:
+    explicit RowSource(std::streambuf& in) : in_(in) {}
+
+    // The next run of non-blank characters, skipping blanks and line ends before it; nothing
+    // when the input ends first.
+    std::optional<std::string> token()
+    {
+        auto c = in_.sgetc();
+        while (!Traits::eq_int_type(c, Traits::eof()) && isBlank(c))
+            c = in_.snextc();
+        if (Traits::eq_int_type(c, Traits::eof()))
+            return std::nullopt;
+        std::string text;
+        while (!Traits::eq_int_type(c, Traits::eof()) && !isBlank(c)) {
+            text.push_back(Traits::to_char_type(c));
+            c = in_.snextc();
+        }
+        return text;
+    }
+
+    // The rest of the current line without its line feed (a last line may lack one); nothing
+    // when the input has already ended.
+    std::optional<std::string> restOfLine()
+    {
+        auto c = in_.sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof()))
+            return std::nullopt;
+        std::string text;
+        while (!Traits::eq_int_type(c, Traits::eof()) && c != '\n') {
+            text.push_back(Traits::to_char_type(c));
+            c = in_.sbumpc();
+        }
+        return text;
+    }
+
+private:
+    std::streambuf& in_;
+};
+
+// Lets a text in memory be read exactly like a file. Nothing is ever written through it.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view text)
+    {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+// The leading number of a count token the way atoi reads it (optional sign, then digits;
+// anything else gives 0), held within int instead of overflowing.
+int leadingNumber(const std::string& token)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    long long value = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+        value = value * 10 + (token[i] - '0');
+        if (value > INT_MAX)
+            return negative ? INT_MIN : INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool startsWithDigit(const std::string& text)
+{
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+// A hop's host is one token when it is a dotted address, otherwise a name and its bracketed
+// address, or "Host Unreachable": two tokens joined by the blank that split them.
+std::optional<std::string> readTraceHost(RowSource& source)
+{
+    auto first = source.token();
+    if (!first || startsWithDigit(*first))
+        return first;
+    auto second = source.token();
+    if (!second)
+        return std::nullopt;
+    return *first + ' ' + *second;
+}
+
+// Ping, Network Scan and Trace Route rows carry their own position in the count column, so a
+// row goes back where it was whatever order the file holds them in.
+void readNumberedRows(RowSource& source, ResultFileKind kind, const Insert& insert)
+{
+    while (auto count = source.token()) {
+        ResultRow columns{std::string()};
+        const int tokenColumns = kind == ResultFileKind::TraceRoute ? 1 : 4;
+        for (int i = 0; i < tokenColumns; ++i) {
+            auto column = source.token();
+            if (!column)
+                return;
+            columns.push_back(std::move(*column));
+        }
+        if (kind == ResultFileKind::TraceRoute) {
+            auto host = readTraceHost(source);
+            if (!host)
+                return;
+            columns.push_back(std::move(*host));
+        }
+        const int number = leadingNumber(*count);
+        // There is no row before the first one to put it at.
+        if (number < 1)
+            continue;
+        columns[0] = std::to_string(number);
+        insert(LoadedRow{number - 1, std::move(columns)});
+    }
+}
+
+// The last column may hold blanks (a port's "port up", an SNMP value), so it is the rest of the
+// line rather than a token. Only the one blank that saving put before it is taken off, so a
+// value that begins with blanks keeps them.
+void readTokensThenLine(RowSource& source, int tokenColumns, const Insert& insert)
+{
+    for (;;) {
+        ResultRow columns;
+        for (int i = 0; i < tokenColumns; ++i) {
+            auto column = source.token();
+            if (!column)
+                return;
+            columns.push_back(std::move(*column));
+        }
+        auto rest = source.restOfLine();
+        if (!rest)
+            return;
+        if (!rest->empty() && rest->front() == ' ')
+            rest->erase(0, 1);
+        columns.push_back(std::move(*rest));
+        insert(LoadedRow{-1, std::move(columns)});
+    }
+}
+
+// No counter description holds a comma, and a description may end in a blank that belongs to it
+// ("time-out algorithm "): the line is split at its first comma and nothing is trimmed.
+void readCommaLines(RowSource& source, const Insert& insert)
+{
+    while (auto line = source.restOfLine()) {
+        const auto comma = line->find(',');
+        if (comma == std::string::npos)
+            insert(LoadedRow{-1, {std::string(), std::move(*line)}});
+        else
+            insert(LoadedRow{-1, {line->substr(0, comma), line->substr(comma + 1)}});
+    }
+}
+
+void readRows(std::streambuf& in, ResultFileKind kind, const Insert& insert)
+{
+    RowSource source(in);
+    switch (kind) {
+    case ResultFileKind::Ping:
+    case ResultFileKind::NetworkScan:
+    case ResultFileKind::TraceRoute:
+        readNumberedRows(source, kind, insert);
+        break;
+    case ResultFileKind::HostPortScan:
+    case ResultFileKind::NetworkPortScan:
+        readTokensThenLine(source, 2, insert);
+        break;
+    case ResultFileKind::MibBrowse:
+        readTokensThenLine(source, 1, insert);
+        break;
+    case ResultFileKind::ProtocolStatistic:
+        readCommaLines(source, insert);
+        break;
+    }
+}
+
+} // namespace
+
+const ResultFileFormat& resultFileFormat(ResultFileKind kind)
+{
+    return formats[static_cast<std::size_t>(kind)];
+}
+
+FileDialogRequest resultFileDialog(ResultFileKind kind)
+{
+    const auto& format = resultFileFormat(kind);
+    return FileDialogRequest{format.filter, format.extension, "*." + format.extension};
+}
+
+std::string formatResultList(const std::vector<ResultRow>& rows, ResultFileKind kind)
+{
+    const char separator = resultFileFormat(kind).separator;
+    std::string text;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += separator;
+            text += row[i];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+bool saveResultList(const std::string& path, const std::vector<ResultRow>& rows, ResultFileKind kind)
+{
+    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file)
+        return false;
+    file << formatResultList(rows, kind);
+    file.close();
+    return !file.fail();
+}
+
+std::vector<LoadedRow> parseResultList(std::string_view text, ResultFileKind kind)
+{
+    std::vector<LoadedRow> rows;
+    ViewBuffer buffer(text);
+    readRows(buffer, kind, [&rows](const LoadedRow& row) { rows.push_back(row); });
+    return rows;
+}
+
+bool loadResultList(const std::string& path, ResultFileKind kind,
+                    const std::function<void(const LoadedRow&)>& insert)
+{
+    std::filebuf file;
+    if (!file.open(path, std::ios::in | std::ios::binary))
+        return false;
+    readRows(file, kind, insert);
+    return true;
+}
