@@ -1,1 +1,16 @@
-int main() { return 0; }
+#include "device/shell/CSondelApp.h"
+#include "device/shell/QtUserDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QtUserDialogs dialogs;
+    setUserDialogs(&dialogs);
+
+    CSondelApp app;
+    if (!app.InitInstance())
+        return 1;
+    return application.exec();
+}

@@ -40,3 +40,26 @@ void RecordingUserDialogs::reset()
     fileAnswers.clear();
     messageAnswer = MessageAnswer::Ok;
 }
+
+#include <QWidget>
+
+#include <filesystem>
+
+int threadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+QWidget* findById(QWidget* root, const char* name, int id)
+{
+    if (root->property(name).toInt() == id && root->property(name).isValid())
+        return root;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->property(name).isValid() && child->property(name).toInt() == id)
+            return child;
+    }
+    return nullptr;
+}

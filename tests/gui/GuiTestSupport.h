@@ -31,3 +31,10 @@ public:
     std::deque<std::optional<std::string>> fileAnswers;
     MessageAnswer messageAnswer = MessageAnswer::Ok;
 };
+
+class QWidget;
+
+// Threads of this process right now.
+int threadCount();
+// The first child of `root` (or `root` itself) whose property `name` equals `id`.
+QWidget* findById(QWidget* root, const char* name, int id);

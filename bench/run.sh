@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds what the benchmarks need and prints their figures, one a line: `name: value unit`.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" >/dev/null
+for bench in "$top"/build/bench/bench_*; do
+  [ -x "$bench" ] && "$bench"
+done
+for script in "$top"/bench/*.bench.sh; do
+  [ -f "$script" ] && bash "$script"
+done
+exit 0

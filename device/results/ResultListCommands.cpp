@@ -1,0 +1,47 @@
+#include "device/results/ResultListCommands.h"
+
+#include "device/shell/CReportList.h"
+#include "device/shell/CToolWindow.h"
+#include "device/shell/CommandIds.h"
+#include "device/shell/QtText.h"
+
+#include <QAction>
+
+void saveResultListOf(const CReportList& list, ResultFileKind kind)
+{
+    const std::optional<std::string> path = userDialogs().saveFile(resultFileDialog(kind));
+    if (!path)
+        return;
+    std::vector<ResultRow> rows;
+    rows.reserve(static_cast<std::size_t>(list.rowCount()));
+    for (const QStringList& texts : list.allRows()) {
+        ResultRow row;
+        for (const QString& text : texts)
+            row.push_back(narrowToLowBytes(text));
+        rows.push_back(std::move(row));
+    }
+    saveResultList(*path, rows, kind);
+}
+
+void loadResultListInto(CReportList& list, ResultFileKind kind)
+{
+    const std::optional<std::string> path = userDialogs().openFile(resultFileDialog(kind));
+    if (!path)
+        return;
+    list.deleteAllRows();
+    loadResultList(*path, kind, [&list](const LoadedRow& loaded) {
+        QStringList texts;
+        for (const std::string& column : loaded.columns)
+            texts << widenBytes(column);
+        const int row = list.insertRow(loaded.position < 0 ? list.rowCount() : loaded.position, texts);
+        list.revealRow(row);
+    });
+}
+
+void connectResultListCommands(CToolWindow& window, CReportList& list, ResultFileKind kind)
+{
+    QObject::connect(window.commandAction(CommandId::Load), &QAction::triggered, &list,
+                     [&list, kind] { loadResultListInto(list, kind); });
+    QObject::connect(window.commandAction(CommandId::Save), &QAction::triggered, &list,
+                     [&list, kind] { saveResultListOf(list, kind); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+#include <QTreeWidget>
+
+// The report-style result list of the tool windows: single selection that stays visible,
+// full-row selection, no tree decoration. Rows are inserted at a position like the handheld's
+// list control does: a position past the end appends.
+class CReportList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CReportList(int controlId, QWidget* parent = nullptr);
+
+    // w for the column widths: the list's client width divided by `parts` (integer division).
+    int widthUnit(int parts) const;
+    void addColumn(const QString& header, int width);
+
+    // Inserts a row with `texts` at `position` (clamped to 0..rowCount) and returns its index.
+    int insertRow(int position, const QStringList& texts);
+    // Sets the text of one cell of an existing row.
+    void setCell(int row, int column, const QString& text);
+    // Redraws the row and scrolls it into view.
+    void revealRow(int row);
+    void deleteAllRows();
+
+    int rowCount() const;
+    QStringList rowTexts(int row) const;
+    QList<QStringList> allRows() const;
+    // The first selected row, or -1.
+    int firstSelectedRow() const;
+};

@@ -1,0 +1,22 @@
+#include "device/shell/CSondelApp.h"
+
+#include "device/shell/CMainFrame.h"
+#include "device/shell/UserDialogs.h"
+#include "platform/SocketLayer.h"
+
+#include <QCoreApplication>
+
+CSondelApp::CSondelApp() = default;
+CSondelApp::~CSondelApp() = default;
+
+bool CSondelApp::InitInstance()
+{
+    if (!platform::socketLayerWorks()) {
+        userDialogs().message(kSocketFailure, "sondel", MessageIcon::Error);
+        return false;
+    }
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsKey));
+    mainFrame_ = std::make_unique<CMainFrame>();
+    mainFrame_->show();
+    return true;
+}

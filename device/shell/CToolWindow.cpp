@@ -1,0 +1,102 @@
+#include "device/shell/CToolWindow.h"
+
+#include "device/shell/CommandIds.h"
+#include "device/shell/SoftInputPanelRule.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+CToolWindow::CToolWindow(int templateId, QWidget* parent)
+    : QDialog(parent), commandBar_(new QToolBar(this)), body_(new QVBoxLayout)
+{
+    setProperty("templateId", templateId);
+    setWindowTitle(QStringLiteral("Dialog"));
+    setModal(true);
+
+    addCommand(CommandId::Ok, QStringLiteral("OK"));
+    connect(commandAction(CommandId::Ok), &QAction::triggered, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(commandBar_);
+    body_->setContentsMargins(4, 2, 4, 4);
+    layout->addLayout(body_, 1);
+}
+
+CToolWindow::~CToolWindow()
+{
+    if (!editFields_.empty())
+        SoftInputPanelRule::toolWindowDestroyed(platform::softInputPanel());
+}
+
+QAction* CToolWindow::addCommand(int commandId, const QString& text)
+{
+    QAction* action = commandBar_->addAction(text);
+    action->setProperty("commandId", commandId);
+    return action;
+}
+
+QAction* CToolWindow::commandAction(int commandId) const
+{
+    for (QAction* action : commandBar_->actions()) {
+        if (action->property("commandId").toInt() == commandId)
+            return action;
+    }
+    return nullptr;
+}
+
+void CToolWindow::loadListToolbar()
+{
+    commandBar_->setProperty("toolbarId", kListToolbarId);
+    addCommand(CommandId::Load, QStringLiteral("Load"));
+    addCommand(CommandId::Save, QStringLiteral("Save"));
+}
+
+void CToolWindow::followSoftInputPanelRule(QLineEdit* edit)
+{
+    editFields_.push_back(edit);
+    edit->installEventFilter(this);
+}
+
+bool CToolWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        for (QLineEdit* edit : editFields_) {
+            if (edit != watched)
+                continue;
+            if (event->type() == QEvent::FocusIn)
+                SoftInputPanelRule::editGainedFocus(platform::softInputPanel());
+            else
+                SoftInputPanelRule::editLostFocus(platform::softInputPanel());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+platform::StepChannel::Dispatch CToolWindow::uiDispatch()
+{
+    // Workers are joined before a window goes, so `this` outlives every caller; a call still
+    // queued when the window is destroyed is dropped with the window's posted events.
+    return [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+}
+
+void CToolWindow::done(int result)
+{
+    stopWork();
+    QDialog::done(result);
+}
+
+void CToolWindow::showEvent(QShowEvent* event)
+{
+    // The tool covers the main window, as a full-screen dialog does on the handheld.
+    if (QWidget* owner = parentWidget())
+        setGeometry(owner->window()->geometry());
+    SoftInputPanelRule::editLostFocus(platform::softInputPanel());
+    QDialog::showEvent(event);
+}

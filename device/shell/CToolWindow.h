@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/StepChannel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class QToolBar;
+class QVBoxLayout;
+
+// A tool window: a modal dialog that covers the main window, carries the done (OK) button in
+// its command bar and closes with it. Windows carry their template number in the property
+// `templateId`, controls their `controlId`, actions their `commandId`.
+class CToolWindow : public QDialog {
+    Q_OBJECT
+public:
+    CToolWindow(int templateId, QWidget* parent);
+    ~CToolWindow() override;
+
+    QToolBar* commandBar() const { return commandBar_; }
+    // The command bar's action with `commandId`, or nullptr.
+    QAction* commandAction(int commandId) const;
+
+    void done(int result) override;
+
+protected:
+    // Adds toolbar 145 (Load, Save) to the command bar.
+    void loadListToolbar();
+    // Lets `edit` raise and lower the soft input panel as it gains and loses focus.
+    void followSoftInputPanelRule(QLineEdit* edit);
+    // Where the tool lays out its controls, below the command bar.
+    QVBoxLayout* body() const { return body_; }
+    // Queues calls on this window's thread; calls still queued when the window goes are dropped.
+    platform::StepChannel::Dispatch uiDispatch();
+    // Ends whatever the tool runs in the background before the window closes; the worker must
+    // be gone before the window's job record goes.
+    virtual void stopWork() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* addCommand(int commandId, const QString& text);
+
+    QToolBar* commandBar_;
+    QVBoxLayout* body_;
+    std::vector<QLineEdit*> editFields_;
+};

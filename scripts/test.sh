@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then unit, gui and lab tests of the normal build.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+
+cmake -S "$top" -B "$top/build-sanitize" -DSONDEL_UNIT_ONLY=ON -DSONDEL_SANITIZE=ON -DSONDEL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$top/build-sanitize" -j"$(nproc)"
+echo "== unit tests with sanitizers"
+(cd "$top/build-sanitize" && ctest --output-on-failure -j"$(nproc)")
+
+echo "== unit, gui and lab tests"
+cd "$top/build"
+ctest --output-on-failure -j"$(nproc)"

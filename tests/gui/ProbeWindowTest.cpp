@@ -1,0 +1,318 @@
+// The stepped run, the command bar and the result list of a tool window, proven with a small
+// probing window whose probe only waits a little and adds a row.
+#include "device/results/ResultListCommands.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/CToolWindow.h"
+#include "device/shell/CommandIds.h"
+#include "device/shell/SteppedRun.h"
+#include "platform/SoftInputPanel.h"
+#include "tests/gui/GuiTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TestProbeWindow : public CToolWindow {
+public:
+    static constexpr int kStartId = 32773;
+    static constexpr int kStopId = 32774;
+    static constexpr int kCountId = 1006;
+    static constexpr int kListId = 1007;
+
+    explicit TestProbeWindow(QWidget* parent = nullptr)
+        : CToolWindow(999, parent),
+          count_(new QLineEdit(QStringLiteral("1000"), this)),
+          list_(new CReportList(kListId, this)),
+          run_(uiDispatch(), [this](int index) { return step(index); })
+    {
+        loadListToolbar();
+        auto* start = new QPushButton(QStringLiteral("Start"), this);
+        start->setProperty("controlId", kStartId);
+        auto* stop = new QPushButton(QStringLiteral("Stop"), this);
+        stop->setProperty("controlId", kStopId);
+        count_->setProperty("controlId", kCountId);
+        body()->addWidget(start);
+        body()->addWidget(stop);
+        body()->addWidget(count_);
+        body()->addWidget(list_);
+        followSoftInputPanelRule(count_);
+        for (const char* header : {"count", "Host", "MAC", "RTT ms", "Byte"})
+            list_->addColumn(QString::fromLatin1(header), 40);
+        connectResultListCommands(*this, *list_, ResultFileKind::Ping);
+        connect(start, &QPushButton::clicked, this, [this] { onStart(); });
+        connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
+    }
+    ~TestProbeWindow() override { run_.stop(); }
+
+    CReportList* list() const { return list_; }
+    SteppedRun& run() { return run_; }
+    int failAtStep = -1;
+    std::chrono::milliseconds probeTime = 20ms;
+
+protected:
+    void stopWork() override { run_.stop(); }
+
+private:
+    void onStart()
+    {
+        if (run_.isRunning())
+            return;
+        const int limit = count_->text().toInt();
+        list_->deleteAllRows();
+        if (run_.start([limit](int index) { return index < limit; }) == SteppedRun::StartResult::Failed)
+            reject();
+    }
+
+    int step(int index)
+    {
+        if (index == failAtStep) {
+            run_.abandon();
+            return 1;
+        }
+        std::this_thread::sleep_for(probeTime); // the probe blocks the window, as an echo does
+        const int row = list_->insertRow(index, {QString::number(index + 1), QStringLiteral("host"), QStringLiteral("---"), QStringLiteral(" 0"), QStringLiteral("64")});
+        list_->revealRow(row);
+        return 0;
+    }
+
+    QLineEdit* count_;
+    CReportList* list_;
+    SteppedRun run_;
+};
+
+void click(QWidget* window, int controlId)
+{
+    auto* button = qobject_cast<QPushButton*>(findById(window, "controlId", controlId));
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+} // namespace
+
+TEST(ProbeWindow, StartTwiceGivesOneWorker)
+{
+    const int threadsBefore = threadCount();
+    TestProbeWindow window;
+    window.show();
+    click(&window, TestProbeWindow::kStartId);
+    const JobControl* first = window.run().control();
+    click(&window, TestProbeWindow::kStartId);
+    EXPECT_EQ(window.run().control(), first);
+    EXPECT_EQ(threadCount(), threadsBefore + 1);
+    click(&window, TestProbeWindow::kStopId);
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+TEST(ProbeWindow, StopWithoutARunDoesNothing)
+{
+    TestProbeWindow window;
+    window.show();
+    const auto before = std::chrono::steady_clock::now();
+    click(&window, TestProbeWindow::kStopId);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    EXPECT_FALSE(window.run().isRunning());
+}
+
+TEST(ProbeWindow, StopDuringARunIsPromptAndAddsAtMostOneRow)
+{
+    TestProbeWindow window;
+    window.show();
+    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.list()->rowCount() >= 3; }, 5000));
+
+    const auto before = std::chrono::steady_clock::now();
+    click(&window, TestProbeWindow::kStopId);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+    const int rowsAtStop = window.list()->rowCount();
+    QTest::qWait(150);
+    EXPECT_LE(window.list()->rowCount(), rowsAtStop + 1);
+    EXPECT_FALSE(window.run().isRunning());
+}
+
+TEST(ProbeWindow, RunToItsEndThenStopDoesNotWait)
+{
+    TestProbeWindow window;
+    window.show();
+    auto* count = qobject_cast<QLineEdit*>(findById(&window, "controlId", TestProbeWindow::kCountId));
+    count->setText(QStringLiteral("3"));
+    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+    EXPECT_EQ(window.list()->rowCount(), 3);
+    EXPECT_EQ(window.list()->rowTexts(2).first(), QStringLiteral("3"));
+
+    const auto before = std::chrono::steady_clock::now();
+    click(&window, TestProbeWindow::kStopId);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+}
+
+TEST(ProbeWindow, AFailedStepEndsTheRunAndStartWorksAgain)
+{
+    TestProbeWindow window;
+    window.show();
+    window.failAtStep = 2;
+    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+    EXPECT_EQ(window.list()->rowCount(), 2);
+
+    window.failAtStep = -1;
+    auto* count = qobject_cast<QLineEdit*>(findById(&window, "controlId", TestProbeWindow::kCountId));
+    count->setText(QStringLiteral("4"));
+    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+    EXPECT_EQ(window.list()->rowCount(), 4) << "Start cleared the old rows and ran anew";
+}
+
+TEST(ProbeWindow, ClosingMidRunLeavesNoThreadBehind)
+{
+    const int threadsBefore = threadCount();
+    {
+        auto window = std::make_unique<TestProbeWindow>();
+        window->show();
+        click(window.get(), TestProbeWindow::kStartId);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->list()->rowCount() >= 2; }, 5000));
+        window->commandAction(CommandId::Ok)->trigger();
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
+    // Destroying a window whose run was never stopped joins the worker too.
+    {
+        auto window = std::make_unique<TestProbeWindow>();
+        window->show();
+        click(window.get(), TestProbeWindow::kStartId);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->list()->rowCount() >= 1; }, 5000));
+    }
+    EXPECT_EQ(threadCount(), threadsBefore);
+    QTest::qWait(50); // calls queued for the gone window must be dropped, not run
+}
+
+TEST(ToolWindow, CarriesItsIdsAndCoversItsOwner)
+{
+    QWidget owner;
+    owner.setGeometry(10, 20, 240, 320);
+    owner.show();
+    TestProbeWindow window(&owner);
+    window.show();
+    EXPECT_EQ(window.property("templateId").toInt(), 999);
+    EXPECT_EQ(window.geometry(), owner.geometry());
+    EXPECT_TRUE(window.isModal());
+    ASSERT_NE(window.commandAction(CommandId::Ok), nullptr);
+    ASSERT_NE(window.commandAction(CommandId::Load), nullptr);
+    ASSERT_NE(window.commandAction(CommandId::Save), nullptr);
+    EXPECT_EQ(window.commandBar()->property("toolbarId").toInt(), kListToolbarId);
+    EXPECT_EQ(window.commandAction(CommandId::Load)->text(), QStringLiteral("Load"));
+}
+
+namespace {
+
+struct FakePanel final : platform::SoftInputPanel {
+    unsigned flags() const override { return state; }
+    void setFlags(unsigned flags) override { state = flags; }
+    unsigned state = kDockedHidden;
+};
+
+} // namespace
+
+TEST(ToolWindow, EditFieldsRaiseAndLowerTheSoftInputPanel)
+{
+    FakePanel panel;
+    platform::setSoftInputPanel(&panel);
+    {
+        TestProbeWindow window;
+        auto* other = new QPushButton(&window);
+        other->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        auto* count = findById(&window, "controlId", TestProbeWindow::kCountId);
+
+        count->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedShown);
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden);
+
+        panel.state = 0; // floating: an edit field leaves it alone
+        count->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.state, 0u);
+        panel.state = platform::SoftInputPanel::kDockedShown;
+    }
+    EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden) << "a closing window lowers the panel";
+    platform::setSoftInputPanel(nullptr);
+}
+
+class ResultListCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RecordingUserDialogs::instance().reset(); }
+    void TearDown() override { RecordingUserDialogs::instance().reset(); }
+    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+    QTemporaryDir dir;
+};
+
+TEST_F(ResultListCommandsTest, SaveThenLoadGivesTheSameRows)
+{
+    TestProbeWindow window;
+    const QList<QStringList> rows = {{"1", "lab-host1", "02:00:00:00:00:14", " 5", "64"},
+                                     {"2", "lab-host1", "---", " 5", "down"}};
+    for (const QStringList& row : rows)
+        window.list()->insertRow(window.list()->rowCount(), row);
+    const std::string path = dir.filePath("list.ics").toStdString();
+
+    dialogs.fileAnswers.push_back(path);
+    window.commandAction(CommandId::Save)->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filter, "Ping Scan Files (*.ics)|*.ics||");
+    EXPECT_EQ(dialogs.fileRequests[0].initialName, "*.ics");
+    EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "ics");
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), "1 lab-host1 02:00:00:00:00:14  5 64\n2 lab-host1 ---  5 down\n");
+
+    window.list()->deleteAllRows();
+    dialogs.fileAnswers.push_back(path);
+    window.commandAction(CommandId::Load)->trigger();
+    ASSERT_EQ(window.list()->rowCount(), 2);
+    EXPECT_EQ(window.list()->rowTexts(0), (QStringList{"1", "lab-host1", "02:00:00:00:00:14", "5", "64"}));
+    EXPECT_EQ(window.list()->rowTexts(1), (QStringList{"2", "lab-host1", "---", "5", "down"}));
+    EXPECT_TRUE(dialogs.messages.empty()) << "saving and loading show no message";
+}
+
+TEST_F(ResultListCommandsTest, CancelledLoadKeepsTheRows)
+{
+    TestProbeWindow window;
+    window.list()->insertRow(0, {"1", "x"});
+    dialogs.fileAnswers.push_back(std::nullopt);
+    window.commandAction(CommandId::Load)->trigger();
+    EXPECT_EQ(window.list()->rowCount(), 1);
+}
+
+TEST_F(ResultListCommandsTest, LoadPlacesNumberedRowsByTheirCount)
+{
+    TestProbeWindow window;
+    const std::string path = dir.filePath("out-of-order.ics").toStdString();
+    std::ofstream(path) << "2 b 00:01:02:03:04:05 1 64\n1 a --- 0 down\n";
+    window.list()->insertRow(0, {"9", "old"});
+    dialogs.fileAnswers.push_back(path);
+    window.commandAction(CommandId::Load)->trigger();
+    ASSERT_EQ(window.list()->rowCount(), 2);
+    EXPECT_EQ(window.list()->rowTexts(0).first(), QStringLiteral("1"));
+    EXPECT_EQ(window.list()->rowTexts(1).first(), QStringLiteral("2"));
+}

@@ -1,0 +1,206 @@
+#include "device/shell/SteppedRun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Stands in for the user-interface thread: queued calls run when the test pumps them.
+class CallQueue {
+public:
+    platform::StepChannel::Dispatch dispatch()
+    {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        };
+    }
+
+    // Runs queued calls until `done` holds or the time is up.
+    template <class Done>
+    bool pumpUntil(Done done, std::chrono::milliseconds limit = 5000ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex_);
+                if (!calls_.empty()) {
+                    call = std::move(calls_.front());
+                    calls_.pop_front();
+                }
+            }
+            if (call)
+                call();
+            else
+                std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    void pumpFor(std::chrono::milliseconds span)
+    {
+        const auto end = std::chrono::steady_clock::now() + span;
+        pumpUntil([&] { return std::chrono::steady_clock::now() > end; }, span + 1000ms);
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> calls_;
+};
+
+struct Probe {
+    std::vector<int> rows; // step indexes that reached the "window"
+    int answer = platform::StepChannel::kGoOn;
+};
+
+} // namespace
+
+TEST(SteppedRun, RunsEveryStepInOrderAndSetsTheFinishedFlag)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return probe.answer; });
+
+    ASSERT_EQ(run.start([](int index) { return index < 4; }), SteppedRun::StartResult::Started);
+    EXPECT_TRUE(run.isRunning());
+    ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(probe.rows, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(run.control()->finished.load(), 1);
+}
+
+TEST(SteppedRun, ZeroStepsEndsAtOnce)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
+    run.start([](int) { return false; });
+    ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
+    EXPECT_TRUE(probe.rows.empty());
+}
+
+TEST(SteppedRun, StartDuringARunIsIgnored)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
+    ASSERT_EQ(run.start([](int index) { return index < 1000; }), SteppedRun::StartResult::Started);
+    const JobControl* first = run.control();
+    EXPECT_EQ(run.start([](int) { return true; }), SteppedRun::StartResult::Ignored);
+    EXPECT_EQ(run.control(), first);
+    run.stop();
+}
+
+TEST(SteppedRun, StopWithoutARunDoesNothing)
+{
+    CallQueue ui;
+    SteppedRun run(ui.dispatch(), [](int) { return 0; });
+    const auto before = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    EXPECT_FALSE(run.isRunning());
+}
+
+TEST(SteppedRun, StopAnswersThePendingStepAndReturnsPromptly)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
+    run.start([](int) { return true; });
+    ASSERT_TRUE(ui.pumpUntil([&] { return probe.rows.size() >= 3; }));
+
+    // The worker now waits in a step request that nobody serves: Stop must not wait for it.
+    const auto before = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(run.control(), nullptr);
+
+    const std::size_t rowsAtStop = probe.rows.size();
+    ui.pumpFor(50ms);
+    EXPECT_EQ(probe.rows.size(), rowsAtStop) << "a queued step ran after Stop";
+}
+
+TEST(SteppedRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedRun* self = nullptr;
+    SteppedRun run(ui.dispatch(), [&](int index) {
+        probe.rows.push_back(index);
+        if (index == 2) {
+            self->abandon(); // the target could not be prepared
+            return platform::StepChannel::kEnd;
+        }
+        return platform::StepChannel::kGoOn;
+    });
+    self = &run;
+    run.start([](int index) { return index < 10; });
+    ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(probe.rows, (std::vector<int>{0, 1, 2}));
+
+    probe.rows.clear();
+    ASSERT_EQ(run.start([](int index) { return index < 2; }), SteppedRun::StartResult::Started);
+    ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(probe.rows, (std::vector<int>{0, 1}));
+}
+
+TEST(SteppedRun, ANewRunRightAfterStopRunsWholeWithItsOwnSignals)
+{
+    CallQueue ui;
+    std::vector<int> rows;
+    SteppedRun run(ui.dispatch(), [&](int index) { rows.push_back(index); return 0; });
+    run.start([](int) { return true; });
+    ASSERT_TRUE(ui.pumpUntil([&] { return rows.size() >= 1; }));
+    run.stop();
+
+    rows.clear();
+    run.start([](int index) { return index < 3; });
+    ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2})) << "the old stop signal must not end the new run";
+    EXPECT_EQ(run.control()->finished.load(), 1);
+}
+
+TEST(SteppedRun, DestroyingARunningRunJoinsItsWorker)
+{
+    CallQueue ui;
+    auto run = std::make_unique<SteppedRun>(ui.dispatch(), [](int) { return 0; });
+    run->start([](int) { return true; });
+    const auto before = std::chrono::steady_clock::now();
+    run.reset(); // must neither hang nor leave a thread touching freed memory
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
+    ui.pumpFor(20ms); // calls queued before the end find a cancelled channel
+}
+
+TEST(StepChannel, CancelledChannelAnswersEndWithoutDispatching)
+{
+    int dispatched = 0;
+    auto channel = platform::StepChannel::create([&](std::function<void()>) { ++dispatched; },
+                                                 [](int) { return 0; });
+    channel->cancel();
+    EXPECT_EQ(channel->request(WM_PROBE_STEP), platform::StepChannel::kEnd);
+    EXPECT_EQ(dispatched, 0);
+}
+
+TEST(StepChannel, TheHandlerSeesTheMessageAndItsAnswerReachesTheWorker)
+{
+    CallQueue ui;
+    int seen = 0;
+    auto channel = platform::StepChannel::create(ui.dispatch(), [&](int message) { seen = message; return 7; });
+    std::atomic<int> answer{-1};
+    std::thread worker([&] { answer = channel->request(WM_PROBE_STEP); });
+    ASSERT_TRUE(ui.pumpUntil([&] { return answer.load() != -1; }));
+    worker.join();
+    EXPECT_EQ(seen, WM_PROBE_STEP);
+    EXPECT_EQ(answer.load(), 7);
+}
