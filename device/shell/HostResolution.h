@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The resolver every tool asks, as an interface so that tests can answer without DNS.
+// Addresses are IPv4 values in network byte order.
+class HostResolver {
+public:
+    virtual ~HostResolver() = default;
+    // The first IPv4 address of a host name (or of a numeric address), or nothing.
+    virtual std::optional<std::uint32_t> firstIPv4(const std::string& name) const = 0;
+    // The host name of an address, or nothing.
+    virtual std::optional<std::string> nameOf(std::uint32_t address) const = 0;
+};
+
+// The system's resolver.
+class SystemHostResolver final : public HostResolver {
+public:
+    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override;
+    std::optional<std::string> nameOf(std::uint32_t address) const override;
+};
+
+// The resolver in use: the system's, unless something else is installed.
+const HostResolver& hostResolver();
+// Installs `resolver` (the caller keeps ownership); nullptr restores the system's.
+void setHostResolver(const HostResolver* resolver);
+
+inline constexpr std::uint32_t kInvalidAddress = 0xFFFFFFFFu;
+
+// Host text (a name or dotted text) to an IPv4 address, the same way in every tool: the
+// resolver first, the text itself as dotted text second. kInvalidAddress when neither works.
+std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resolver);
+std::uint32_t resolveHost(const std::string& hostText);
+
+// Dotted text to host name into `buffer` (never more than `capacity` bytes, terminator
+// included). 1 when the buffer holds the name; 0 when it holds a reason ("unable to resolve",
+// "buffer too small", cut to fit) or, when the resolver knows no name, an empty text.
+int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver);
+int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The system's name resolver, standing in for the handheld's socket layer. Addresses are IPv4
+// values in network byte order.
+
+inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
+
+// The first IPv4 address the resolver gives for `name` (a host name or a numeric address),
+// or nothing when it gives none.
+std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
+
+// Dotted text to an address, as inet_addr does it (also "127.1", "0x7f.0.0.1"); kInAddrNone when
+// the text is not an address, which makes "255.255.255.255" indistinguishable from an error.
+std::uint32_t inetAddr(const std::string& dotted);
+
+// The host name registered for the address, or nothing when there is none (a bare numeric
+// answer does not count as a name).
+std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder);
+
+// "a.b.c.d", as inet_ntoa gives it.
+std::string formatDotted(std::uint32_t addressNetworkOrder);
+
+} // namespace platform

@@ -1,0 +1,204 @@
+#include "device/shell/HostResolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    const std::uint8_t octets[4] = {a, b, c, d};
+    std::uint32_t value;
+    std::memcpy(&value, octets, sizeof value);
+    return value;
+}
+
+// Knows a few lab names; remembers what it was asked.
+class FakeResolver final : public HostResolver {
+public:
+    std::map<std::string, std::uint32_t> addresses;
+    std::map<std::uint32_t, std::string> names;
+    mutable std::vector<std::string> askedNames;
+    mutable std::vector<std::uint32_t> askedAddresses;
+
+    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
+    {
+        askedNames.push_back(name);
+        const auto found = addresses.find(name);
+        return found == addresses.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<std::string> nameOf(std::uint32_t address) const override
+    {
+        askedAddresses.push_back(address);
+        const auto found = names.find(address);
+        return found == names.end() ? std::nullopt : std::optional(found->second);
+    }
+};
+
+FakeResolver labResolver()
+{
+    FakeResolver resolver;
+    resolver.addresses = {
+        {"router.lab", ipv4(203, 0, 113, 1)},
+        {"192.0.2.5", ipv4(198, 51, 100, 5)}, // a name that looks like an address
+        {"broadcast.lab", 0xFFFFFFFFu},
+    };
+    resolver.names = {
+        {ipv4(192, 0, 2, 1), "gw.lab"},
+        {ipv4(192, 0, 2, 2), std::string(63, 'n')},
+        {ipv4(192, 0, 2, 3), std::string(64, 'n')},
+    };
+    return resolver;
+}
+
+} // namespace
+
+TEST(ResolveHost, ResolverFirstThenTheTextAsDottedAddress)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t address;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"router.lab", ipv4(203, 0, 113, 1), "a name the resolver knows"},
+        {"192.0.2.5", ipv4(198, 51, 100, 5), "the resolver is asked before the text is read"},
+        {"198.51.100.7", ipv4(198, 51, 100, 7), "dotted text the resolver does not know"},
+        {"127.1", ipv4(127, 0, 0, 1), "short dotted forms as inet_addr reads them"},
+        {"192.0.2.256", kInvalidAddress, "an octet above 255"},
+        {"255.255.255.255", kInvalidAddress, "all ones cannot be told from an error"},
+        {"broadcast.lab", kInvalidAddress, "an all-ones answer is as invalid"},
+        {"no.such.lab", kInvalidAddress, "neither a known name nor dotted text"},
+        {"", kInvalidAddress, "nothing"},
+    };
+    for (const auto& c : cases) {
+        const FakeResolver resolver = labResolver();
+        EXPECT_EQ(resolveHost(c.text, resolver), c.address) << c.text << ": " << c.why;
+        EXPECT_EQ(resolver.askedNames, std::vector<std::string>{c.text}) << c.text;
+    }
+}
+
+TEST(ResolveHost, HostTextIsNarrowedTo255Bytes)
+{
+    const FakeResolver resolver = labResolver();
+    resolveHost(std::string(300, 'a'), resolver);
+    resolveHost(std::string(255, 'b'), resolver);
+    // A two-byte character across the limit is left out whole.
+    resolveHost(std::string(254, 'c') + "\xC3\xA9" + "dd", resolver);
+    ASSERT_EQ(resolver.askedNames.size(), 3u);
+    EXPECT_EQ(resolver.askedNames[0], std::string(255, 'a'));
+    EXPECT_EQ(resolver.askedNames[1], std::string(255, 'b'));
+    EXPECT_EQ(resolver.askedNames[2], std::string(254, 'c'));
+}
+
+TEST(ResolveHost, ANameCutAt255BytesIsResolvedAsCut)
+{
+    FakeResolver resolver = labResolver();
+    resolver.addresses[std::string(255, 'h')] = ipv4(192, 0, 2, 9);
+    EXPECT_EQ(resolveHost(std::string(400, 'h'), resolver), ipv4(192, 0, 2, 9));
+}
+
+namespace {
+
+struct LookupCase {
+    const char* dotted;
+    std::size_t capacity;
+    std::string text;
+    int result;
+    const char* why;
+};
+
+} // namespace
+
+TEST(ReverseLookup, WritesTheNameOrTheReason)
+{
+    const LookupCase cases[] = {
+        {"192.0.2.1", 64, "gw.lab", 1, "known address"},
+        {"0.0.0.0", 64, "unable to resolve", 0, "the zero address"},
+        {"0", 64, "unable to resolve", 0, "zero in short form"},
+        {"255.255.255.255", 64, "unable to resolve", 0, "all ones"},
+        {"192.0.2.300", 64, "unable to resolve", 0, "an octet above 255"},
+        {"gw.lab", 64, "unable to resolve", 0, "names are not dotted text"},
+        {"198.51.100.9", 64, "", 0, "the resolver knows no name"},
+        {"192.0.2.2", 64, std::string(63, 'n'), 1, "name and terminator fill the buffer exactly"},
+        {"192.0.2.3", 64, "buffer too small", 0, "one byte short"},
+        {"192.0.2.1", 7, "gw.lab", 1, "just fits"},
+        {"192.0.2.1", 6, "buffe", 0, "the reason is cut to fit as well"},
+        {"0.0.0.0", 8, "unable ", 0, "so is this one"},
+        {"198.51.100.9", 1, "", 0, "an empty text needs one byte"},
+    };
+    for (const auto& c : cases) {
+        const FakeResolver resolver = labResolver();
+        std::vector<char> buffer(c.capacity, '#');
+        EXPECT_EQ(ReverseLookup(c.dotted, buffer.data(), buffer.size(), resolver), c.result) << c.dotted << ": " << c.why;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.dotted << ": " << c.why;
+    }
+}
+
+TEST(ReverseLookup, InvalidAddressesAreNotAskedFor)
+{
+    const FakeResolver resolver = labResolver();
+    char buffer[32];
+    ReverseLookup("0.0.0.0", buffer, sizeof buffer, resolver);
+    ReverseLookup("not an address", buffer, sizeof buffer, resolver);
+    ReverseLookup(nullptr, buffer, sizeof buffer, resolver);
+    EXPECT_STREQ(buffer, "unable to resolve");
+    EXPECT_TRUE(resolver.askedAddresses.empty());
+
+    ReverseLookup("192.0.2.1", buffer, sizeof buffer, resolver);
+    EXPECT_EQ(resolver.askedAddresses, std::vector<std::uint32_t>{ipv4(192, 0, 2, 1)});
+}
+
+TEST(ReverseLookup, NeverWritesBeyondTheCapacity)
+{
+    constexpr char kGuard = '\x5A';
+    constexpr std::size_t kGuardBytes = 16;
+    const char* addresses[] = {"0.0.0.0", "bad", "198.51.100.9", "192.0.2.1", "192.0.2.3"};
+    const FakeResolver resolver = labResolver();
+    for (const char* dotted : addresses) {
+        for (std::size_t capacity = 0; capacity <= 24; ++capacity) {
+            std::vector<char> buffer(capacity + kGuardBytes, kGuard);
+            const int result = ReverseLookup(dotted, buffer.data(), capacity, resolver);
+            for (std::size_t i = capacity; i < buffer.size(); ++i)
+                ASSERT_EQ(buffer[i], kGuard) << dotted << " capacity " << capacity << " byte " << i;
+            if (capacity > 0) {
+                const auto terminator = std::find(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(capacity), '\0');
+                EXPECT_NE(terminator, buffer.begin() + static_cast<std::ptrdiff_t>(capacity))
+                    << dotted << " capacity " << capacity << ": the text is terminated inside the buffer";
+            }
+            EXPECT_EQ(result, std::string(dotted) == "192.0.2.1" && capacity >= 7 ? 1 : 0) << dotted << " " << capacity;
+        }
+    }
+}
+
+TEST(HostResolverInUse, CanBeReplacedAndRestored)
+{
+    const FakeResolver resolver = labResolver();
+    setHostResolver(&resolver);
+    EXPECT_EQ(&hostResolver(), &resolver);
+    EXPECT_EQ(resolveHost("router.lab"), ipv4(203, 0, 113, 1));
+    char buffer[16];
+    EXPECT_EQ(ReverseLookup("192.0.2.1", buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "gw.lab");
+    setHostResolver(nullptr);
+    EXPECT_NE(dynamic_cast<const SystemHostResolver*>(&hostResolver()), nullptr);
+}
+
+// The system's own resolver, with only what /etc/hosts and numeric parsing answer: no DNS.
+TEST(SystemHostResolver, LoopbackAndDottedAddresses)
+{
+    const SystemHostResolver system;
+    EXPECT_EQ(resolveHost("localhost", system), ipv4(127, 0, 0, 1));
+    EXPECT_EQ(resolveHost("127.0.0.1", system), ipv4(127, 0, 0, 1));
+    EXPECT_EQ(resolveHost("192.0.2.33", system), ipv4(192, 0, 2, 33));
+
+    char buffer[256];
+    EXPECT_EQ(ReverseLookup("127.0.0.1", buffer, sizeof buffer, system), 1);
+    EXPECT_GT(std::strlen(buffer), 0u);
+    EXPECT_EQ(ReverseLookup("0.0.0.0", buffer, sizeof buffer, system), 0);
+    EXPECT_STREQ(buffer, "unable to resolve");
+}

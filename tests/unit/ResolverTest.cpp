@@ -1,0 +1,57 @@
+#include "platform/Resolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    const std::uint8_t octets[4] = {a, b, c, d};
+    std::uint32_t value;
+    std::memcpy(&value, octets, sizeof value);
+    return value;
+}
+
+} // namespace
+
+TEST(InetAddr, ReadsTheFormsInetAddrReads)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t address;
+    };
+    const Case cases[] = {
+        {"192.0.2.1", ipv4(192, 0, 2, 1)},
+        {"127.1", ipv4(127, 0, 0, 1)},
+        {"0x7f.0.0.1", ipv4(127, 0, 0, 1)},
+        {"0", 0},
+        {"0.0.0.0", 0},
+        {"192.0.2.256", platform::kInAddrNone},
+        {"255.255.255.255", platform::kInAddrNone},
+        {"192.0.2", ipv4(192, 0, 0, 2)},
+        {"", platform::kInAddrNone},
+        {"host.lab", platform::kInAddrNone},
+        {"1.2.3.4.5", platform::kInAddrNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::inetAddr(c.text), c.address) << '"' << c.text << '"';
+}
+
+TEST(FormatDotted, FourDecimalOctetsInNetworkOrder)
+{
+    EXPECT_EQ(platform::formatDotted(ipv4(203, 0, 113, 255)), "203.0.113.255");
+    EXPECT_EQ(platform::formatDotted(0), "0.0.0.0");
+    EXPECT_EQ(platform::formatDotted(0xFFFFFFFFu), "255.255.255.255");
+}
+
+// Only names /etc/hosts answers and numeric text: these cause no DNS query.
+TEST(SystemResolver, LoopbackByNameAndNumber)
+{
+    EXPECT_EQ(platform::resolveFirstIPv4("localhost"), ipv4(127, 0, 0, 1));
+    EXPECT_EQ(platform::resolveFirstIPv4("192.0.2.44"), ipv4(192, 0, 2, 44));
+    const auto name = platform::nameOfAddress(ipv4(127, 0, 0, 1));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_FALSE(name->empty());
+}
