@@ -114,6 +114,8 @@ TEncodedStream::~TEncodedStream()
 
 std::size_t TEncodedStream::Read(void* buffer, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     std::vector<unsigned char> raw(count);
     const std::size_t got = std::fread(raw.data(), 1, count, file_);
     if (got < count && std::ferror(file_))
@@ -124,6 +126,8 @@ std::size_t TEncodedStream::Read(void* buffer, std::size_t count)
 
 std::size_t TEncodedStream::Write(const void* buffer, std::size_t count)
 {
+    if (count == 0)
+        return 0;
     std::vector<unsigned char> scrambled(count);
     walkKey(key_, static_cast<const unsigned char*>(buffer), scrambled.data(), count, +1);
     const std::size_t written = std::fwrite(scrambled.data(), 1, count, file_);

@@ -53,7 +53,8 @@ void writePlainFile(const std::string& name, const std::vector<char>& bytes)
     File file(std::fopen(name.c_str(), "wb"), &std::fclose);
     if (!file)
         throw SetupError("Cannot create file \"" + name + "\". " + std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    if (!written || std::fflush(file.get()) != 0)
         throw SetupError("Cannot write file \"" + name + "\". " + std::strerror(errno));
 }
 
