@@ -1,5 +1,8 @@
 #include "device/shell/ToolCatalog.h"
 
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CPingView.h"
+#include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
 
@@ -8,6 +11,12 @@ ToolFactory toolFactory(int commandId)
     switch (commandId) {
     case CommandId::About:
         return [](QWidget* owner) { return std::make_unique<CAboutDlg>(owner); };
+    case CommandId::Ping:
+        return [](QWidget* owner) { return std::make_unique<CPingView>(owner); };
+    case CommandId::NetworkScan:
+        return [](QWidget* owner) { return std::make_unique<CNetScanView>(owner); };
+    case CommandId::TraceRoute:
+        return [](QWidget* owner) { return std::make_unique<CTraceRouteView>(owner); };
     default:
         return {};
     }

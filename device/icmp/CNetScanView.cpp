@@ -1,0 +1,169 @@
+#include "device/icmp/CNetScanView.h"
+
+#include "device/icmp/ProbeTargets.h"
+#include "device/results/ResultListCommands.h"
+#include "device/shell/CReportList.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kProgressStep = 10;
+constexpr int kProgressMinimum = 0;
+constexpr int kProgressMaximum = 100;
+
+QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// Four one-octet fields with a "." between each two.
+QHBoxLayout* addressRow(const std::array<QLineEdit*, 8>& octets, std::size_t firstField, QWidget* owner)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0)
+            row->addWidget(new QLabel(QStringLiteral("."), owner));
+        row->addWidget(octets[firstField + i], 1);
+    }
+    return row;
+}
+
+} // namespace
+
+CNetScanView::CNetScanView(QWidget* parent)
+    : CToolWindow(kTemplateId, parent),
+      progress_(new QProgressBar(this)),
+      list_(new CReportList(kListId, this)),
+      job_(std::make_shared<ScanJob>()),
+      run_(uiDispatch(), [this](int index) { return onProbeStep(index); })
+{
+    setWindowTitle(QString());
+    loadListToolbar();
+
+    const char* defaults[] = {"192", "168", "1", "1", "192", "168", "1", "1"};
+    for (std::size_t i = 0; i < octets_.size(); ++i) {
+        auto* field = new QLineEdit(QString::fromLatin1(defaults[i]), this);
+        field->setProperty("controlId", kOctetIds[i]);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+        octets_[i] = field;
+    }
+
+    progress_->setProperty("controlId", kProgressId);
+    progress_->setRange(kProgressMinimum, kProgressMaximum);
+    progress_->setValue(kProgressMinimum);
+    progress_->setTextVisible(false);
+
+    auto* start = new QPushButton(QStringLiteral("Start"), this);
+    start->setProperty("controlId", kStartId);
+    start->setDefault(true);
+    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
+    stop->setProperty("controlId", kStopId);
+    stop->setAutoDefault(false);
+
+    body()->addWidget(new QLabel(QStringLiteral("Enter first IP Address"), this));
+    body()->addLayout(addressRow(octets_, 0, this));
+    body()->addWidget(new QLabel(QStringLiteral("Enter last IP Address"), this));
+    body()->addLayout(addressRow(octets_, 4, this));
+    body()->addWidget(progress_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(stop);
+    buttons->addWidget(start);
+    body()->addLayout(buttons);
+    body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
+    body()->addWidget(list_, 1);
+
+    for (const char* header : {"count", "Host", "MAC", "RTT ms", "Byte"})
+        list_->addColumn(QString::fromLatin1(header), 0);
+    setColumnWidths();
+
+    for (QLineEdit* field : octets_)
+        followSoftInputPanelRule(field);
+    connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
+    connect(start, &QPushButton::clicked, this, [this] { onStart(); });
+    connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
+
+    netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
+}
+
+CNetScanView::~CNetScanView()
+{
+    run_.stop();
+}
+
+void CNetScanView::stopWork()
+{
+    run_.stop();
+}
+
+void CNetScanView::showEvent(QShowEvent* event)
+{
+    const bool first = !property("columnsSized").toBool();
+    CToolWindow::showEvent(event);
+    if (first) {
+        // The list has its real client width only once the window is laid out on the screen.
+        setProperty("columnsSized", true);
+        setColumnWidths();
+    }
+}
+
+void CNetScanView::setColumnWidths()
+{
+    const int w = list_->widthUnit(7);
+    const int widths[] = {w, 3 * w, 4 * w, w, w};
+    for (int column = 0; column < 5; ++column)
+        list_->setColumnWidth(column, widths[column]);
+}
+
+void CNetScanView::onStart()
+{
+    progress_->setValue(kProgressMinimum);
+    if (run_.isRunning())
+        return;
+    auto job = std::make_shared<ScanJob>();
+    for (std::size_t i = 0; i < octets_.size(); ++i)
+        job->octetTexts[i] = octets_[i]->text().toStdString();
+    list_->deleteAllRows();
+    job_ = job;
+    if (run_.start([job](int index) { return job->hasStep(index); }) == SteppedRun::StartResult::Failed)
+        reject();
+}
+
+int CNetScanView::onProbeStep(int index)
+{
+    progress_->setValue(progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
+    const std::string address = job_->currentAddress;
+    if (!netUtil_.PrepareTarget(address)) {
+        netUtil_.CloseEchoHandle();
+        run_.abandon();
+        return 1;
+    }
+    const std::string hardwareAddress = netUtil_.TargetHardwareAddress();
+    const std::string bytes = netUtil_.EchoOnce(64);
+    netUtil_.CloseEchoHandle();
+
+    const int row = list_->insertRow(index, {fromStd(countText(index)), fromStd(address),
+                                             fromStd(hardwareAddressText(hardwareAddress)),
+                                             fromStd(plainRoundTripText(netUtil_.RoundTripTime())), fromStd(bytes)});
+    list_->revealRow(row);
+    return 0;
+}
+
+void CNetScanView::onRowDoubleClicked()
+{
+    const int row = list_->firstSelectedRow();
+    if (row < 0)
+        return;
+    // The host port scan window that takes this host comes with a later tool.
+    lastPortScanHost_ = list_->rowTexts(row).value(1);
+    emit portScanRequested(lastPortScanHost_);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the ICMP tools probe and how they show it, without windows: the inputs turned into
+// targets, the address sweep of Network Scan, the hop rules of Trace Route and the row texts.
+
+// A text field read as a signed number the way the handheld's C library does it: leading blanks,
+// an optional sign and the leading digits; anything else (or nothing) gives 0. Values beyond the
+// range of int are clamped.
+int leadingInt(const std::string& text);
+
+// Echo data size of a packet-size entry: position 1 -> 128, 2 -> 256, 3 -> 512; position 0, no
+// selection (-1) and anything else -> 64. The "k" of the entry texts does not scale it.
+int packetSizeOfEntry(int position);
+
+// The packet-size entries in the order they are added; sorted they stay in this order because of
+// their leading blanks.
+const std::vector<std::string>& packetSizeEntries();
+
+// The address block of Network Scan: the product of four inclusive octet ranges, swept like four
+// nested loops (the last octet fastest). A range whose first value is above its last is empty and
+// so is the whole block. Octets are not range-checked: a value above 255 yields an address text
+// that does not convert, and the probe of that address reports it.
+class OctetSweep {
+public:
+    OctetSweep(const std::array<int, 4>& first, const std::array<int, 4>& last);
+
+    // The next address of the block, or nothing once the block is done.
+    std::optional<std::array<int, 4>> next();
+
+private:
+    std::array<std::int64_t, 4> first_;
+    std::array<std::int64_t, 4> last_;
+    std::array<std::int64_t, 4> current_;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+// "%d.%d.%d.%d"
+std::string dottedOctets(const std::array<int, 4>& octets);
+
+// The progress bar of Network Scan after one step: it advances by `step` and, once past the
+// maximum, starts over from the minimum.
+int progressAfterStep(int position, int step = 10, int minimum = 0, int maximum = 100);
+
+// Whether Trace Route sends the probe for `hop` (1-based): not without a destination, not past
+// the maximum, and not once the previous hop's answer came from the destination itself.
+bool traceSendsHop(int hop, int maxHops, std::uint32_t destination, std::uint32_t lastReply);
+
+// --- Row texts ---
+
+// Column 0 of a numbered row: the 0-based step index shown 1-based.
+std::string countText(int stepIndex);
+// The hardware address column: the address text, or "---" when the lookup gave no bytes.
+std::string hardwareAddressText(const std::string& hardwareAddress);
+// Round-trip times as Ping and Trace Route show them ("%2ld") and as Network Scan does ("%ld").
+std::string paddedRoundTripText(std::uint32_t roundTripMs);
+std::string plainRoundTripText(std::uint32_t roundTripMs);
+
+// Trace Route's host column for an answered hop: "name [dotted]" when the reverse lookup left a
+// text in its buffer (a name, or a reason such as "buffer too small"), else the dotted address.
+std::string traceHostText(const std::string& dotted, const std::string& lookupBuffer);
+
+// The three columns of a trace row: hop, RTT ("*" when the hop did not answer) and host
+// ("Host Unreachable" when it did not).
+std::vector<std::string> traceRowTexts(int hop, const std::string& echoResult, std::uint32_t roundTripMs,
+                                       const std::string& hostText);
+
+// --- Double-click on a result row ---
+
+// The host a Trace Route row names: the text before the first blank that comes after the first
+// character (the name of a "name [address]" text), else the whole text.
+std::string traceRowHost(const std::string& hostColumn);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "device/icmp/ProbeTargets.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// What a Network Scan run shares with its worker (the run's JobControl holds the rest). The
+// worker computes the addresses; the step in the window only reads the current one, which the
+// worker writes before it asks for the step and does not touch until the step has answered.
+struct ScanJob {
+    // The octet fields as typed: first address octets 1 to 4, then last address octets 1 to 4.
+    std::array<std::string, 8> octetTexts;
+    std::string currentAddress;
+
+    // Worker thread, before probe `index`: moves the sweep on and writes the address of that
+    // probe; false once the block is done.
+    bool hasStep(int index)
+    {
+        if (index == 0 || !sweep_) {
+            std::array<int, 4> first{};
+            std::array<int, 4> last{};
+            for (std::size_t i = 0; i < 4; ++i) {
+                first[i] = leadingInt(octetTexts[i]);
+                last[i] = leadingInt(octetTexts[i + 4]);
+            }
+            sweep_.emplace(first, last);
+        }
+        const auto octets = sweep_->next();
+        if (!octets)
+            return false;
+        currentAddress = dottedOctets(*octets);
+        return true;
+    }
+
+private:
+    std::optional<OctetSweep> sweep_;
+};

@@ -1,0 +1,187 @@
+// Inputs, sweeps, hop rules and row texts of Ping, Network Scan and Trace Route.
+#include "device/icmp/PingJob.h"
+#include "device/icmp/ProbeTargets.h"
+#include "device/icmp/ScanJob.h"
+#include "device/icmp/TraceJob.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+std::vector<std::string> sweepAll(const std::array<int, 4>& first, const std::array<int, 4>& last, std::size_t limit = 1000)
+{
+    OctetSweep sweep(first, last);
+    std::vector<std::string> addresses;
+    while (auto octets = sweep.next()) {
+        addresses.push_back(dottedOctets(*octets));
+        if (addresses.size() > limit)
+            break;
+    }
+    return addresses;
+}
+
+std::vector<std::string> scanJobAddresses(const std::array<std::string, 8>& octetTexts)
+{
+    ScanJob job;
+    job.octetTexts = octetTexts;
+    std::vector<std::string> addresses;
+    for (int index = 0; job.hasStep(index) && index < 1000; ++index)
+        addresses.push_back(job.currentAddress);
+    return addresses;
+}
+
+} // namespace
+
+TEST(LeadingInt, ReadsLikeTheCLibrary)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"", 0},          {"abc", 0},         {"3", 3},           {"30", 30},       {"12abc", 12},
+        {"  7", 7},       {"-4", -4},         {"+5", 5},          {"1 2", 1},       {"0", 0},
+        {"256", 256},     {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"4.5", 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(PacketSize, EntriesSortInAddedOrderAndMapToSizes)
+{
+    const auto& entries = packetSizeEntries();
+    ASSERT_EQ(entries, (std::vector<std::string>{"  64k", " 128k", " 256k", " 512k"}));
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end())) << "the leading blanks keep 64 first";
+    const struct {
+        int position;
+        int size;
+    } cases[] = {{-1, 64}, {0, 64}, {1, 128}, {2, 256}, {3, 512}, {4, 64}};
+    for (const auto& c : cases)
+        EXPECT_EQ(packetSizeOfEntry(c.position), c.size) << c.position;
+}
+
+TEST(OctetSweep, SweepsTheProductOfFourRanges)
+{
+    EXPECT_EQ(sweepAll({192, 168, 1, 1}, {192, 168, 1, 1}), (std::vector<std::string>{"192.168.1.1"}));
+    EXPECT_EQ(sweepAll({192, 168, 1, 1}, {192, 168, 1, 3}),
+              (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
+    // Not the span between two addresses: each octet runs over its own range.
+    EXPECT_EQ(sweepAll({10, 0, 1, 1}, {10, 0, 2, 2}),
+              (std::vector<std::string>{"10.0.1.1", "10.0.1.2", "10.0.2.1", "10.0.2.2"}));
+    EXPECT_EQ(sweepAll({1, 2, 3, 4}, {2, 3, 3, 4}),
+              (std::vector<std::string>{"1.2.3.4", "1.3.3.4", "2.2.3.4", "2.3.3.4"}));
+    EXPECT_EQ(sweepAll({10, 0, 0, 0}, {10, 0, 0, 255}).size(), 256u);
+}
+
+TEST(OctetSweep, AnyEmptyRangeEmptiesTheBlock)
+{
+    EXPECT_TRUE(sweepAll({10, 0, 1, 250}, {10, 0, 2, 5}).empty());
+    EXPECT_TRUE(sweepAll({192, 168, 2, 1}, {192, 168, 1, 9}).empty());
+    EXPECT_TRUE(sweepAll({2, 0, 0, 0}, {1, 0, 0, 0}).empty());
+}
+
+TEST(OctetSweep, OctetsAreNotRangeChecked)
+{
+    EXPECT_EQ(sweepAll({10, 0, 0, 254}, {10, 0, 0, 256}),
+              (std::vector<std::string>{"10.0.0.254", "10.0.0.255", "10.0.0.256"}));
+    EXPECT_EQ(sweepAll({-1, 0, 0, 0}, {-1, 0, 0, 0}), (std::vector<std::string>{"-1.0.0.0"}));
+    // The last value of int ends its loop instead of wrapping around.
+    EXPECT_EQ(sweepAll({1, 1, 1, INT_MAX}, {1, 1, 1, INT_MAX}).size(), 1u);
+}
+
+TEST(ScanJob, ConvertsTheOctetTextsAndWritesEachAddress)
+{
+    EXPECT_EQ(scanJobAddresses({"192", "168", "1", "1", "192", "168", "1", "3"}),
+              (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
+    EXPECT_EQ(scanJobAddresses({"", "", "", "", "", "", "", ""}), (std::vector<std::string>{"0.0.0.0"}));
+    EXPECT_EQ(scanJobAddresses({"10x", "0", "0", "9", "10", "0", "0", "8"}), (std::vector<std::string>{}));
+}
+
+TEST(PingJob, HasOneStepPerEcho)
+{
+    PingJob job;
+    job.echoCount = leadingInt("");
+    EXPECT_FALSE(job.hasStep(0));
+    job.echoCount = 3;
+    EXPECT_TRUE(job.hasStep(2));
+    EXPECT_FALSE(job.hasStep(3));
+    job.echoCount = -2;
+    EXPECT_FALSE(job.hasStep(0));
+}
+
+TEST(Progress, StepsByTenAndStartsOverPastTheMaximum)
+{
+    int position = 0;
+    std::vector<int> seen;
+    for (int probe = 0; probe < 12; ++probe)
+        seen.push_back(position = progressAfterStep(position));
+    EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
+}
+
+TEST(TraceJob, EndRules)
+{
+    constexpr std::uint32_t kDestination = 0x0A007ECB; // 203.126.0.10 in network order
+    TraceJob job;
+    job.maxHops = 3;
+    EXPECT_FALSE(job.hasStep(0)) << "no destination, nothing to trace";
+
+    job.destination = kDestination;
+    ASSERT_TRUE(job.hasStep(0));
+    EXPECT_EQ(job.hop.load(), 1);
+    job.lastReply = 0x0100A8C0;
+    ASSERT_TRUE(job.hasStep(1));
+    EXPECT_EQ(job.hop.load(), 2);
+    ASSERT_TRUE(job.hasStep(2));
+    EXPECT_FALSE(job.hasStep(3)) << "past Max Hops";
+
+    job.lastReply = kDestination;
+    EXPECT_FALSE(job.hasStep(1)) << "the destination answered";
+
+    TraceJob none;
+    none.destination = kDestination;
+    none.maxHops = 0;
+    EXPECT_FALSE(none.hasStep(0));
+}
+
+TEST(RowTexts, CountsHardwareAddressesAndRoundTrips)
+{
+    EXPECT_EQ(countText(0), "1");
+    EXPECT_EQ(countText(41), "42");
+    EXPECT_EQ(hardwareAddressText(""), "---");
+    EXPECT_EQ(hardwareAddressText("02:00:00:00:00:14"), "02:00:00:00:00:14");
+    EXPECT_EQ(paddedRoundTripText(0), " 0");
+    EXPECT_EQ(paddedRoundTripText(5), " 5");
+    EXPECT_EQ(paddedRoundTripText(12), "12");
+    EXPECT_EQ(paddedRoundTripText(1234), "1234");
+    EXPECT_EQ(plainRoundTripText(5), "5");
+    EXPECT_EQ(plainRoundTripText(4294967295u), "4294967295");
+}
+
+TEST(RowTexts, TraceRows)
+{
+    EXPECT_EQ(traceHostText("192.0.2.1", "lab-gw"), "lab-gw [192.0.2.1]");
+    EXPECT_EQ(traceHostText("192.0.2.1", ""), "192.0.2.1");
+    EXPECT_EQ(traceHostText("192.0.2.1", "buffer too small"), "buffer too small [192.0.2.1]");
+
+    EXPECT_EQ(traceRowTexts(2, "32", 7, "lab-r2 [198.51.100.2]"),
+              (std::vector<std::string>{"2", " 7", "lab-r2 [198.51.100.2]"}));
+    EXPECT_EQ(traceRowTexts(3, "down", 7, "lab-r2 [198.51.100.2]"),
+              (std::vector<std::string>{"3", "*", "Host Unreachable"}));
+}
+
+TEST(DoubleClick, TraceRowHostIsTheNameBeforeTheBlank)
+{
+    const struct {
+        const char* column;
+        const char* host;
+    } cases[] = {
+        {"lab-far [203.0.113.10]", "lab-far"},
+        {"203.0.113.10", "203.0.113.10"},
+        {"Host Unreachable", "Host"},
+        {" leading", " leading"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(traceRowHost(c.column), c.host) << '"' << c.column << '"';
+}
