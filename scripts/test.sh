@@ -13,5 +13,7 @@ echo "== unit tests with sanitizers"
 (cd "$top/build-sanitize" && ctest --output-on-failure -j"$(nproc)")
 
 echo "== unit, gui and lab tests"
+# As root the lab can always be built: a lab that cannot is a failure, not a reason to skip.
+[ "$(id -u)" -eq 0 ] && export SONDEL_LAB_REQUIRED=1
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)"

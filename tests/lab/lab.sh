@@ -350,7 +350,13 @@ lab_run() { # CMD...
     lab_export_environment
     # A background command of a script starts with INT and QUIT ignored; give the command the
     # defaults back so that it behaves as it would when started by hand.
-    ip netns exec "$LAB_CLIENT" env --default-signal=INT,QUIT "$@" <&0 9>&- &
+    # The client has no DHCP lease: the machine's own lease files, visible through the shared file
+    # system, are covered with empty folders in the command's private mount namespace.
+    ip netns exec "$LAB_CLIENT" unshare --mount --propagation private sh -c '
+        for folder in /var/lib/dhcp /var/lib/dhclient /run/systemd/netif/leases /var/lib/NetworkManager; do
+            [ -d "$folder" ] && mount -t tmpfs -o size=64k,mode=755 lab-no-lease "$folder"
+        done
+        exec env --default-signal=INT,QUIT "$@"' lab-client "$@" <&0 9>&- &
     LAB_CHILD_PID=$!
     local status
     wait "$LAB_CHILD_PID"
