@@ -3,12 +3,15 @@
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
+#include "device/info/CMibBrowserView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
 
 ToolFactory toolFactory(int commandId)
 {
     switch (commandId) {
+    case CommandId::MibBrowser:
+        return [](QWidget* owner) { return std::make_unique<CMibBrowserView>(owner); };
     case CommandId::About:
         return [](QWidget* owner) { return std::make_unique<CAboutDlg>(owner); };
     case CommandId::Ping:

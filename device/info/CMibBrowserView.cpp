@@ -1,0 +1,135 @@
+#include "device/info/CMibBrowserView.h"
+
+#include "device/info/MibOidNames.h"
+#include "device/results/ResultListCommands.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/QtText.h"
+#include "device/shell/UserDialogs.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kDefaultHost = QStringLiteral("192.168.1.1");
+const QString kDefaultCommunity = QStringLiteral("mirlon");
+constexpr char kErrorCaption[] = "PortScan Status:";
+
+QLabel* label(const char* text, QWidget* parent)
+{
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+QLineEdit* edit(int controlId, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setProperty("controlId", controlId);
+    return field;
+}
+
+} // namespace
+
+CMibBrowserView::CMibBrowserView(QWidget* parent)
+    : CToolWindow(kTemplateId, parent),
+      browse_(new QPushButton(QStringLiteral("BROWSE"), this)),
+      stop_(new QPushButton(QStringLiteral("Stop"), this)),
+      host_(edit(kHostId, this)),
+      community_(edit(kCommunityId, this)),
+      objectId_(edit(kObjectIdId, this)),
+      list_(new CReportList(kListId, this)),
+      run_(uiDispatch(), [this](int message, const MibBrowseJob& job) { return onEngineMessage(message, job); })
+{
+    setWindowTitle(QStringLiteral("MIB Browser"));
+    loadListToolbar();
+
+    browse_->setProperty("controlId", kBrowseId);
+    browse_->setDefault(true);
+    stop_->setProperty("controlId", kStopId);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(browse_);
+    buttons->addWidget(stop_);
+    body()->addLayout(buttons);
+
+    body()->addWidget(host_);
+    body()->addWidget(label("Enter Hostname or IP Address", this));
+    auto* communityRow = new QHBoxLayout;
+    communityRow->addWidget(label("Community:", this));
+    communityRow->addWidget(community_, 1);
+    body()->addLayout(communityRow);
+    body()->addWidget(label("Object ID:", this));
+    auto* objectIdRow = new QHBoxLayout;
+    QLabel* prefix = label(".1.3.6.1.2.1.", this);
+    prefix->setFrameStyle(QFrame::Box | QFrame::Plain);
+    objectIdRow->addWidget(prefix);
+    objectIdRow->addWidget(objectId_, 1);
+    body()->addLayout(objectIdRow);
+    body()->addWidget(list_, 1);
+
+    for (QLineEdit* field : {host_, community_, objectId_})
+        followSoftInputPanelRule(field);
+    list_->addColumn(QStringLiteral("Object ID"), list_->widthUnit(2));
+    list_->addColumn(QStringLiteral("Data"), list_->widthUnit(2));
+    connectResultListCommands(*this, *list_, ResultFileKind::MibBrowse);
+
+    connect(browse_, &QPushButton::clicked, this, [this] { onBrowse(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { run_.stop(); });
+}
+
+CMibBrowserView::~CMibBrowserView()
+{
+    run_.stop();
+}
+
+void CMibBrowserView::showEvent(QShowEvent* event)
+{
+    CToolWindow::showEvent(event);
+    initialise();
+}
+
+// Every opening starts from the defaults, as a dialog made afresh from its template does.
+void CMibBrowserView::initialise()
+{
+    host_->setText(presetHost_.isEmpty() ? kDefaultHost : presetHost_);
+    community_->setText(kDefaultCommunity);
+    objectId_->clear();
+    list_->deleteAllRows();
+    if (layout())
+        layout()->activate();
+    list_->setColumnWidth(0, list_->widthUnit(2));
+    list_->setColumnWidth(1, list_->widthUnit(2));
+}
+
+void CMibBrowserView::stopWork()
+{
+    run_.stop();
+}
+
+void CMibBrowserView::onBrowse()
+{
+    if (run_.isRunning())
+        return;
+    MibBrowseRun::Inputs inputs;
+    inputs.host = host_->text().toLocal8Bit().toStdString();
+    inputs.community = narrowToLowBytes(community_->text());
+    inputs.objectId = narrowToLowBytes(objectId_->text());
+    inputs.agentPort = agentPort_;
+    list_->deleteAllRows();
+    if (run_.start(inputs) == MibBrowseRun::StartResult::Failed)
+        reject();
+}
+
+int CMibBrowserView::onEngineMessage(int message, const MibBrowseJob& job)
+{
+    if (message == WM_MIB_ROW) {
+        const int row = list_->insertRow(job.rowCount.load(),
+                                         {widenBytes(nameMibRow(job.resultObjectIdText)), widenBytes(job.resultValueText)});
+        list_->revealRow(row);
+    } else if (message == WM_MIB_ERROR) {
+        userDialogs().message(job.errorText, kErrorCaption, MessageIcon::Error);
+    }
+    return 0;
+}

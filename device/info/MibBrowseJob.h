@@ -1,0 +1,61 @@
+#pragma once
+
+#include "device/shell/SteppedRun.h"
+#include "platform/AutoResetEvent.h"
+#include "platform/StepChannel.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The SNMP engine's two hand-offs to the MIB browser window, each answered before the engine
+// goes on: add the current result row, and show the error text.
+inline constexpr int WM_MIB_ROW = WM_USER + 17;
+inline constexpr int WM_MIB_ERROR = WM_USER + 18;
+
+inline constexpr std::uint16_t kSnmpAgentPort = 161;
+
+// Everything one run of the SNMP engine shares with the MIB browser window. Texts are byte
+// strings: the window narrows the community to the low byte of each character.
+struct MibBrowseJob {
+    // Rows of this run; also the list index of the next row. The engine writes it.
+    std::atomic<int> rowCount{0};
+    std::string hostText;      // host name or dotted IPv4 address
+    std::string communityText; // "mirlon" unless the user says otherwise
+    std::string objectIdText;  // below 1.3.6.1.2.1, as typed: "1.1.0", "2.2", ""
+    // The current result, written by the engine before WM_MIB_ROW and read by the window while
+    // the engine waits for its answer.
+    std::string resultObjectIdText; // below 1.3.6.1.2.1: "1.1.0"
+    std::string resultValueText;
+    std::string errorText; // written before WM_MIB_ERROR
+    // 1 when the run ended by itself (normally or with an error); 0 while it runs or when it
+    // ended on a stop request.
+    std::atomic<std::uint8_t> finished{0};
+    // Stands for the window handle: WM_MIB_ROW and WM_MIB_ERROR travel through it.
+    std::shared_ptr<platform::StepChannel> window;
+    platform::AutoResetEvent stop; // set by the window
+    platform::AutoResetEvent done; // set by the engine when it ends on a stop request
+
+    // The agent's port. Only tests serve an agent anywhere but 161.
+    std::uint16_t agentPort = kSnmpAgentPort;
+};
+
+// How long the engine gives an agent. The first request of a run, and a request that moves a
+// walk on to the next group, get three tries of 20 ms; every other answer at most 3000 ms.
+// A stop request is noticed within one slice even while the engine waits.
+namespace mib_timing {
+inline constexpr std::chrono::milliseconds kProbeWait{60};
+inline constexpr std::chrono::milliseconds kAnswerWait{3000};
+inline constexpr std::chrono::milliseconds kStopSlice{20};
+} // namespace mib_timing
+
+// The engine's texts for the error box.
+inline constexpr char kServiceNotAvailable[] = "Service not availible";
+inline constexpr char kNoSpaceForBuffer[] = "no Space for Buffer";
+
+// One run of the SNMP engine on the calling (worker) thread: a single fetch when the entered
+// Object ID ends in 0, a walk otherwise. Ends normally or with an error (finished flag 1) or on
+// a stop request (done signal). Returns 0.
+int MibBrowseThreadProc(MibBrowseJob& job);

@@ -1,0 +1,92 @@
+#include "device/info/SnmpValue.h"
+
+#include "device/info/SnmpObjectId.h"
+
+#include <algorithm>
+
+namespace snmp {
+
+namespace {
+
+bool isShownAsText(std::uint8_t byte)
+{
+    return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+std::string octetString(Bytes content)
+{
+    if (std::all_of(content.begin(), content.end(), isShownAsText))
+        return std::string(content.begin(), content.end());
+    return hexPairs(content);
+}
+
+std::string signedNumber(Bytes content)
+{
+    if (const auto value = decodeSigned(content))
+        return std::to_string(*value);
+    return hexPairs(content);
+}
+
+std::string unsignedNumber(Bytes content)
+{
+    if (const auto value = decodeUnsigned(content))
+        return std::to_string(*value);
+    return hexPairs(content);
+}
+
+std::string objectId(Bytes content)
+{
+    if (const auto arcs = decodeObjectId(content))
+        return formatDotted(*arcs);
+    return hexPairs(content);
+}
+
+std::string ipAddress(Bytes content)
+{
+    if (content.size() != 4)
+        return hexPairs(content);
+    return std::to_string(content[0]) + '.' + std::to_string(content[1]) + '.' + std::to_string(content[2]) + '.'
+        + std::to_string(content[3]);
+}
+
+} // namespace
+
+std::string hexPairs(Bytes content)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(content.size() * 3);
+    for (const std::uint8_t byte : content) {
+        if (!text.empty())
+            text.push_back(' ');
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0x0F]);
+    }
+    return text;
+}
+
+std::string renderValue(std::uint8_t tag, Bytes content)
+{
+    switch (tag) {
+    case kTagInteger:
+        return signedNumber(content);
+    case kTagCounter32:
+    case kTagGauge32:
+    case kTagTimeTicks:
+    case kTagCounter64:
+    case kTagUnsigned32:
+        return unsignedNumber(content);
+    case kTagOctetString:
+        return octetString(content);
+    case kTagObjectId:
+        return objectId(content);
+    case kTagIpAddress:
+        return ipAddress(content);
+    case kTagNull:
+        return std::string();
+    default:
+        return hexPairs(content);
+    }
+}
+
+} // namespace snmp

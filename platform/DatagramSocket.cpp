@@ -1,0 +1,128 @@
+#include "platform/DatagramSocket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+sockaddr_in socketAddress(DatagramPeer peer)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = peer.address;
+    address.sin_port = htons(peer.port);
+    return address;
+}
+
+} // namespace
+
+DatagramSocket::~DatagramSocket()
+{
+    close();
+}
+
+DatagramSocket::DatagramSocket(DatagramSocket&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1))
+{
+}
+
+DatagramSocket& DatagramSocket::operator=(DatagramSocket&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+bool DatagramSocket::open(std::uint32_t address, std::uint16_t port)
+{
+    close();
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    const sockaddr_in local = socketAddress({address, port});
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    return true;
+}
+
+void DatagramSocket::close()
+{
+    if (descriptor_ >= 0)
+        ::close(std::exchange(descriptor_, -1));
+}
+
+std::uint16_t DatagramSocket::localPort() const
+{
+    if (descriptor_ < 0)
+        return 0;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
+bool DatagramSocket::sendTo(std::span<const std::uint8_t> bytes, DatagramPeer to)
+{
+    if (descriptor_ < 0)
+        return false;
+    const sockaddr_in remote = socketAddress(to);
+    ssize_t sent = -1;
+    do {
+        sent = ::sendto(descriptor_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&remote),
+                        sizeof remote);
+    } while (sent < 0 && errno == EINTR);
+    return sent >= 0 && static_cast<std::size_t>(sent) == bytes.size();
+}
+
+DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout)
+{
+    Received received;
+    if (descriptor_ < 0)
+        return received;
+    pollfd ready{descriptor_, POLLIN, 0};
+    const int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0));
+    int polled = 0;
+    do {
+        polled = ::poll(&ready, 1, waitMs);
+    } while (polled < 0 && errno == EINTR);
+    if (polled < 0)
+        return received;
+    if (polled == 0) {
+        received.outcome = Wait::TimedOut;
+        return received;
+    }
+    sockaddr_in remote{};
+    socklen_t remoteLength = sizeof remote;
+    ssize_t got = -1;
+    do {
+        got = ::recvfrom(descriptor_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&remote),
+                         &remoteLength);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        // An ICMP error from an earlier send (nothing listens there) is reported on the next
+        // receive; it is not a datagram and not the end of the socket either.
+        received.outcome = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED) ? Wait::TimedOut
+                                                                                             : Wait::Failed;
+        return received;
+    }
+    received.outcome = Wait::Datagram;
+    received.size = static_cast<std::size_t>(got);
+    received.from = {remote.sin_addr.s_addr, ntohs(remote.sin_port)};
+    return received;
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+// Where a datagram goes to or came from. The address is an IPv4 value in network byte order, as
+// the resolver gives it; the port is a plain number.
+struct DatagramPeer {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+
+    bool operator==(const DatagramPeer&) const = default;
+};
+
+// One UDP socket over IPv4. Receiving always has a bound: a caller that must stay responsive
+// (to a stop request, say) waits in short slices instead of blocking without end.
+class DatagramSocket {
+public:
+    DatagramSocket() = default;
+    ~DatagramSocket();
+    DatagramSocket(DatagramSocket&& other) noexcept;
+    DatagramSocket& operator=(DatagramSocket&& other) noexcept;
+    DatagramSocket(const DatagramSocket&) = delete;
+    DatagramSocket& operator=(const DatagramSocket&) = delete;
+
+    // Opens the socket bound to `address` (network order; 0 for any) and `port` (0 for any free
+    // one). False when the system refuses; the socket then stays closed.
+    bool open(std::uint32_t address = 0, std::uint16_t port = 0);
+    bool isOpen() const { return descriptor_ >= 0; }
+    void close();
+    // The local port the socket is bound to, or 0 when it is closed.
+    std::uint16_t localPort() const;
+
+    // Sends one datagram; false when the system did not take it whole.
+    bool sendTo(std::span<const std::uint8_t> bytes, DatagramPeer to);
+
+    enum class Wait { Datagram, TimedOut, Failed };
+    struct Received {
+        Wait outcome = Wait::Failed;
+        std::size_t size = 0; // bytes written into the buffer (a longer datagram is cut)
+        DatagramPeer from;
+    };
+    // Takes one datagram into `buffer`, waiting at most `timeout` for one to arrive (zero: only
+    // what is already there). Never writes more than the buffer holds.
+    Received receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
+
+private:
+    int descriptor_ = -1;
+};
+
+} // namespace platform
