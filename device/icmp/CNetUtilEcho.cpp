@@ -1,29 +1,94 @@
-// The echo half of CNetUtil.
+// The echo half of CNetUtil: one target, one echo at a time, in the user-interface thread.
 #include "device/icmp/CNetUtil.h"
 
 #include "device/icmp/IcmpPlatform.h"
+#include "device/icmp/SendEcho.h"
+#include "device/shell/HostResolution.h"
+#include "device/shell/UserDialogs.h"
 
-bool CNetUtil::PrepareTarget(const std::string&)
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::uint8_t kEchoFill = 0x45;
+constexpr std::uint32_t kPlainTimeoutMs = 500;
+constexpr std::uint32_t kOptionsTimeoutMs = 3000;
+// The hardware-address call answers into 8 bytes but is asked for 6.
+constexpr std::size_t kHardwareAddressLength = 6;
+
+} // namespace
+
+bool CNetUtil::PrepareTarget(const std::string& hostText)
 {
-    return false;
+    targetAddress_ = resolveHost(hostText);
+    if (targetAddress_ == kInvalidAddress) {
+        userDialogs().message("Invalid Host or IP Entered", "Ping Status:", MessageIcon::Error);
+        return false;
+    }
+    echoHandle_ = OpenEchoHandle();
+    if (echoHandle_ == kInvalidEchoHandle) {
+        userDialogs().message("Could not create ICMP handle", "Ping Error:", MessageIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 CNetUtil::EchoHandle CNetUtil::OpenEchoHandle()
 {
+    // The handle stands for the socket the platform keeps open; its value carries nothing.
     return icmpPlatform().openEcho() ? 1 : kInvalidEchoHandle;
 }
 
 void CNetUtil::CloseEchoHandle()
 {
+    if (echoHandle_ != kInvalidEchoHandle)
+        icmpPlatform().closeEcho();
     echoHandle_ = kInvalidEchoHandle;
 }
 
-std::string CNetUtil::EchoOnce(int)
+std::string CNetUtil::EchoOnce(int dataSize)
 {
-    return "down";
+    if (dataSize < 0)
+        return {};
+    const auto size = static_cast<std::size_t>(dataSize);
+    const std::size_t replySize = sizeof(EchoReply) + std::max<std::size_t>(size, 8);
+    std::unique_ptr<std::uint8_t[]> request(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+    std::unique_ptr<std::uint8_t[]> reply(new (std::nothrow) std::uint8_t[replySize]());
+    if (!request || !reply)
+        return {};
+    std::memset(request.get(), kEchoFill, size);
+
+    std::uint32_t count;
+    if (options_.Flags == 0) {
+        count = SendEcho(echoHandle_, targetAddress_, request.get(), static_cast<std::uint16_t>(size), nullptr,
+                         reply.get(), static_cast<std::uint32_t>(replySize), kPlainTimeoutMs);
+    } else {
+        IpOptionInformation options;
+        options.Ttl = options_.Ttl;
+        options.Tos = options_.Tos;
+        options.Flags = options_.Flags;
+        options.OptionsSize = options_.OptionsSize;
+        options.OptionsData = options_.OptionsData;
+        count = SendEcho(echoHandle_, targetAddress_, request.get(), static_cast<std::uint16_t>(size), &options,
+                         reply.get(), static_cast<std::uint32_t>(replySize), kOptionsTimeoutMs);
+    }
+    if (count == 0)
+        return "down";
+    EchoReply first;
+    std::memcpy(&first, reply.get(), sizeof first);
+    roundTripTime_ = first.RoundTripTime;
+    replyAddress_ = first.Address;
+    return std::to_string(first.DataSize);
 }
 
 std::string CNetUtil::TargetHardwareAddress()
 {
-    return {};
+    const std::vector<std::uint8_t> bytes = icmpPlatform().hardwareAddress(targetAddress_);
+    // More than the buffer was asked to hold is an answer the call would not have given.
+    if (bytes.size() > kHardwareAddressLength)
+        return {};
+    return HexPairs(bytes, ':');
 }

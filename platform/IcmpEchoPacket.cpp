@@ -1,0 +1,142 @@
+#include "platform/IcmpEchoPacket.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMinIpHeaderSize = 20;
+constexpr std::uint8_t kProtocolIcmp = 1;
+
+std::uint16_t readBigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
+// The address bytes as they lie in the packet are already in network order.
+std::uint32_t readAddress(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    std::uint32_t address = 0;
+    std::memcpy(&address, bytes.data() + at, sizeof address);
+    return address;
+}
+
+void writeBigEndian16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value >> 8);
+    bytes[at + 1] = static_cast<std::uint8_t>(value);
+}
+
+struct IpPacket {
+    std::span<const std::uint8_t> payload;
+    std::uint32_t source = 0, destination = 0;
+    std::uint8_t protocol = 0, ttl = 0, tos = 0;
+};
+
+// The header of an IPv4 packet and what follows it; false when the bytes are no IPv4 packet.
+// The payload is cut at the total length, but a quoted packet may be cut short by the router
+// that quotes it, so a shorter packet is taken as it is.
+bool splitIpPacket(std::span<const std::uint8_t> packet, IpPacket& ip)
+{
+    if (packet.size() < kMinIpHeaderSize || (packet[0] >> 4) != 4)
+        return false;
+    const std::size_t headerSize = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
+    if (headerSize < kMinIpHeaderSize || headerSize > packet.size())
+        return false;
+    std::size_t end = readBigEndian16(packet, 2);
+    if (end < headerSize || end > packet.size())
+        end = packet.size();
+    ip.payload = packet.subspan(headerSize, end - headerSize);
+    ip.tos = packet[1];
+    ip.ttl = packet[8];
+    ip.protocol = packet[9];
+    ip.source = readAddress(packet, 12);
+    ip.destination = readAddress(packet, 16);
+    return true;
+}
+
+bool isEchoRequest(std::span<const std::uint8_t> icmp, std::uint16_t identifier, std::uint16_t sequence)
+{
+    return icmp.size() >= kIcmpHeaderSize && icmp[0] == kIcmpEchoRequest && icmp[1] == 0 &&
+           readBigEndian16(icmp, 4) == identifier && readBigEndian16(icmp, 6) == sequence;
+}
+
+} // namespace
+
+std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t sum = 0;
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2)
+        sum += static_cast<std::uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    if (i < bytes.size())
+        sum += static_cast<std::uint32_t>(bytes[i] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum);
+}
+
+std::vector<std::uint8_t> buildEchoRequest(std::uint16_t identifier, std::uint16_t sequence,
+                                           std::span<const std::uint8_t> data)
+{
+    std::vector<std::uint8_t> message(kIcmpHeaderSize + data.size(), 0);
+    message[0] = kIcmpEchoRequest;
+    writeBigEndian16(message, 4, identifier);
+    writeBigEndian16(message, 6, sequence);
+    if (!data.empty())
+        std::memcpy(message.data() + kIcmpHeaderSize, data.data(), data.size());
+    writeBigEndian16(message, 2, internetChecksum(message));
+    return message;
+}
+
+EchoMatch matchRawPacket(std::span<const std::uint8_t> packet, std::uint32_t destination, std::uint16_t identifier,
+                         std::uint16_t sequence)
+{
+    EchoMatch match;
+    IpPacket ip;
+    if (!splitIpPacket(packet, ip) || ip.protocol != kProtocolIcmp || ip.payload.size() < kIcmpHeaderSize)
+        return match;
+    const auto icmp = ip.payload;
+    const std::uint8_t type = icmp[0];
+
+    if (type == kIcmpEchoReply) {
+        if (icmp[1] != 0 || readBigEndian16(icmp, 4) != identifier || readBigEndian16(icmp, 6) != sequence)
+            return match;
+        match.kind = EchoMatch::Kind::Reply;
+        match.data.assign(icmp.begin() + kIcmpHeaderSize, icmp.end());
+    } else if (type == kIcmpTimeExceeded || type == kIcmpDestinationUnreachable) {
+        // The error quotes the IP header of the request it is about and at least the first
+        // eight bytes of its ICMP message: enough for identifier and sequence.
+        IpPacket quoted;
+        if (!splitIpPacket(icmp.subspan(kIcmpHeaderSize), quoted) || quoted.protocol != kProtocolIcmp ||
+            quoted.destination != destination || !isEchoRequest(quoted.payload, identifier, sequence))
+            return match;
+        match.kind = type == kIcmpTimeExceeded ? EchoMatch::Kind::TimeExceeded : EchoMatch::Kind::Unreachable;
+    } else {
+        return match;
+    }
+    match.from = ip.source;
+    match.code = icmp[1];
+    match.ttl = ip.ttl;
+    match.tos = ip.tos;
+    return match;
+}
+
+EchoMatch matchDatagramReply(std::span<const std::uint8_t> message, std::uint16_t sequence)
+{
+    EchoMatch match;
+    if (message.size() < kIcmpHeaderSize || message[0] != kIcmpEchoReply || message[1] != 0 ||
+        readBigEndian16(message, 6) != sequence)
+        return match;
+    match.kind = EchoMatch::Kind::Reply;
+    match.data.assign(message.begin() + kIcmpHeaderSize, message.end());
+    return match;
+}
+
+bool quotesOurRequest(std::span<const std::uint8_t> quoted, std::uint16_t sequence)
+{
+    return quoted.size() >= kIcmpHeaderSize && quoted[0] == kIcmpEchoRequest && readBigEndian16(quoted, 6) == sequence;
+}
+
+} // namespace platform

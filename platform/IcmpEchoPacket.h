@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// ICMP echo messages as bytes: the request that goes out and the answers that come back. Kept
+// apart from the sockets so that the matching rules can be tried on crafted packets.
+namespace platform {
+
+inline constexpr std::uint8_t kIcmpEchoReply = 0;
+inline constexpr std::uint8_t kIcmpDestinationUnreachable = 3;
+inline constexpr std::uint8_t kIcmpEchoRequest = 8;
+inline constexpr std::uint8_t kIcmpTimeExceeded = 11;
+inline constexpr std::size_t kIcmpHeaderSize = 8;
+
+// The Internet checksum (ones' complement of the ones' complement sum of 16-bit words).
+std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes);
+
+// An echo request: header with identifier and sequence (both sent big-endian), checksum filled
+// in, then `data`.
+std::vector<std::uint8_t> buildEchoRequest(std::uint16_t identifier, std::uint16_t sequence,
+                                           std::span<const std::uint8_t> data);
+
+// What an incoming packet means for the echo request (identifier, sequence) that waits.
+struct EchoMatch {
+    enum class Kind { NotOurs, Reply, TimeExceeded, Unreachable } kind = Kind::NotOurs;
+    std::uint32_t from = 0; // source address of the answering packet, network order
+    std::uint8_t code = 0;  // ICMP code
+    std::uint8_t ttl = 0;
+    std::uint8_t tos = 0;
+    std::vector<std::uint8_t> data; // echoed data of a reply
+};
+
+// An IPv4 packet as a raw ICMP socket hands it over (IP header first). A reply counts when it
+// carries our identifier and sequence; an error counts when the request it quotes is ours
+// (same destination, identifier and sequence). Everything else, including other programs' echo
+// traffic and answers to our earlier requests, is NotOurs.
+EchoMatch matchRawPacket(std::span<const std::uint8_t> packet, std::uint32_t destination, std::uint16_t identifier,
+                         std::uint16_t sequence);
+
+// An ICMP message as a datagram ("ping") socket hands it over (ICMP header first, the kernel has
+// already picked the socket by identifier): a reply counts when it carries our sequence.
+EchoMatch matchDatagramReply(std::span<const std::uint8_t> message, std::uint16_t sequence);
+
+// The request an error quotes, as the error queue of a datagram socket hands it over (ICMP header
+// first): ours when it is an echo request with our sequence.
+bool quotesOurRequest(std::span<const std::uint8_t> quoted, std::uint16_t sequence);
+
+} // namespace platform

@@ -1,0 +1,333 @@
+#include "platform/IcmpEchoSocket.h"
+
+#include "platform/IcmpEchoPacket.h"
+
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Winsock codes for what a send or an open can run into.
+int winsockError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return 10013; // WSAEACCES
+    case EINVAL:
+        return 10022; // WSAEINVAL
+    case EMSGSIZE:
+        return 10040; // WSAEMSGSIZE
+    case EAFNOSUPPORT:
+    case EPROTONOSUPPORT:
+    case ESOCKTNOSUPPORT:
+        return 10043; // WSAEPROTONOSUPPORT
+    case ENOBUFS:
+    case ENOMEM:
+        return 10055; // WSAENOBUFS
+    case EMFILE:
+    case ENFILE:
+        return 10024; // WSAEMFILE
+    default:
+        return 10050; // WSAENETDOWN
+    }
+}
+
+// Sequence numbers are shared by every socket of the process, so that no two requests that
+// might be in flight at once carry the same one.
+std::uint16_t nextSequence()
+{
+    static std::atomic<std::uint16_t> sequence{static_cast<std::uint16_t>(std::random_device{}())};
+    return sequence.fetch_add(1, std::memory_order_relaxed);
+}
+
+sockaddr_in socketAddress(std::uint32_t address)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = address;
+    return target;
+}
+
+int setIntOption(int fd, int level, int name, int value)
+{
+    return ::setsockopt(fd, level, name, &value, sizeof value);
+}
+
+int openKind(IcmpSocketKind kind)
+{
+    return ::socket(AF_INET, (kind == IcmpSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW) | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
+
+// What every socket of either kind needs before its first echo.
+bool prepareSocket(int fd, IcmpSocketKind kind)
+{
+    // A sweep may include the block's broadcast address; that is a silent target, not an error.
+    if (setIntOption(fd, SOL_SOCKET, SO_BROADCAST, 1) != 0)
+        return false;
+    if (kind == IcmpSocketKind::Datagram) {
+        // Time-exceeded and unreachable answers reach a datagram socket only through its error
+        // queue; the TTL and TOS of replies come as control messages.
+        return setIntOption(fd, IPPROTO_IP, IP_RECVERR, 1) == 0 && setIntOption(fd, IPPROTO_IP, IP_RECVTTL, 1) == 0 &&
+               setIntOption(fd, IPPROTO_IP, IP_RECVTOS, 1) == 0;
+    }
+    // A raw socket sees every ICMP message of this namespace; let through only the kinds that
+    // can answer an echo.
+    icmp_filter filter{};
+    filter.data = ~static_cast<std::uint32_t>((1u << kIcmpEchoReply) | (1u << kIcmpDestinationUnreachable) |
+                                              (1u << kIcmpTimeExceeded));
+    return ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0;
+}
+
+// A pending socket error that no queued message explains would keep poll reporting POLLERR.
+void clearPendingError(int fd)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+}
+
+IcmpOutcome::Kind outcomeKind(EchoMatch::Kind kind)
+{
+    switch (kind) {
+    case EchoMatch::Kind::Reply:
+        return IcmpOutcome::Kind::Reply;
+    case EchoMatch::Kind::TimeExceeded:
+        return IcmpOutcome::Kind::TimeExceeded;
+    case EchoMatch::Kind::Unreachable:
+        return IcmpOutcome::Kind::Unreachable;
+    case EchoMatch::Kind::NotOurs:
+        break;
+    }
+    return IcmpOutcome::Kind::TimedOut;
+}
+
+} // namespace
+
+std::unique_ptr<IcmpEchoSocket> IcmpEchoSocket::open(IcmpSocketChoice choice, int* error)
+{
+    std::array<IcmpSocketKind, 2> kinds{IcmpSocketKind::Datagram, IcmpSocketKind::Raw};
+    std::size_t first = choice == IcmpSocketChoice::RawOnly ? 1 : 0;
+    std::size_t last = choice == IcmpSocketChoice::DatagramOnly ? 1 : 2;
+    int lastError = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const int fd = openKind(kinds[i]);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        if (!prepareSocket(fd, kinds[i])) {
+            lastError = errno;
+            ::close(fd);
+            continue;
+        }
+        const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
+        return std::unique_ptr<IcmpEchoSocket>(new IcmpEchoSocket(fd, kinds[i], identifier));
+    }
+    if (error)
+        *error = winsockError(lastError);
+    return nullptr;
+}
+
+IcmpEchoSocket::IcmpEchoSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
+    : fd_(fd), kind_(kind), identifier_(identifier)
+{
+}
+
+IcmpEchoSocket::~IcmpEchoSocket()
+{
+    ::close(fd_);
+}
+
+bool IcmpEchoSocket::applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome)
+{
+    // The socket outlives one echo, so every option is set each time, back to the default
+    // where the probe asks for nothing (a TTL of -1 means the system's default).
+    const int ttl = probe.ttl == 0 ? -1 : probe.ttl;
+    const int pmtu = (probe.flags & kDontFragment) ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT;
+    if (setIntOption(fd_, IPPROTO_IP, IP_TTL, ttl) != 0 || setIntOption(fd_, IPPROTO_IP, IP_TOS, probe.tos) != 0 ||
+        setIntOption(fd_, IPPROTO_IP, IP_MTU_DISCOVER, pmtu) != 0 ||
+        ::setsockopt(fd_, IPPROTO_IP, IP_OPTIONS, probe.options.empty() ? nullptr : probe.options.data(),
+                     static_cast<socklen_t>(probe.options.size())) != 0) {
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        outcome.error = winsockError(errno);
+        return false;
+    }
+    return true;
+}
+
+void IcmpEchoSocket::discardPending()
+{
+    // Whatever waits before the send cannot answer it: late replies and errors of earlier
+    // requests go now, so they never stand in the way.
+    std::array<std::uint8_t, 512> scratch{};
+    while (::recv(fd_, scratch.data(), scratch.size(), MSG_DONTWAIT) >= 0) {
+    }
+    if (kind_ == IcmpSocketKind::Datagram) {
+        while (::recv(fd_, scratch.data(), scratch.size(), MSG_DONTWAIT | MSG_ERRQUEUE) >= 0) {
+        }
+    }
+    clearPendingError(fd_);
+}
+
+bool IcmpEchoSocket::readAnswer(bool fromErrorQueue, std::uint32_t destination, std::uint16_t sequence,
+                                IcmpOutcome& outcome)
+{
+    // Room for the largest echo a request of 16-bit size can bring back.
+    thread_local std::vector<std::uint8_t> buffer(65536 + 64);
+    alignas(cmsghdr) std::array<char, 512> control{};
+    sockaddr_in source{};
+    iovec vector{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_name = &source;
+    message.msg_namelen = sizeof source;
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+
+    if (fromErrorQueue && kind_ == IcmpSocketKind::Raw) {
+        // A raw socket learns of errors by reading them as packets.
+        clearPendingError(fd_);
+        return false;
+    }
+    const ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | (fromErrorQueue ? MSG_ERRQUEUE : 0));
+    if (got < 0) {
+        if (fromErrorQueue)
+            clearPendingError(fd_);
+        return false;
+    }
+    const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
+
+    if (kind_ == IcmpSocketKind::Raw) {
+        EchoMatch match = matchRawPacket(bytes, destination, identifier_, sequence);
+        if (match.kind == EchoMatch::Kind::NotOurs)
+            return false;
+        outcome.kind = outcomeKind(match.kind);
+        outcome.from = match.from;
+        outcome.code = match.code;
+        outcome.ttl = match.ttl;
+        outcome.tos = match.tos;
+        outcome.data = std::move(match.data);
+        return true;
+    }
+
+    if (fromErrorQueue) {
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error{};
+            std::memcpy(&error, CMSG_DATA(header), sizeof error);
+            // Errors the host makes up itself (a failed neighbour lookup, a too-big packet)
+            // quote no request; only answers from the network count here.
+            if (error.ee_origin != SO_EE_ORIGIN_ICMP || !quotesOurRequest(bytes, sequence))
+                return false;
+            if (error.ee_type != kIcmpTimeExceeded && error.ee_type != kIcmpDestinationUnreachable)
+                return false;
+            sockaddr_in offender{};
+            std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err*>(CMSG_DATA(header))),
+                        sizeof offender);
+            outcome.kind = error.ee_type == kIcmpTimeExceeded ? IcmpOutcome::Kind::TimeExceeded
+                                                             : IcmpOutcome::Kind::Unreachable;
+            outcome.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+            outcome.code = error.ee_code;
+            return true;
+        }
+        return false;
+    }
+
+    EchoMatch match = matchDatagramReply(bytes, sequence);
+    if (match.kind == EchoMatch::Kind::NotOurs)
+        return false;
+    outcome.kind = IcmpOutcome::Kind::Reply;
+    outcome.from = source.sin_addr.s_addr;
+    outcome.data = std::move(match.data);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != IPPROTO_IP)
+            continue;
+        if (header->cmsg_type == IP_TTL) {
+            int ttl = 0;
+            std::memcpy(&ttl, CMSG_DATA(header), sizeof ttl);
+            outcome.ttl = static_cast<std::uint8_t>(ttl);
+        } else if (header->cmsg_type == IP_TOS) {
+            outcome.tos = *reinterpret_cast<const std::uint8_t*>(CMSG_DATA(header));
+        }
+    }
+    return true;
+}
+
+IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
+{
+    IcmpOutcome outcome;
+    if (!applyOptions(probe, outcome))
+        return outcome;
+    discardPending();
+
+    const std::uint16_t sequence = nextSequence();
+    // The kernel puts the identifier of a datagram socket in itself.
+    const auto request = buildEchoRequest(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
+    const sockaddr_in target = socketAddress(probe.destination);
+
+    const auto sentAt = Clock::now();
+    const auto deadline = sentAt + std::chrono::milliseconds(probe.timeoutMs);
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                        sizeof target);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        // No route from here is the same as a router saying so: the destination is unreachable.
+        if (errno == ENETUNREACH || errno == EHOSTUNREACH) {
+            outcome.kind = IcmpOutcome::Kind::Unreachable;
+            outcome.code = errno == ENETUNREACH ? 0 : 1;
+        } else {
+            outcome.kind = IcmpOutcome::Kind::Failed;
+            outcome.error = winsockError(errno);
+        }
+        return outcome;
+    }
+
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
+        pollfd poller{fd_, POLLIN, 0};
+        const int ready = ::ppoll(&poller, 1, &wait, nullptr);
+        if (ready < 0 && errno != EINTR) {
+            outcome.kind = IcmpOutcome::Kind::Failed;
+            outcome.error = winsockError(errno);
+            return outcome;
+        }
+        if (ready <= 0)
+            continue;
+        const bool settled = ((poller.revents & POLLERR) && readAnswer(true, probe.destination, sequence, outcome)) ||
+                             ((poller.revents & POLLIN) && readAnswer(false, probe.destination, sequence, outcome));
+        if (settled) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
+            outcome.roundTripUs = static_cast<std::uint32_t>(elapsed.count());
+            return outcome;
+        }
+    }
+    outcome.kind = IcmpOutcome::Kind::TimedOut;
+    return outcome;
+}
+
+} // namespace platform

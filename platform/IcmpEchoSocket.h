@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// ICMP echo over the kernel's sockets, standing in for the handheld's transport-control call.
+// Addresses are IPv4 values in network byte order.
+namespace platform {
+
+// A datagram ("ping") socket needs no privilege when net.ipv4.ping_group_range holds one of the
+// process's groups; a raw socket needs CAP_NET_RAW.
+enum class IcmpSocketKind { Datagram, Raw };
+enum class IcmpSocketChoice { Any, DatagramOnly, RawOnly };
+
+struct IcmpProbe {
+    std::uint32_t destination = 0;
+    std::uint8_t ttl = 0;   // 0: the system's default
+    std::uint8_t tos = 0;
+    std::uint8_t flags = 0; // IP flags of the request; kDontFragment is the one with an effect
+    std::vector<std::uint8_t> options;
+    std::vector<std::uint8_t> data;
+    std::uint32_t timeoutMs = 500;
+};
+
+inline constexpr std::uint8_t kDontFragment = 0x02;
+
+struct IcmpOutcome {
+    enum class Kind { Reply, TimeExceeded, Unreachable, TimedOut, Failed } kind = Kind::TimedOut;
+    std::uint32_t from = 0;
+    std::uint32_t roundTripUs = 0; // from the send to the answer
+    std::uint8_t ttl = 0, tos = 0, code = 0;
+    std::vector<std::uint8_t> data;
+    int error = 0; // Winsock-style code when Failed
+};
+
+class IcmpEchoSocket {
+public:
+    // A socket of the chosen kind; Any tries the datagram kind first. Null when none can be
+    // opened; then *error (when given) holds the Winsock-style reason of the last attempt.
+    static std::unique_ptr<IcmpEchoSocket> open(IcmpSocketChoice choice = IcmpSocketChoice::Any,
+                                                int* error = nullptr);
+    ~IcmpEchoSocket();
+    IcmpSocketKind kind() const { return kind_; }
+
+    // Sends one echo request and waits, at most probe.timeoutMs from the send, for the answer
+    // to this request. Answers to earlier requests and other programs' echo traffic are passed
+    // over.
+    IcmpOutcome echo(const IcmpProbe& probe);
+
+    IcmpEchoSocket(const IcmpEchoSocket&) = delete;
+    IcmpEchoSocket& operator=(const IcmpEchoSocket&) = delete;
+
+private:
+    IcmpEchoSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier);
+
+    bool applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome);
+    void discardPending();
+    // One packet from the socket or its error queue, matched against the waiting request:
+    // true when it settled the outcome.
+    bool readAnswer(bool fromErrorQueue, std::uint32_t destination, std::uint16_t sequence, IcmpOutcome& outcome);
+
+    int fd_;
+    IcmpSocketKind kind_;
+    std::uint16_t identifier_; // of the raw kind; the kernel picks it for the datagram kind
+};
+
+} // namespace platform

@@ -1,0 +1,173 @@
+// Echo messages as bytes, and which incoming packets answer the request that waits.
+#include "platform/IcmpEchoPacket.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::EchoMatch;
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    const std::uint8_t bytes[4] = {a, b, c, d};
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+const std::uint32_t kClient = address(192, 0, 2, 10);
+const std::uint32_t kTarget = address(203, 0, 113, 10);
+const std::uint32_t kRouter = address(192, 0, 2, 1);
+constexpr std::uint16_t kId = 0x1234;
+constexpr std::uint16_t kSeq = 0x0102;
+
+Bytes ipPacket(std::uint32_t source, std::uint32_t destination, const Bytes& payload, std::uint8_t ttl = 64,
+               std::uint8_t protocol = 1)
+{
+    Bytes packet(20, 0);
+    packet[0] = 0x45;
+    packet[1] = 0x10; // TOS
+    const auto total = static_cast<std::uint16_t>(20 + payload.size());
+    packet[2] = static_cast<std::uint8_t>(total >> 8);
+    packet[3] = static_cast<std::uint8_t>(total);
+    packet[8] = ttl;
+    packet[9] = protocol;
+    std::memcpy(packet.data() + 12, &source, 4);
+    std::memcpy(packet.data() + 16, &destination, 4);
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
+Bytes icmpMessage(std::uint8_t type, std::uint8_t code, std::uint16_t id, std::uint16_t seq, const Bytes& data = {})
+{
+    Bytes message = {type, code, 0, 0, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id),
+                     static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq)};
+    message.insert(message.end(), data.begin(), data.end());
+    return message;
+}
+
+// An error message from `router` quoting the IP header and first 8 ICMP bytes of a request.
+Bytes errorPacket(std::uint8_t type, std::uint8_t code, std::uint32_t quotedDestination, std::uint16_t id,
+                  std::uint16_t seq)
+{
+    Bytes quotedRequest = ipPacket(kClient, quotedDestination, icmpMessage(8, 0, id, seq, Bytes(56, 0x45)));
+    quotedRequest.resize(28); // routers quote the header and eight bytes
+    Bytes message(8 + quotedRequest.size(), 0);
+    message[0] = type;
+    message[1] = code;
+    std::copy(quotedRequest.begin(), quotedRequest.end(), message.begin() + 8);
+    return ipPacket(kRouter, kClient, message, 255);
+}
+
+TEST(EchoPacket, ChecksumOfTheClassicExample)
+{
+    // The sum of 0001 f203 f4f5 f6f7 folds to ddf2; the checksum is its complement.
+    const Bytes bytes = {0x00, 0x01, 0xf2, 0x03, 0xf4, 0xf5, 0xf6, 0xf7};
+    EXPECT_EQ(platform::internetChecksum(bytes), 0x220d);
+    const Bytes odd = {0x00, 0x01, 0xf2};
+    EXPECT_EQ(platform::internetChecksum(odd), static_cast<std::uint16_t>(~0xf201));
+}
+
+TEST(EchoPacket, RequestCarriesIdentifierSequenceDataAndAValidChecksum)
+{
+    const Bytes data(5, 0x45);
+    const Bytes request = platform::buildEchoRequest(kId, kSeq, data);
+    ASSERT_EQ(request.size(), 13u);
+    EXPECT_EQ(request[0], 8);
+    EXPECT_EQ(request[1], 0);
+    EXPECT_EQ(request[4], 0x12);
+    EXPECT_EQ(request[5], 0x34);
+    EXPECT_EQ(request[6], 0x01);
+    EXPECT_EQ(request[7], 0x02);
+    EXPECT_EQ(Bytes(request.begin() + 8, request.end()), data);
+    // A message with its checksum in place sums to zero.
+    EXPECT_EQ(platform::internetChecksum(request), 0);
+}
+
+struct RawCase {
+    const char* what;
+    Bytes packet;
+    EchoMatch::Kind expected;
+};
+
+TEST(EchoPacket, RawPacketsCountOnlyWhenTheyAnswerTheWaitingRequest)
+{
+    const Bytes data(64, 0x45);
+    const RawCase cases[] = {
+        {"our reply", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq, data)), EchoMatch::Kind::Reply},
+        {"reply to another program", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId + 1, kSeq, data)),
+         EchoMatch::Kind::NotOurs},
+        {"late reply to our earlier request", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq - 1, data)),
+         EchoMatch::Kind::NotOurs},
+        {"our own request seen on the way out", ipPacket(kClient, kTarget, icmpMessage(8, 0, kId, kSeq, data)),
+         EchoMatch::Kind::NotOurs},
+        {"time exceeded for our request", errorPacket(11, 0, kTarget, kId, kSeq), EchoMatch::Kind::TimeExceeded},
+        {"time exceeded for an earlier request", errorPacket(11, 0, kTarget, kId, kSeq - 1), EchoMatch::Kind::NotOurs},
+        {"time exceeded for another program", errorPacket(11, 0, kTarget, kId + 7, kSeq), EchoMatch::Kind::NotOurs},
+        {"time exceeded for another destination", errorPacket(11, 0, kRouter, kId, kSeq), EchoMatch::Kind::NotOurs},
+        {"unreachable for our request", errorPacket(3, 1, kTarget, kId, kSeq), EchoMatch::Kind::Unreachable},
+        {"redirect", errorPacket(5, 1, kTarget, kId, kSeq), EchoMatch::Kind::NotOurs},
+        {"not ICMP", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq), 64, 17), EchoMatch::Kind::NotOurs},
+        {"cut short", Bytes{0x45, 0, 0}, EchoMatch::Kind::NotOurs},
+        {"nothing", Bytes{}, EchoMatch::Kind::NotOurs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::matchRawPacket(c.packet, kTarget, kId, kSeq).kind, c.expected) << c.what;
+}
+
+TEST(EchoPacket, RawReplyGivesSenderDataAndHeaderFields)
+{
+    const Bytes data = {1, 2, 3, 4, 5};
+    const EchoMatch match =
+        platform::matchRawPacket(ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq, data), 61), kTarget, kId, kSeq);
+    ASSERT_EQ(match.kind, EchoMatch::Kind::Reply);
+    EXPECT_EQ(match.from, kTarget);
+    EXPECT_EQ(match.data, data);
+    EXPECT_EQ(match.ttl, 61);
+    EXPECT_EQ(match.tos, 0x10);
+}
+
+TEST(EchoPacket, RawErrorNamesTheRouterAndItsCode)
+{
+    const EchoMatch match = platform::matchRawPacket(errorPacket(3, 13, kTarget, kId, kSeq), kTarget, kId, kSeq);
+    ASSERT_EQ(match.kind, EchoMatch::Kind::Unreachable);
+    EXPECT_EQ(match.from, kRouter);
+    EXPECT_EQ(match.code, 13);
+    EXPECT_TRUE(match.data.empty());
+}
+
+TEST(EchoPacket, RawReplyLengthFollowsTheIpTotalLengthNotTheReadSize)
+{
+    Bytes packet = ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq, Bytes(10, 0x45)));
+    packet.resize(packet.size() + 6, 0); // trailing link padding
+    EXPECT_EQ(platform::matchRawPacket(packet, kTarget, kId, kSeq).data.size(), 10u);
+}
+
+TEST(EchoPacket, DatagramRepliesAreMatchedBySequence)
+{
+    const Bytes data(8, 0x45);
+    // The kernel writes its own identifier into datagram-socket messages, so only the sequence counts.
+    const EchoMatch ours = platform::matchDatagramReply(icmpMessage(0, 0, 999, kSeq, data), kSeq);
+    EXPECT_EQ(ours.kind, EchoMatch::Kind::Reply);
+    EXPECT_EQ(ours.data, data);
+    EXPECT_EQ(platform::matchDatagramReply(icmpMessage(0, 0, 999, kSeq + 1, data), kSeq).kind,
+              EchoMatch::Kind::NotOurs);
+    EXPECT_EQ(platform::matchDatagramReply(icmpMessage(8, 0, 999, kSeq, data), kSeq).kind, EchoMatch::Kind::NotOurs);
+    EXPECT_EQ(platform::matchDatagramReply(Bytes{0, 0, 0}, kSeq).kind, EchoMatch::Kind::NotOurs);
+}
+
+TEST(EchoPacket, ErrorQueueQuotesAreOursOnlyForOurSequence)
+{
+    EXPECT_TRUE(platform::quotesOurRequest(icmpMessage(8, 0, 5, kSeq), kSeq));
+    EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(8, 0, 5, kSeq - 1), kSeq));
+    EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(0, 0, 5, kSeq), kSeq));
+    EXPECT_FALSE(platform::quotesOurRequest(Bytes{8, 0, 0, 0}, kSeq));
+}
+
+} // namespace
