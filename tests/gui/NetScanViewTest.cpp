@@ -1,0 +1,198 @@
+// The Network Scan window over a made-up network: its octet fields, its sweep, its progress bar
+// and its rows.
+#include "device/icmp/CNetScanView.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/CommandIds.h"
+#include "tests/gui/PingFakeNetwork.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class NetScanViewTest : public FakeNetworkTest {
+protected:
+    void SetUp() override
+    {
+        FakeNetworkTest::SetUp();
+        network.addHost("192.0.2.1", {0x02, 0x00, 0x00, 0x00, 0x00, 0x01}, 1);
+        network.addHost("192.0.2.2", {0x02, 0x00, 0x00, 0x00, 0x00, 0x02}, 7);
+        network.addSilentHost("192.0.2.3");
+        window.show();
+    }
+
+    QLineEdit* octet(std::size_t field) { return control<QLineEdit>(&window, CNetScanView::kOctetIds[field]); }
+    CReportList* list() { return control<CReportList>(&window, CNetScanView::kListId); }
+    QProgressBar* progress() { return control<QProgressBar>(&window, CNetScanView::kProgressId); }
+
+    void setBlock(const std::array<const char*, 8>& texts)
+    {
+        for (std::size_t i = 0; i < 8; ++i)
+            octet(i)->setText(QString::fromLatin1(texts[i]));
+    }
+
+    // Sweeps the block and waits for the run's end.
+    void sweep(const std::array<const char*, 8>& texts)
+    {
+        setBlock(texts);
+        click(&window, CNetScanView::kStartId);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+        QApplication::processEvents();
+    }
+
+    QStringList hostColumn()
+    {
+        QStringList hosts;
+        for (int row = 0; row < list()->rowCount(); ++row)
+            hosts << list()->rowTexts(row).value(1);
+        return hosts;
+    }
+
+    CNetScanView window;
+};
+
+} // namespace
+
+TEST_F(NetScanViewTest, OpensWithItsDefaults)
+{
+    EXPECT_EQ(window.property("templateId").toInt(), 130);
+    EXPECT_EQ(window.windowTitle(), QString());
+    const char* defaults[] = {"192", "168", "1", "1", "192", "168", "1", "1"};
+    for (std::size_t i = 0; i < 8; ++i) {
+        ASSERT_NE(octet(i), nullptr) << CNetScanView::kOctetIds[i];
+        EXPECT_EQ(octet(i)->text(), QString::fromLatin1(defaults[i]));
+    }
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_EQ(progress()->minimum(), 0);
+    EXPECT_EQ(progress()->maximum(), 100);
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_EQ(control<QPushButton>(&window, CNetScanView::kStartId)->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(control<QPushButton>(&window, CNetScanView::kStartId)->isDefault());
+    EXPECT_EQ(control<QPushButton>(&window, CNetScanView::kStopId)->text(), QStringLiteral("Stop"));
+    ASSERT_NE(window.commandAction(CommandId::Load), nullptr);
+
+    QStringList labels;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Enter first IP Address")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Enter last IP Address")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Ping Replies:")));
+    EXPECT_EQ(labels.count(QStringLiteral(".")), 6);
+
+    ASSERT_EQ(list()->columnCount(), 5);
+    const QStringList headers = {"count", "Host", "MAC", "RTT ms", "Byte"};
+    const int w = list()->viewport()->width() / 7;
+    const int widths[] = {w, 3 * w, 4 * w, w, w};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(list()->headerItem()->text(column), headers[column]);
+        EXPECT_EQ(list()->columnWidth(column), widths[column]) << column;
+    }
+}
+
+TEST_F(NetScanViewTest, SweepsTheBlockOneRowPerAddress)
+{
+    sweep({"192", "0", "2", "1", "192", "0", "2", "3"});
+    ASSERT_EQ(list()->rowCount(), 3);
+    EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "192.0.2.1", "02:00:00:00:00:01", "1", "64"}));
+    EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", "192.0.2.2", "02:00:00:00:00:02", "7", "64"}));
+    EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", "192.0.2.3", "---", "7", "down"}))
+        << "a silent address keeps the last round-trip time";
+    ASSERT_EQ(network.attempts.size(), 3u);
+    for (const EchoAttempt& attempt : network.attempts) {
+        EXPECT_EQ(attempt.data, std::vector<std::uint8_t>(64, 0x45));
+        EXPECT_EQ(attempt.timeoutMs, 500u);
+        EXPECT_EQ(attempt.flags, 0);
+    }
+    EXPECT_EQ(window.run().control()->finished.load(), 1);
+}
+
+TEST_F(NetScanViewTest, EveryOctetRunsOverItsOwnRange)
+{
+    sweep({"10", "0", "1", "1", "10", "0", "2", "2"});
+    EXPECT_EQ(hostColumn(), (QStringList{"10.0.1.1", "10.0.1.2", "10.0.2.1", "10.0.2.2"}));
+    EXPECT_EQ(list()->rowTexts(3).value(0), QStringLiteral("4"));
+}
+
+TEST_F(NetScanViewTest, AnEmptyBlockEndsAtOnce)
+{
+    for (const auto& block : {std::array<const char*, 8>{"192", "0", "2", "1", "192", "0", "1", "9"},
+                              std::array<const char*, 8>{"10", "0", "1", "250", "10", "0", "2", "5"}}) {
+        sweep(block);
+        EXPECT_EQ(list()->rowCount(), 0);
+        ASSERT_NE(window.run().control(), nullptr);
+        EXPECT_EQ(window.run().control()->finished.load(), 1);
+    }
+    EXPECT_TRUE(network.attempts.empty());
+}
+
+TEST_F(NetScanViewTest, AnOctetAbove255EndsTheRunAndKeepsTheRowsBefore)
+{
+    sweep({"192", "0", "2", "254", "192", "0", "2", "257"});
+    EXPECT_EQ(hostColumn(), (QStringList{"192.0.2.254", "192.0.2.255"}));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid Host or IP Entered");
+    EXPECT_EQ(dialogs.messages[0].caption, "Ping Status:");
+    EXPECT_FALSE(window.run().isRunning());
+
+    sweep({"192", "0", "2", "1", "192", "0", "2", "1"});
+    EXPECT_EQ(hostColumn(), (QStringList{"192.0.2.1"})) << "Start works again";
+}
+
+TEST_F(NetScanViewTest, ProgressStepsByTenAndStartsOver)
+{
+    std::vector<int> seen;
+    network.onEcho = [&](const EchoAttempt&) { seen.push_back(progress()->value()); };
+    sweep({"192", "0", "2", "1", "192", "0", "2", "12"});
+    EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
+    EXPECT_EQ(progress()->value(), 10);
+
+    // Start empties the bar, even while a run is in progress.
+    network.onEcho = [](const EchoAttempt&) { QTest::qSleep(20); };
+    setBlock({"192", "0", "2", "1", "192", "0", "2", "200"});
+    click(&window, CNetScanView::kStartId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress()->value() >= 30; }, 5000));
+    const ScanJob* job = window.job();
+    click(&window, CNetScanView::kStartId);
+    EXPECT_EQ(progress()->value(), 0);
+    EXPECT_EQ(window.job(), job) << "the run goes on";
+    click(&window, CNetScanView::kStopId);
+    EXPECT_FALSE(window.run().isRunning());
+}
+
+TEST_F(NetScanViewTest, SaveAndLoadTheList)
+{
+    sweep({"192", "0", "2", "1", "192", "0", "2", "3"});
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("scan.nts").toStdString();
+    dialogs.fileAnswers.push_back(path);
+    window.commandAction(CommandId::Save)->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filter, "Network Scan Files (*.nts)|*.nts||");
+    std::stringstream saved;
+    saved << std::ifstream(path).rdbuf();
+    EXPECT_EQ(saved.str(), "1 192.0.2.1 02:00:00:00:00:01 1 64\n"
+                           "2 192.0.2.2 02:00:00:00:00:02 7 64\n"
+                           "3 192.0.2.3 --- 7 down\n");
+
+    const QList<QStringList> before = list()->allRows();
+    list()->deleteAllRows();
+    dialogs.fileAnswers.push_back(path);
+    window.commandAction(CommandId::Load)->trigger();
+    EXPECT_EQ(list()->allRows(), before);
+}
+
+TEST_F(NetScanViewTest, DoubleClickChoosesTheRowsAddressForThePortScan)
+{
+    sweep({"192", "0", "2", "1", "192", "0", "2", "2"});
+    const std::size_t probes = network.attempts.size();
+    doubleClickRow(list(), 0);
+    EXPECT_EQ(window.lastPortScanHost(), QStringLiteral("192.0.2.1"));
+    EXPECT_EQ(network.attempts.size(), probes);
+}

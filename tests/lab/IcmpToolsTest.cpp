@@ -1,0 +1,421 @@
+// Ping, Network Scan and Trace Route through their real windows (offscreen) and the real ICMP
+// service, against the lab's hosts and routers.
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CPingView.h"
+#include "device/icmp/CTraceRouteView.h"
+#include "device/icmp/IcmpPlatform.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/CommandIds.h"
+#include "device/shell/HostResolution.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/lab/LabGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Runs a fixed command line (no outside text goes into it); true when it exits with 0.
+bool runCommand(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An nftables table that lives as long as this object, in the lab namespace `ns` ("" for the
+// client's own).
+class NftTable {
+public:
+    NftTable(std::string ns, std::string name, const std::string& body)
+        : prefix_(ns.empty() ? std::string() : "ip netns exec " + ns + " "), name_(std::move(name))
+    {
+        char path[] = "/tmp/sondel-nft-XXXXXX";
+        const int fd = ::mkstemp(path);
+        if (fd < 0)
+            return;
+        const std::string ruleset = "table ip " + name_ + " {\n" + body + "\n}\n";
+        const bool written = ::write(fd, ruleset.data(), ruleset.size()) == static_cast<ssize_t>(ruleset.size());
+        ::close(fd);
+        added_ = written && runCommand(prefix_ + "nft -f " + path);
+        ::unlink(path);
+    }
+    ~NftTable()
+    {
+        if (added_)
+            runCommand(prefix_ + "nft delete table ip " + name_);
+    }
+    bool added() const { return added_; }
+
+private:
+    std::string prefix_;
+    std::string name_;
+    bool added_ = false;
+};
+
+// A raw ICMP socket opened inside another lab namespace: a short-lived thread enters that
+// namespace, opens the socket and ends, so every thread of this process stays in the client's.
+// The socket keeps listening where it was made.
+class IcmpListener {
+public:
+    explicit IcmpListener(const std::string& ns)
+    {
+        std::thread([&] {
+            const int nsFd = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+            if (nsFd < 0)
+                return;
+            if (::setns(nsFd, CLONE_NEWNET) == 0)
+                fd_ = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+            ::close(nsFd);
+        }).join();
+    }
+    ~IcmpListener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool open() const { return fd_ >= 0; }
+
+    // The data of the first echo request from `source` that arrives within `wait`, or nothing.
+    std::optional<std::vector<std::uint8_t>> echoRequestData(const char* source, std::chrono::milliseconds wait)
+    {
+        const auto deadline = Clock::now() + wait;
+        std::uint8_t packet[65536];
+        while (Clock::now() < deadline) {
+            pollfd ready{fd_, POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0)
+                continue;
+            const ssize_t got = ::recv(fd_, packet, sizeof packet, 0);
+            if (got < static_cast<ssize_t>(sizeof(ip)))
+                continue;
+            const auto* header = reinterpret_cast<const ip*>(packet);
+            const std::size_t headerLength = header->ip_hl * 4u;
+            if (static_cast<std::size_t>(got) < headerLength + ICMP_MINLEN)
+                continue;
+            char from[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &header->ip_src, from, sizeof from);
+            const std::uint8_t* icmp = packet + headerLength;
+            if (icmp[0] != ICMP_ECHO || std::string(from) != source)
+                continue;
+            const std::uint8_t* end = packet + got;
+            return std::vector<std::uint8_t>(icmp + ICMP_MINLEN, end);
+        }
+        return std::nullopt;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The kernel's ICMP service, with the time each echo took.
+class TimedIcmpPlatform final : public IcmpPlatform {
+public:
+    explicit TimedIcmpPlatform(IcmpPlatform& real) : real_(real) {}
+    bool openEcho() override { return real_.openEcho(); }
+    void closeEcho() override { real_.closeEcho(); }
+    EchoAnswer echo(const EchoAttempt& attempt) override
+    {
+        const auto start = Clock::now();
+        EchoAnswer answer = real_.echo(attempt);
+        echoTimes.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+        return answer;
+    }
+    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return real_.hardwareAddress(target); }
+
+    std::vector<std::chrono::milliseconds> echoTimes;
+
+private:
+    IcmpPlatform& real_;
+};
+
+class IcmpToolsLab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SONDEL_REQUIRE_LAB();
+        setIcmpPlatform(nullptr);
+        setHostResolver(nullptr);
+        dialogs.reset();
+    }
+    void TearDown() override
+    {
+        setIcmpPlatform(nullptr);
+        dialogs.reset();
+    }
+
+    template <typename Control>
+    static Control* control(QWidget* window, int controlId)
+    {
+        return qobject_cast<Control*>(findById(window, "controlId", controlId));
+    }
+    static void setText(QWidget* window, int controlId, const char* text)
+    {
+        control<QLineEdit>(window, controlId)->setText(QString::fromLatin1(text));
+    }
+    // Presses Start and waits for the run's end.
+    template <typename Window>
+    static void runToEnd(Window& window, int startId, std::chrono::milliseconds limit = 20s)
+    {
+        control<QPushButton>(&window, startId)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, static_cast<int>(limit.count())));
+        QApplication::processEvents();
+    }
+    static QList<QStringList> rows(QWidget* window, int listId) { return control<CReportList>(window, listId)->allRows(); }
+
+    // Saves the window's list, loads it back through the same window, and gives what was loaded
+    // with the blanks around each text gone (a padded round-trip time loads without them).
+    QList<QStringList> saveAndLoad(CToolWindow& window, int listId, const char* fileName)
+    {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QString::fromLatin1(fileName)).toStdString();
+        dialogs.fileAnswers.push_back(path);
+        window.commandAction(CommandId::Save)->trigger();
+        auto* list = control<CReportList>(&window, listId);
+        list->deleteAllRows();
+        dialogs.fileAnswers.push_back(path);
+        window.commandAction(CommandId::Load)->trigger();
+        return list->allRows();
+    }
+    static QList<QStringList> trimmed(QList<QStringList> rows)
+    {
+        for (QStringList& row : rows) {
+            for (QString& text : row)
+                text = text.trimmed();
+        }
+        return rows;
+    }
+
+    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+};
+
+} // namespace
+
+TEST_F(IcmpToolsLab, PingOnLinkHostGivesNumberedRowsWithItsHardwareAddress)
+{
+    CPingView window;
+    window.show();
+    setText(&window, CPingView::kHostId, lab::kHost1Name);
+    setText(&window, CPingView::kRepliesId, "3");
+    runToEnd(window, CPingView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    ASSERT_EQ(shown.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(shown[row].value(0), QString::number(row + 1));
+        EXPECT_EQ(shown[row].value(1), QString::fromLatin1(lab::kHost1Name));
+        EXPECT_EQ(shown[row].value(2), QStringLiteral("02:00:00:00:00:14"));
+        EXPECT_EQ(shown[row].value(4), QStringLiteral("64"));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(saveAndLoad(window, CPingView::kListId, "ping.ics"), trimmed(shown));
+}
+
+TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)
+{
+    IcmpListener listener("sdl-host1");
+    ASSERT_TRUE(listener.open());
+    CPingView window;
+    window.show();
+    setText(&window, CPingView::kHostId, lab::kHost1Address);
+    setText(&window, CPingView::kRepliesId, "1");
+    control<QComboBox>(&window, CPingView::kPacketSizeId)->setCurrentIndex(3);
+    ASSERT_EQ(control<QComboBox>(&window, CPingView::kPacketSizeId)->currentText(), QStringLiteral(" 512k"));
+    runToEnd(window, CPingView::kStartId);
+
+    const auto data = listener.echoRequestData(lab::kClientAddress, 2s);
+    ASSERT_TRUE(data.has_value()) << "no echo request reached " << lab::kHost1Name;
+    EXPECT_EQ(*data, std::vector<std::uint8_t>(512, 0x45));
+    ASSERT_EQ(rows(&window, CPingView::kListId).size(), 1);
+    EXPECT_EQ(rows(&window, CPingView::kListId)[0].value(4), QStringLiteral("512"));
+}
+
+TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTrip)
+{
+    TimedIcmpPlatform timed(icmpPlatform());
+    setIcmpPlatform(&timed);
+    CPingView window;
+    window.show();
+    setText(&window, CPingView::kHostId, lab::kHost1Address);
+    setText(&window, CPingView::kRepliesId, "1");
+    runToEnd(window, CPingView::kStartId);
+    ASSERT_EQ(rows(&window, CPingView::kListId).size(), 1);
+    const QString roundTrip = rows(&window, CPingView::kListId)[0].value(3);
+
+    setText(&window, CPingView::kHostId, "192.0.2.99");
+    runToEnd(window, CPingView::kStartId);
+    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], (QStringList{"1", "192.0.2.99", "---", roundTrip, "down"}));
+    ASSERT_EQ(timed.echoTimes.size(), 2u);
+    EXPECT_GE(timed.echoTimes[1], 480ms);
+    EXPECT_LT(timed.echoTimes[1], 900ms);
+}
+
+TEST_F(IcmpToolsLab, FarHostHasNoHardwareAddress)
+{
+    CPingView window;
+    window.show();
+    setText(&window, CPingView::kHostId, lab::kFarName);
+    setText(&window, CPingView::kRepliesId, "1");
+    runToEnd(window, CPingView::kStartId);
+    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].value(2), QStringLiteral("---"));
+    EXPECT_EQ(shown[0].value(4), QStringLiteral("64"));
+}
+
+TEST_F(IcmpToolsLab, UnresolvableNameIsReportedAndStartWorksAgain)
+{
+    CPingView window;
+    window.show();
+    setText(&window, CPingView::kHostId, "lab-nowhere");
+    setText(&window, CPingView::kRepliesId, "2");
+    runToEnd(window, CPingView::kStartId);
+    EXPECT_TRUE(rows(&window, CPingView::kListId).isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid Host or IP Entered");
+    EXPECT_EQ(dialogs.messages[0].caption, "Ping Status:");
+
+    setText(&window, CPingView::kHostId, lab::kHost2Name);
+    runToEnd(window, CPingView::kStartId);
+    EXPECT_EQ(rows(&window, CPingView::kListId).size(), 2);
+}
+
+TEST_F(IcmpToolsLab, SweepMixesLiveAndSilentAddresses)
+{
+    CNetScanView window;
+    window.show();
+    const char* block[] = {"192", "0", "2", "20", "192", "0", "2", "22"};
+    for (std::size_t i = 0; i < 8; ++i)
+        setText(&window, CNetScanView::kOctetIds[i], block[i]);
+    runToEnd(window, CNetScanView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].mid(0, 3), (QStringList{"1", "192.0.2.20", "02:00:00:00:00:14"}));
+    EXPECT_EQ(shown[0].value(4), QStringLiteral("64"));
+    EXPECT_EQ(shown[1].mid(0, 3), (QStringList{"2", "192.0.2.21", "02:00:00:00:00:15"}));
+    EXPECT_EQ(shown[1].value(4), QStringLiteral("64"));
+    EXPECT_EQ(shown[2], (QStringList{"3", "192.0.2.22", "---", shown[1].value(3), "down"}));
+    EXPECT_EQ(saveAndLoad(window, CNetScanView::kListId, "scan.nts"), shown);
+}
+
+TEST_F(IcmpToolsLab, SweepSpanningTwoThirdOctets)
+{
+    // The second third octet lies outside the lab's networks: the client drops what would go
+    // there before it is sent, so those addresses stay silent and nothing leaves the lab.
+    NftTable guard("", "sondel_lab_guard",
+                   "chain output { type filter hook output priority 0; policy accept;"
+                   " ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop; }");
+    ASSERT_TRUE(guard.added());
+    CNetScanView window;
+    window.show();
+    const char* block[] = {"198", "51", "100", "1", "198", "51", "101", "2"};
+    for (std::size_t i = 0; i < 8; ++i)
+        setText(&window, CNetScanView::kOctetIds[i], block[i]);
+    runToEnd(window, CNetScanView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    ASSERT_EQ(shown.size(), 4);
+    const char* hosts[] = {"198.51.100.1", "198.51.100.2", "198.51.101.1", "198.51.101.2"};
+    const char* bytes[] = {"64", "64", "down", "down"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(shown[row].value(0), QString::number(row + 1));
+        EXPECT_EQ(shown[row].value(1), QString::fromLatin1(hosts[row]));
+        EXPECT_EQ(shown[row].value(2), QStringLiteral("---")) << "behind the gateway";
+        EXPECT_EQ(shown[row].value(4), QString::fromLatin1(bytes[row]));
+    }
+}
+
+TEST_F(IcmpToolsLab, OctetAbove255EndsTheSweepAndKeepsTheRowsBefore)
+{
+    CNetScanView window;
+    window.show();
+    const char* block[] = {"203", "0", "113", "254", "203", "0", "113", "256"};
+    for (std::size_t i = 0; i < 8; ++i)
+        setText(&window, CNetScanView::kOctetIds[i], block[i]);
+    runToEnd(window, CNetScanView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].value(1), QStringLiteral("203.0.113.254"));
+    EXPECT_EQ(shown[1].value(1), QStringLiteral("203.0.113.255"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid Host or IP Entered");
+    EXPECT_EQ(dialogs.messages[0].caption, "Ping Status:");
+}
+
+TEST_F(IcmpToolsLab, TraceThroughBothRoutersEndsAtTheFarHost)
+{
+    CTraceRouteView window;
+    window.show();
+    setText(&window, CTraceRouteView::kHostId, lab::kFarName);
+    runToEnd(window, CTraceRouteView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    ASSERT_EQ(shown.size(), 3);
+    const QStringList hosts = {"lab-gw [192.0.2.1]", "lab-r2 [198.51.100.2]", "lab-far [203.0.113.10]"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(shown[row].value(0), QString::number(row + 1));
+        EXPECT_NE(shown[row].value(1), QStringLiteral("*"));
+        EXPECT_EQ(shown[row].value(2), hosts[row]);
+    }
+    EXPECT_EQ(window.run().control()->finished.load(), 1);
+    EXPECT_EQ(saveAndLoad(window, CTraceRouteView::kListId, "trace.tcr"), trimmed(shown));
+}
+
+TEST_F(IcmpToolsLab, TraceWithMaxHopsOneGivesOneRow)
+{
+    CTraceRouteView window;
+    window.show();
+    setText(&window, CTraceRouteView::kHostId, lab::kFarAddress);
+    setText(&window, CTraceRouteView::kMaxHopsId, "1");
+    runToEnd(window, CTraceRouteView::kStartId);
+    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].value(2), QStringLiteral("lab-gw [192.0.2.1]"));
+}
+
+TEST_F(IcmpToolsLab, RouterThatKeepsQuietShowsUnreachableAndLaterHopsStillAppear)
+{
+    NftTable quiet("sdl-gw", "sondel_quiet_router",
+                   "chain output { type filter hook output priority 0; policy accept;"
+                   " icmp type time-exceeded drop; }");
+    ASSERT_TRUE(quiet.added());
+    CTraceRouteView window;
+    window.show();
+    setText(&window, CTraceRouteView::kHostId, lab::kFarName);
+    runToEnd(window, CTraceRouteView::kStartId);
+
+    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], (QStringList{"1", "*", "Host Unreachable"}));
+    EXPECT_EQ(shown[1].value(2), QStringLiteral("lab-r2 [198.51.100.2]"));
+    EXPECT_EQ(shown[2].value(2), QStringLiteral("lab-far [203.0.113.10]"));
+    EXPECT_EQ(saveAndLoad(window, CTraceRouteView::kListId, "quiet.tcr"), trimmed(shown));
+}
