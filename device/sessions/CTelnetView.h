@@ -1,0 +1,67 @@
+#pragma once
+
+#include "device/sessions/TelnetReceiveThread.h"
+#include "device/sessions/TelnetStreamSplitter.h"
+#include "device/sessions/TerminalDisplay.h"
+#include "device/shell/CToolWindow.h"
+
+#include <QString>
+
+#include <memory>
+
+class CTerminalEdit;
+class QLabel;
+
+// The Telnet tool window (template 139): a status line over a terminal text, holding one text
+// connection with a TCP server. Opened from the menu it asks for host and port with the connect
+// dialog; the port-scan windows set `presetHost` and `presetPort` instead and run it, as often as
+// they like: every run gets a connection and a worker of its own.
+//
+// The window's thread connects, answers negotiation, shows received text and sends what is
+// typed; the run's TelnetReceiveThread only waits for data and hands it over.
+class CTelnetView : public CToolWindow {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 139;
+    static constexpr int kStatusLineId = 1058;
+    static constexpr int kTerminalId = 1052;
+
+    explicit CTelnetView(QWidget* parent = nullptr);
+    ~CTelnetView() override;
+
+    // Where the next run connects, skipping the connect dialog; an empty port asks the user.
+    void setPreset(const QString& host, const QString& port);
+    const QString& presetHost() const { return presetHost_; }
+    const QString& presetPort() const { return presetPort_; }
+
+    // The current run's connection state (TelnetTexts.h); disconnected without a run.
+    int connectionState() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void stopWork() override;
+
+private:
+    void initialiseRun();
+    int handleWorkerMessage(int message);
+    void connectToHost();       // WM_TELNET_CONNECT
+    void handleReceivedBlock(); // WM_TELNET_DATA
+    void showConnectionStatus(); // WM_TELNET_STATUS
+    void sendPendingText();     // WM_TELNET_SEND
+    void showStatusLine();
+    void endRun();
+
+    QLabel* statusLine_;
+    CTerminalEdit* terminal_;
+
+    QString presetHost_;
+    QString presetPort_;
+    QString host_;
+    int port_ = 0;
+
+    std::shared_ptr<TelnetSession> session_;
+    TelnetReceiveThread worker_;
+    TelnetStreamSplitter splitter_;
+    TerminalDisplay display_;
+    bool runInitialised_ = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+// The terminal text of the Telnet window: received text is inserted here, and what the user types
+// is caught here and collected in `pendingText` instead of being shown (the server's echo shows
+// it), except that a backspace erases locally. After every typed character the window to notify
+// is told, through a posted call, to send the pending text, so typing never waits for the network.
+class CTerminalEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    CTerminalEdit(int controlId, QWidget* parent);
+
+    // The window that sends the pending text; nullptr until the window initialises.
+    void setNotifyWindow(QObject* window) { notifyWindow_ = window; }
+    // The typed text not yet sent; taking it empties it.
+    QString takePendingText();
+    const QString& pendingText() const { return pendingText_; }
+
+    // Inserts received text at the caret, replacing any selection, and keeps the caret in view.
+    void insertReceived(const QString& text);
+
+signals:
+    // WM_TELNET_SEND, posted to the window to notify after each typed character.
+    void telnetSend();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void typed(QChar character);
+
+    QString pendingText_;
+    QPointer<QObject> notifyWindow_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class HostResolver;
+
+// Connection states of a Telnet window run.
+enum TelnetState : int { kTelnetDisconnected = 0, kTelnetConnecting = 1, kTelnetConnected = 2 };
+
+// The status line: "disconnected", or host, ":", the port in decimal and " connecting..." or
+// " connected".
+std::string telnetStatusText(int state, const std::string& host, int port);
+
+// The leading decimal number of a port text, as the C library reads one (blanks and a sign
+// first); 0 when the text starts with none.
+int leadingDecimalNumber(const std::string& text);
+
+// The address to connect to: the host text itself when it is a dotted IPv4 address, otherwise
+// the resolver's first address for it; nothing when neither gives one.
+std::optional<std::uint32_t> telnetTargetAddress(const std::string& host, const HostResolver& resolver);

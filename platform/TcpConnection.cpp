@@ -1,0 +1,188 @@
+#include "platform/TcpConnection.h"
+
+#include "platform/WinsockErrors.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for `events` on `fd` until `deadline`; restarts after signals with the time that is left.
+int pollUntil(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+    }
+}
+
+bool setBlocking(int fd, bool blocking)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    return ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+}
+
+} // namespace
+
+TcpConnection::~TcpConnection()
+{
+    close();
+}
+
+bool TcpConnection::fail()
+{
+    lastError_ = winsockErrorFromErrno(errno);
+    return false;
+}
+
+bool TcpConnection::create()
+{
+    close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return fail();
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_port = 0;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        fail();
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool TcpConnection::connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout)
+{
+    if (fd_ < 0) {
+        lastError_ = wsa::kNotASocket;
+        return false;
+    }
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = addressNetworkOrder;
+    target.sin_port = htons(port);
+
+    // Connecting without blocking and polling bounds the wait; afterwards the socket blocks again.
+    if (!setBlocking(fd_, false))
+        return fail();
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        if (errno != EINPROGRESS)
+            return fail();
+        const int ready = pollUntil(fd_, POLLOUT, Clock::now() + timeout);
+        if (ready < 0)
+            return fail();
+        if (ready == 0) {
+            lastError_ = wsa::kTimedOut;
+            return false;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return fail();
+        if (error != 0) {
+            lastError_ = winsockErrorFromErrno(error);
+            return false;
+        }
+    }
+    if (!setBlocking(fd_, true))
+        return fail();
+    return true;
+}
+
+bool TcpConnection::send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        // A peer that has gone must give an error here, not end the program with SIGPIPE.
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+long TcpConnection::receive(char* buffer, std::size_t capacity)
+{
+    for (;;) {
+        const ssize_t received = ::recv(fd_, buffer, capacity, 0);
+        if (received >= 0)
+            return static_cast<long>(received);
+        if (errno != EINTR) {
+            fail();
+            return -1;
+        }
+    }
+}
+
+void TcpConnection::shutdown()
+{
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);
+}
+
+void TcpConnection::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+TcpListener::~TcpListener()
+{
+    ::close(fd_);
+}
+
+std::unique_ptr<TcpListener> TcpListener::onLoopback()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof loopback;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback) != 0 || ::listen(fd, 8) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&loopback), &length) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<TcpListener>(new TcpListener(fd, ntohs(loopback.sin_port)));
+}
+
+std::unique_ptr<TcpConnection> TcpListener::accept(std::chrono::milliseconds timeout)
+{
+    if (pollUntil(fd_, POLLIN, Clock::now() + timeout) <= 0)
+        return nullptr;
+    const int connected = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connected < 0)
+        return nullptr;
+    return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+}
+
+std::uint16_t closedLoopbackPort()
+{
+    const auto listener = TcpListener::onLoopback();
+    return listener ? listener->port() : 0;
+}
+
+} // namespace platform

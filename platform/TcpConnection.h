@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// One TCP stream connection with blocking sends and receives, standing in for the handheld's
+// socket object. Errors are kept as the socket layer's numbers (WinsockErrors.h).
+//
+// Threads: one thread may receive while another sends or calls shutdown(); close() and the
+// destructor must wait until no other thread uses the connection.
+class TcpConnection {
+public:
+    TcpConnection() = default;
+    ~TcpConnection();
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+
+    // Creates the stream socket, bound to any local address and port 0.
+    bool create();
+    // Connects to an IPv4 address (network byte order) and port, waiting at most `timeout`,
+    // so that a host that never answers cannot hold the caller for minutes.
+    bool connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout);
+    // Sends every byte, however many calls that takes.
+    bool send(std::string_view bytes);
+    // Waits as long as it takes for data: the count received, 0 when the peer closed the
+    // connection or it was shut down, -1 on failure.
+    long receive(char* buffer, std::size_t capacity);
+    // Ends both directions; a receive waiting in another thread returns at once.
+    void shutdown();
+    void close();
+
+    bool isValid() const { return fd_ >= 0; }
+    int lastError() const { return lastError_.load(); }
+
+private:
+    friend class TcpListener;
+    explicit TcpConnection(int fd) : fd_(fd) {}
+    bool fail();
+
+    int fd_ = -1;
+    std::atomic<int> lastError_{0};
+};
+
+// A listening socket on the loopback address with a port of the system's choosing, for the
+// loopback peers of tests and benchmarks: nothing it accepts comes from outside this machine.
+class TcpListener {
+public:
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+    ~TcpListener();
+
+    // nullptr when no socket could be made to listen.
+    static std::unique_ptr<TcpListener> onLoopback();
+
+    std::uint16_t port() const { return port_; }
+    // The next connection, or nullptr when none comes within `timeout`.
+    std::unique_ptr<TcpConnection> accept(std::chrono::milliseconds timeout);
+
+private:
+    TcpListener(int fd, std::uint16_t port) : fd_(fd), port_(port) {}
+
+    int fd_;
+    std::uint16_t port_;
+};
+
+// A loopback port on which nothing listens right now: one the system just gave out and took back.
+std::uint16_t closedLoopbackPort();
+
+} // namespace platform

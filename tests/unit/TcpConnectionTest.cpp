@@ -1,0 +1,86 @@
+// The TCP connection of the platform layer, over loopback only.
+#include "platform/TcpConnection.h"
+#include "platform/WinsockErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+TEST(TcpConnection, ClosedPortIsRefusedWithTheSocketLayersNumber)
+{
+    platform::TcpConnection connection;
+    ASSERT_TRUE(connection.create());
+    EXPECT_FALSE(connection.connect(kLoopback, platform::closedLoopbackPort(), 2s));
+    EXPECT_EQ(connection.lastError(), platform::wsa::kConnectionRefused);
+}
+
+TEST(TcpConnection, SendsReceivesAndSeesThePeerClose)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    platform::TcpConnection client;
+    ASSERT_TRUE(client.create());
+    ASSERT_TRUE(client.connect(kLoopback, listener->port(), 2s));
+    const auto server = listener->accept(2s);
+    ASSERT_NE(server, nullptr);
+
+    ASSERT_TRUE(client.send("ls\r\n"));
+    char buffer[16];
+    EXPECT_EQ(server->receive(buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer, 4), "ls\r\n");
+
+    server->close();
+    EXPECT_EQ(client.receive(buffer, sizeof buffer), 0);
+}
+
+TEST(TcpConnection, ShutdownWakesAWaitingReceive)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    platform::TcpConnection client;
+    ASSERT_TRUE(client.create());
+    ASSERT_TRUE(client.connect(kLoopback, listener->port(), 2s));
+    const auto server = listener->accept(2s);
+    ASSERT_NE(server, nullptr);
+
+    long received = -2;
+    std::thread receiver([&] {
+        char buffer[16];
+        received = client.receive(buffer, sizeof buffer);
+    });
+    std::this_thread::sleep_for(50ms);
+    client.shutdown();
+    receiver.join();
+    EXPECT_EQ(received, 0);
+}
+
+TEST(WinsockErrors, MessagesShowTheSocketLayersNumbers)
+{
+    EXPECT_EQ(platform::winsockErrorFromErrno(EINVAL), 10022);
+    EXPECT_EQ(platform::winsockErrorFromErrno(ETIMEDOUT), 10060);
+    EXPECT_EQ(platform::winsockErrorFromErrno(ECONNREFUSED), 10061);
+    EXPECT_EQ(platform::winsockErrorFromErrno(EHOSTUNREACH), 10065);
+    EXPECT_EQ(platform::winsockErrorFromErrno(ENETUNREACH), 10051);
+    EXPECT_EQ(platform::winsockErrorFromErrno(ECONNRESET), 10054);
+}
+
+TEST(TcpListener, AcceptGivesUpAfterItsTimeout)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(listener->accept(50ms), nullptr);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, 40ms);
+}
+
+} // namespace
