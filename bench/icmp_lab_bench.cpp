@@ -1,0 +1,194 @@
+// ICMP figures of Ping and Network Scan, taken through their real windows (offscreen) inside the
+// lab's client namespace (bench/icmp.bench.sh starts it there):
+//   echo overhead - mean round-trip time of 50 echoes to an on-link host, against iputils ping
+//                   to the same host in the same run;
+//   sweep floor   - wall time of a sweep of 8 silent addresses, against 8 x 500 ms.
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CPingView.h"
+#include "device/icmp/IcmpPlatform.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/UserDialogs.h"
+#include "tests/lab/LabGuard.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kEchoTarget[] = "192.0.2.20"; // lab-host1, on the client's link
+constexpr int kEchoes = 50;
+// Nobody holds these; they lie behind both routers, so no hardware-address lookup waits for them
+// and the second router's own failed lookup answers long after the 500 ms are over.
+constexpr const char* kSilentBlock[8] = {"203", "0", "113", "50", "203", "0", "113", "57"};
+constexpr int kSilentAddresses = 8;
+constexpr double kSilentFloorMs = kSilentAddresses * 500.0;
+
+// Messages would mean a run went wrong; they are kept to say so instead of a figure.
+class QuietDialogs final : public UserDialogs {
+public:
+    MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon, MessageButtons) override
+    {
+        messages.push_back(caption + " " + text);
+        return MessageAnswer::Ok;
+    }
+    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::vector<std::string> messages;
+};
+
+// The kernel's ICMP service, keeping the exact round-trip time of every reply.
+class MeasuringPlatform final : public IcmpPlatform {
+public:
+    explicit MeasuringPlatform(IcmpPlatform& real) : real_(real) {}
+    bool openEcho() override { return real_.openEcho(); }
+    void closeEcho() override { real_.closeEcho(); }
+    EchoAnswer echo(const EchoAttempt& attempt) override
+    {
+        EchoAnswer answer = real_.echo(attempt);
+        if (answer.kind == EchoAnswer::Kind::Reply)
+            replyMicroseconds.push_back(answer.roundTripUs);
+        return answer;
+    }
+    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return real_.hardwareAddress(target); }
+
+    std::vector<std::uint32_t> replyMicroseconds;
+
+private:
+    IcmpPlatform& real_;
+};
+
+template <typename Control>
+Control* control(QWidget* window, int controlId)
+{
+    for (Control* child : window->findChildren<Control*>()) {
+        if (child->property("controlId").toInt() == controlId)
+            return child;
+    }
+    return nullptr;
+}
+
+template <typename Window>
+bool runToEnd(Window& window, int startId, int limitMs)
+{
+    control<QPushButton>(&window, startId)->click();
+    const bool ended = QTest::qWaitFor([&] { return !window.run().isRunning(); }, limitMs);
+    QApplication::processEvents();
+    return ended;
+}
+
+// iputils' mean round-trip time in ms for `count` echoes 10 ms apart, or a negative value.
+double iputilsMeanMs(const char* target, int count)
+{
+    const std::string command = "ping -n -q -c " + std::to_string(count) + " -i 0.01 " + target + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    double mean = -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        double minimum = 0, average = 0;
+        // "rtt min/avg/max/mdev = 0.031/0.045/0.090/0.010 ms"
+        if (std::sscanf(line, "rtt min/avg/max/mdev = %lf/%lf", &minimum, &average) == 2)
+            mean = average;
+    }
+    ::pclose(pipe);
+    return mean;
+}
+
+bool echoOverhead(QuietDialogs& dialogs)
+{
+    MeasuringPlatform measuring(icmpPlatform());
+    setIcmpPlatform(&measuring);
+    CPingView window;
+    window.show();
+    control<QLineEdit>(&window, CPingView::kHostId)->setText(QString::fromLatin1(kEchoTarget));
+    // One echo first, so that the host's hardware address is known before anything is measured.
+    control<QLineEdit>(&window, CPingView::kRepliesId)->setText(QStringLiteral("1"));
+    runToEnd(window, CPingView::kStartId, 10000);
+    measuring.replyMicroseconds.clear();
+
+    control<QLineEdit>(&window, CPingView::kRepliesId)->setText(QString::number(kEchoes));
+    const bool ended = runToEnd(window, CPingView::kStartId, 60000);
+    setIcmpPlatform(nullptr);
+    const auto* list = control<CReportList>(&window, CPingView::kListId);
+    if (!ended || list->rowCount() != kEchoes || measuring.replyMicroseconds.size() != kEchoes || !dialogs.messages.empty()) {
+        std::fprintf(stderr, "icmp-echo: the Ping run did not give %d replies\n", kEchoes);
+        return false;
+    }
+    double shownSum = 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        shownSum += list->rowTexts(row).value(3).trimmed().toDouble();
+    double exactSum = 0;
+    for (std::uint32_t microseconds : measuring.replyMicroseconds)
+        exactSum += microseconds / 1000.0;
+    const double shownMean = shownSum / kEchoes;
+    const double exactMean = exactSum / kEchoes;
+
+    const double iputilsMean = iputilsMeanMs(kEchoTarget, kEchoes);
+    if (iputilsMean <= 0) {
+        std::fprintf(stderr, "icmp-echo: iputils ping gave no mean round-trip time\n");
+        return false;
+    }
+    std::printf("icmp-echo-ping-shown-mean: %.3f ms\n", shownMean);
+    std::printf("icmp-echo-ping-mean: %.3f ms\n", exactMean);
+    std::printf("icmp-echo-iputils-mean: %.3f ms\n", iputilsMean);
+    std::printf("icmp-echo-overhead-ratio: %.2f\n", exactMean / iputilsMean);
+    return true;
+}
+
+bool sweepFloor(QuietDialogs& dialogs)
+{
+    CNetScanView window;
+    window.show();
+    for (std::size_t i = 0; i < 8; ++i)
+        control<QLineEdit>(&window, CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(kSilentBlock[i]));
+    const auto start = Clock::now();
+    const bool ended = runToEnd(window, CNetScanView::kStartId, 60000);
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto* list = control<CReportList>(&window, CNetScanView::kListId);
+    bool allDown = list->rowCount() == kSilentAddresses;
+    for (int row = 0; row < list->rowCount(); ++row)
+        allDown = allDown && list->rowTexts(row).value(4) == QStringLiteral("down");
+    if (!ended || !allDown || !dialogs.messages.empty()) {
+        std::fprintf(stderr, "icmp-sweep: the sweep did not give %d silent rows\n", kSilentAddresses);
+        return false;
+    }
+    std::printf("icmp-sweep-8-silent: %.0f ms\n", wallMs);
+    std::printf("icmp-sweep-floor-ratio: %.3f\n", wallMs / kSilentFloorMs);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
+        std::fprintf(stderr, "icmp benchmarks skipped: lab unavailable: %s\n", missing.c_str());
+        return 0;
+    }
+    // Every echo here must stay inside the lab.
+    if (std::string why; !lab::insideLabClient(&why)) {
+        std::fprintf(stderr, "icmp benchmarks refuse to run outside the lab: %s (start bench/icmp.bench.sh)\n",
+                     why.c_str());
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QuietDialogs dialogs;
+    setUserDialogs(&dialogs);
+    const bool echoed = echoOverhead(dialogs);
+    const bool swept = sweepFloor(dialogs);
+    setUserDialogs(nullptr);
+    return echoed && swept ? 0 : 1;
+}
