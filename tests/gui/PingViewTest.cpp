@@ -1,9 +1,12 @@
 // The Ping window over a made-up network: its controls, its run and its rows.
+#include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
+#include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CMainFrame.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/ToolCatalog.h"
+#include "platform/SoftInputPanel.h"
 #include "tests/gui/PingFakeNetwork.h"
 
 #include <QAction>
@@ -281,4 +284,58 @@ TEST(IcmpToolMenu, PingNetworkScanAndTraceRouteAreEnabledAndOpenTheirWindows)
         const std::unique_ptr<QDialog> window = factory(&frame);
         EXPECT_EQ(window->property("templateId").toInt(), tool.templateId);
     }
+}
+
+namespace {
+
+struct FakePanel final : platform::SoftInputPanel {
+    unsigned flags() const override { return state; }
+    void setFlags(unsigned flags) override { state = flags; }
+    unsigned state = kDockedHidden;
+};
+
+// Focuses each edit field of `window` in turn and checks that it raises the docked panel and
+// that leaving it lowers the panel again.
+void expectEveryEditFieldFollowsThePanelRule(CToolWindow& window, const std::vector<int>& editIds, FakePanel& panel)
+{
+    auto* elsewhere = new QPushButton(&window);
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    for (int id : editIds) {
+        QWidget* edit = findById(&window, "controlId", id);
+        ASSERT_NE(qobject_cast<QLineEdit*>(edit), nullptr) << id;
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedShown) << id;
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden) << id;
+    }
+}
+
+} // namespace
+
+TEST(IcmpToolWindows, EveryEditFieldRaisesAndLowersTheSoftInputPanel)
+{
+    FakePanel panel;
+    platform::setSoftInputPanel(&panel);
+    {
+        CPingView ping;
+        expectEveryEditFieldFollowsThePanelRule(ping, {CPingView::kHostId, CPingView::kRepliesId}, panel);
+    }
+    {
+        CNetScanView scan;
+        expectEveryEditFieldFollowsThePanelRule(
+            scan, std::vector<int>(CNetScanView::kOctetIds.begin(), CNetScanView::kOctetIds.end()), panel);
+    }
+    {
+        CTraceRouteView trace;
+        expectEveryEditFieldFollowsThePanelRule(trace, {CTraceRouteView::kHostId, CTraceRouteView::kMaxHopsId},
+                                                panel);
+        panel.state = platform::SoftInputPanel::kDockedShown;
+    }
+    EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden) << "a closing tool window lowers the panel";
+    platform::setSoftInputPanel(nullptr);
 }
