@@ -1,0 +1,278 @@
+// The ICMP transport on the real lab network, once over a datagram ("ping") socket and once over
+// a raw socket; which of the two the client may open is switched through ping_group_range.
+#include "platform/IcmpEchoSocket.h"
+
+#include "tests/lab/EchoLabSupport.h"
+#include "tests/lab/LabGuard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using echo_lab::address;
+using echo_lab::dotted;
+using echo_lab::PingGroupRange;
+using echo_lab::runCommand;
+using echo_lab::since;
+using platform::IcmpEchoSocket;
+using platform::IcmpOutcome;
+using platform::IcmpSocketKind;
+using namespace std::chrono_literals;
+
+// An address on the client link that nobody holds.
+constexpr char kSilentAddress[] = "192.0.2.99";
+// An address on the far link that the gateway refuses to forward to.
+constexpr char kRefusedAddress[] = "203.0.113.77";
+
+// Stands in for a host whose answers come late: in the host's namespace the kernel stops
+// answering echo requests, and a child process answers each one itself after a delay, one at a
+// time. It answers two requests, then ends.
+class SlowEchoResponder {
+public:
+    SlowEchoResponder(const char* ns, std::chrono::milliseconds delay) : ns_(ns)
+    {
+        setKernelAnswers(false);
+        const std::string nsPath = std::string("/run/netns/") + ns;
+        int readiness[2];
+        if (::pipe(readiness) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(readiness[0]);
+            ::_exit(respond(nsPath.c_str(), readiness[1], delay));
+        }
+        ::close(readiness[1]);
+        char ready = 0;
+        ready_ = pid_ > 0 && ::read(readiness[0], &ready, 1) == 1 && ready == 'r';
+        ::close(readiness[0]);
+    }
+    ~SlowEchoResponder()
+    {
+        if (pid_ > 0 && !finished_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        setKernelAnswers(true);
+    }
+    bool ready() const { return ready_; }
+    // Waits for the responder to end; the number of requests it answered.
+    int finish()
+    {
+        int status = 0;
+        finished_ = true;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_ || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    void setKernelAnswers(bool on)
+    {
+        runCommand(std::string("ip netns exec ") + ns_ + " sh -c 'echo " + (on ? "0" : "1") +
+                   " > /proc/sys/net/ipv4/icmp_echo_ignore_all'");
+    }
+
+    // The child: system calls only, no allocation.
+    static int respond(const char* nsPath, int readiness, std::chrono::milliseconds delay)
+    {
+        const int ns = ::open(nsPath, O_RDONLY | O_CLOEXEC);
+        if (ns < 0 || ::setns(ns, CLONE_NEWNET) != 0)
+            return 100;
+        const int fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        if (fd < 0 || ::write(readiness, "r", 1) != 1)
+            return 101;
+        int answered = 0;
+        while (answered < 2) {
+            pollfd poller{fd, POLLIN, 0};
+            if (::poll(&poller, 1, 5000) <= 0)
+                break;
+            std::uint8_t packet[2048];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t got = ::recvfrom(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (got < 28)
+                continue;
+            const std::size_t header = (packet[0] & 0x0F) * 4u;
+            std::uint8_t* icmp = packet + header;
+            const std::size_t icmpLength = static_cast<std::size_t>(got) - header;
+            if (icmp[0] != 8)
+                continue; // our own replies pass this socket too
+            std::this_thread::sleep_for(delay);
+            icmp[0] = 0;
+            icmp[2] = icmp[3] = 0;
+            std::uint32_t sum = 0;
+            for (std::size_t i = 0; i + 1 < icmpLength; i += 2)
+                sum += static_cast<std::uint32_t>(icmp[i] << 8 | icmp[i + 1]);
+            if (icmpLength % 2)
+                sum += static_cast<std::uint32_t>(icmp[icmpLength - 1] << 8);
+            while (sum >> 16)
+                sum = (sum & 0xFFFF) + (sum >> 16);
+            icmp[2] = static_cast<std::uint8_t>(~sum >> 8);
+            icmp[3] = static_cast<std::uint8_t>(~sum);
+            ::sendto(fd, icmp, icmpLength, 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+            ++answered;
+        }
+        return answered;
+    }
+
+    std::string ns_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    bool finished_ = false;
+};
+
+platform::IcmpProbe probeTo(const char* destination, std::size_t size = 64, std::uint32_t timeoutMs = 500)
+{
+    platform::IcmpProbe probe;
+    probe.destination = address(destination);
+    probe.data.assign(size, 0x45);
+    probe.timeoutMs = timeoutMs;
+    return probe;
+}
+
+class EchoTransport : public ::testing::TestWithParam<IcmpSocketKind> {
+protected:
+    void SetUp() override
+    {
+        SONDEL_REQUIRE_LAB();
+        range_ = std::make_unique<PingGroupRange>(GetParam() == IcmpSocketKind::Datagram ? PingGroupRange::kEveryone
+                                                                                         : PingGroupRange::kNobody);
+        socket_ = IcmpEchoSocket::open();
+        ASSERT_TRUE(socket_) << "no ICMP socket at all";
+        // Which kind comes out of "any" is the sysctl's doing, not the test's.
+        ASSERT_EQ(socket_->kind(), GetParam());
+    }
+    void TearDown() override
+    {
+        socket_.reset();
+        range_.reset();
+    }
+
+    std::unique_ptr<PingGroupRange> range_;
+    std::unique_ptr<IcmpEchoSocket> socket_;
+};
+
+TEST_P(EchoTransport, OnLinkHostEchoesTheData)
+{
+    const auto outcome = socket_->echo(probeTo(lab::kHost1Address, 64));
+    ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(dotted(outcome.from), lab::kHost1Address);
+    EXPECT_EQ(outcome.data, std::vector<std::uint8_t>(64, 0x45));
+    EXPECT_EQ(outcome.ttl, 64);
+    EXPECT_LT(outcome.roundTripUs, 100'000u);
+}
+
+TEST_P(EchoTransport, FarHostAnswersThroughBothRouters)
+{
+    const auto outcome = socket_->echo(probeTo(lab::kFarAddress, 32));
+    ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(dotted(outcome.from), lab::kFarAddress);
+    EXPECT_EQ(outcome.data.size(), 32u);
+    EXPECT_EQ(outcome.ttl, 62) << "two routers lie on the way back";
+}
+
+TEST_P(EchoTransport, ExpiringTtlIsAnsweredByEachRouterInTurn)
+{
+    struct Hop {
+        std::uint8_t ttl;
+        const char* router;
+    };
+    for (const Hop hop : {Hop{1, lab::kGatewayAddress}, Hop{2, lab::kRouter2Address}}) {
+        auto probe = probeTo(lab::kFarAddress, 32, 3000);
+        probe.ttl = hop.ttl;
+        const auto outcome = socket_->echo(probe);
+        EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimeExceeded) << int(hop.ttl);
+        EXPECT_EQ(dotted(outcome.from), hop.router) << int(hop.ttl);
+    }
+    // The TTL goes back to the default for the next echo on the same socket.
+    EXPECT_EQ(socket_->echo(probeTo(lab::kFarAddress)).kind, IcmpOutcome::Kind::Reply);
+}
+
+TEST_P(EchoTransport, RefusingRouterMakesTheDestinationUnreachableAtOnce)
+{
+    echo_lab::GatewayRefuses refusal(kRefusedAddress);
+    ASSERT_TRUE(refusal.ok()) << refusal.why();
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = socket_->echo(probeTo(kRefusedAddress));
+    const auto elapsed = since(start);
+    EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Unreachable);
+    EXPECT_EQ(dotted(outcome.from), lab::kGatewayAddress);
+    EXPECT_EQ(outcome.code, 1) << "host unreachable";
+    EXPECT_LT(elapsed, 400ms);
+}
+
+TEST_P(EchoTransport, SilentAddressTimesOutWhenTheTimeIsUp)
+{
+    echo_lab::forgetNeighbour(kSilentAddress);
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = socket_->echo(probeTo(kSilentAddress));
+    const auto elapsed = since(start);
+    EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimedOut);
+    EXPECT_GE(elapsed, 495ms);
+    EXPECT_LT(elapsed, 650ms);
+}
+
+TEST_P(EchoTransport, AnotherProgramsPingNeverAnswersOurRequests)
+{
+    // iputils ping floods host 1 with its own requests meanwhile; over a raw socket every one of
+    // its replies passes our socket too. Echoes to a silent address wait long enough to see
+    // dozens of them and must still time out; echoes to host 1 must get their own size back.
+    FILE* foreign =
+        ::popen((std::string("ping -n -q -i 0.002 -c 300 -s 56 ") + lab::kHost1Address + " 2>&1").c_str(), "r");
+    ASSERT_NE(foreign, nullptr);
+    echo_lab::forgetNeighbour(kSilentAddress);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 10; ++i) {
+        const auto silent = socket_->echo(probeTo(kSilentAddress, 64, 50));
+        EXPECT_NE(silent.kind, IcmpOutcome::Kind::Reply) << "echo " << i << " took an answer from "
+                                                         << dotted(silent.from);
+        const auto live = socket_->echo(probeTo(lab::kHost1Address, 100));
+        EXPECT_EQ(live.kind, IcmpOutcome::Kind::Reply) << "echo " << i;
+        EXPECT_EQ(live.data.size(), 100u) << "echo " << i;
+    }
+    std::string report;
+    char buffer[256];
+    while (size_t read = std::fread(buffer, 1, sizeof buffer, foreign))
+        report.append(buffer, read);
+    ::pclose(foreign);
+    EXPECT_NE(report.find("300 received"), std::string::npos) << "the other program lost answers: " << report;
+}
+
+TEST_P(EchoTransport, LateReplyToAnEarlierRequestIsPassedOver)
+{
+    // Host 2 answers each request 300 ms late, and echoes wait 200 ms: the first answer comes in
+    // the middle of the second echo's wait, the second's own answer after that wait has ended.
+    SlowEchoResponder slow("sdl-host2", 300ms);
+    ASSERT_TRUE(slow.ready());
+    const auto first = socket_->echo(probeTo(lab::kHost2Address, 64, 200));
+    const auto second = socket_->echo(probeTo(lab::kHost2Address, 64, 200));
+    EXPECT_EQ(first.kind, IcmpOutcome::Kind::TimedOut);
+    EXPECT_EQ(second.kind, IcmpOutcome::Kind::TimedOut) << "took the late answer to the first request";
+    EXPECT_EQ(slow.finish(), 2) << "the responder answered a different number of requests";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSocketKinds, EchoTransport,
+                         ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),
+                         [](const ::testing::TestParamInfo<IcmpSocketKind>& kind) {
+                             return std::string(kind.param == IcmpSocketKind::Datagram ? "Datagram" : "Raw");
+                         });
+
+TEST(EchoTransportChoice, EachKindCanBeAskedForOnItsOwn)
+{
+    SONDEL_REQUIRE_LAB();
+    PingGroupRange nobody(PingGroupRange::kNobody);
+    EXPECT_EQ(IcmpEchoSocket::open(platform::IcmpSocketChoice::DatagramOnly), nullptr)
+        << "the sysctl allows no group to open a datagram socket";
+    const auto raw = IcmpEchoSocket::open(platform::IcmpSocketChoice::RawOnly);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->kind(), IcmpSocketKind::Raw);
+}
+
+} // namespace
