@@ -69,6 +69,15 @@ void CTelnetView::showEvent(QShowEvent* event)
     }
 }
 
+void CTelnetView::paintEvent(QPaintEvent* event)
+{
+    CToolWindow::paintEvent(event);
+    // The worker waits for the window to exist on the screen, so that the status line it has
+    // the window show while connecting is seen.
+    if (session_ && !session_->windowReady)
+        session_->windowReady = true;
+}
+
 void CTelnetView::stopWork()
 {
     endRun();
@@ -107,7 +116,6 @@ void CTelnetView::initialiseRun()
         return handleWorkerMessage(message);
     });
     showStatusLine();
-    session_->windowReady = true;
     if (!worker_.start(session_)) {
         session_.reset();
         reject();

@@ -4,6 +4,7 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
+#include "device/sessions/CTelnetView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
 
@@ -20,6 +21,8 @@ ToolFactory toolFactory(int commandId)
         return [](QWidget* owner) { return std::make_unique<CNetScanView>(owner); };
     case CommandId::TraceRoute:
         return [](QWidget* owner) { return std::make_unique<CTraceRouteView>(owner); };
+    case CommandId::Telnet:
+        return [](QWidget* owner) { return std::make_unique<CTelnetView>(owner); };
     default:
         return {};
     }
