@@ -9,6 +9,7 @@
 #include "device/shell/CommandIds.h"
 #include "platform/TcpConnection.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/PaintedTexts.h"
 #include "tests/gui/TelnetTestPeer.h"
 
 #include <QAction>
@@ -36,25 +37,6 @@ std::string option(int value)
 {
     return std::string(1, static_cast<char>(value));
 }
-
-// Records the status line's text every time it is painted: what the user saw, in order.
-class PaintedTexts : public QObject {
-public:
-    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
-    std::vector<QString> texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == label_ && event->type() == QEvent::Paint
-            && (texts.empty() || texts.back() != label_->text()))
-            texts.push_back(label_->text());
-        return false;
-    }
-
-private:
-    QLabel* label_;
-};
 
 class TelnetViewTest : public ::testing::Test {
 protected:
