@@ -70,6 +70,25 @@ TEST_F(EchoNetUtilLab, OnLinkHostRepliesWithItsRealHardwareAddress)
     EXPECT_LT(net.RoundTripTime(), 100u);
 }
 
+TEST_F(EchoNetUtilLab, OwnAddressesAndNonUnicastTargetsNeedNoResolving)
+{
+    struct Case {
+        const char* host;
+        std::string hardwareAddress;
+    };
+    const Case cases[] = {
+        {lab::kClientAddress, echo_lab::upperCase(lab::kClientMac)}, // the interface that holds it
+        {"127.0.0.1", ""},                                           // loopback has no hardware address
+        {"192.0.2.255", ""},                                         // the link's broadcast address
+    };
+    for (const Case& c : cases) {
+        prepare(c.host);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(net.TargetHardwareAddress(), c.hardwareAddress) << c.host;
+        EXPECT_LT(since(start), 100ms) << c.host;
+    }
+}
+
 TEST_F(EchoNetUtilLab, HardwareAddressIsResolvedEvenWithoutTheRightToAskTheKernel)
 {
     echo_lab::forgetNeighbour(lab::kHost2Address);
