@@ -1,6 +1,7 @@
 #include "platform/IcmpEchoSocket.h"
 
 #include "platform/IcmpEchoPacket.h"
+#include "platform/WinsockErrors.h"
 
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
@@ -23,30 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Winsock codes for what a send or an open can run into.
 int winsockError(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return 10013; // WSAEACCES
-    case EINVAL:
-        return 10022; // WSAEINVAL
-    case EMSGSIZE:
-        return 10040; // WSAEMSGSIZE
-    case EAFNOSUPPORT:
-    case EPROTONOSUPPORT:
-    case ESOCKTNOSUPPORT:
-        return 10043; // WSAEPROTONOSUPPORT
-    case ENOBUFS:
-    case ENOMEM:
-        return 10055; // WSAENOBUFS
-    case EMFILE:
-    case ENFILE:
-        return 10024; // WSAEMFILE
-    default:
-        return 10050; // WSAENETDOWN
-    }
+    // Something failed, so a code of 0 would read as success further up.
+    return error == 0 ? wsa::kNetworkDown : winsockErrorFromErrno(error);
 }
 
 // Sequence numbers are shared by every socket of the process, so that no two requests that
