@@ -53,6 +53,10 @@ std::string CNetUtil::EchoOnce(int dataSize)
 {
     if (dataSize < 0)
         return {};
+    // Without a prepared target the address is all ones: that would be a broadcast to the
+    // whole link, not an echo to one host.
+    if (targetAddress_ == kInvalidAddress)
+        return "down";
     const auto size = static_cast<std::size_t>(dataSize);
     const std::size_t replySize = sizeof(EchoReply) + std::max<std::size_t>(size, 8);
     std::unique_ptr<std::uint8_t[]> request(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);

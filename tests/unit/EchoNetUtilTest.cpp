@@ -144,6 +144,15 @@ TEST_F(NetUtilEchoTest, RoundTripTimeIsZeroBeforeAnyReply)
     EXPECT_EQ(net.ReplyAddress(), 0u);
 }
 
+TEST_F(NetUtilEchoTest, WithoutAPreparedTargetNothingIsSent)
+{
+    platform.replyFrom(kHost, 64, 1);
+    EXPECT_EQ(net.EchoOnce(64), "down");
+    EXPECT_FALSE(net.PrepareTarget("300.1.1.1"));
+    EXPECT_EQ(net.EchoOnce(64), "down");
+    EXPECT_TRUE(platform.attempts.empty()) << "the all-ones address would reach every host on the link";
+}
+
 TEST_F(NetUtilEchoTest, HardwareAddressIsUpperCaseHexPairsOrEmpty)
 {
     ASSERT_TRUE(net.PrepareTarget("lab-host1"));
