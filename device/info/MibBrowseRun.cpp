@@ -1,5 +1,6 @@
 #include "device/info/MibBrowseRun.h"
 
+#include "platform/ThreadName.h"
 #include <chrono>
 #include <system_error>
 
@@ -55,6 +56,7 @@ MibBrowseRun::StartResult MibBrowseRun::start(const Inputs& inputs)
             MibBrowseThreadProc(*job);
             *returned = true;
         });
+        platform::nameThread(worker->thread, "sondel-snmp");
     } catch (const std::system_error&) {
         return StartResult::Failed;
     }

@@ -1,5 +1,6 @@
 #include "device/sessions/TelnetReceiveThread.h"
 
+#include "platform/ThreadName.h"
 #include <chrono>
 #include <system_error>
 
@@ -25,6 +26,7 @@ bool TelnetReceiveThread::start(std::shared_ptr<TelnetSession> session)
     session_ = std::move(session);
     try {
         thread_ = std::thread([session = session_] { work(session); });
+        platform::nameThread(thread_, "sondel-telnet");
     } catch (const std::system_error&) {
         session_.reset();
         return false;

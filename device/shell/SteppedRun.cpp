@@ -1,5 +1,6 @@
 #include "device/shell/SteppedRun.h"
 
+#include "platform/ThreadName.h"
 #include <chrono>
 #include <system_error>
 
@@ -41,6 +42,7 @@ SteppedRun::StartResult SteppedRun::start(NextStep next)
     worker->control = control;
     try {
         worker->thread = std::thread([control, next = std::move(next)] { work(control, next); });
+        platform::nameThread(worker->thread, "sondel-step");
     } catch (const std::system_error&) {
         return StartResult::Failed;
     }

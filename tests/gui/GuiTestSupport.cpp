@@ -44,12 +44,19 @@ void RecordingUserDialogs::reset()
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 int threadCount()
 {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("sondel-", 0) == 0)
+            ++count;
+    }
     return count;
 }
 

@@ -34,7 +34,8 @@ public:
 
 class QWidget;
 
-// Threads of this process right now.
+// The program's worker threads alive right now (they are named "sondel-..."); the toolkit's own
+// pooled threads come and go on their own and are not counted.
 int threadCount();
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
