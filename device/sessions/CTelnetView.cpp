@@ -94,6 +94,7 @@ void CTelnetView::endRun()
 
 void CTelnetView::initialiseRun()
 {
+    terminal_->flushReceived();
     terminal_->clear();
     terminal_->takePendingText();
     terminal_->setNotifyWindow(this);
@@ -176,11 +177,11 @@ void CTelnetView::handleReceivedBlock()
     const std::string replyText = telnet::answerAll(block.commands);
     if (!replyText.empty() && session->socket)
         session->socket->send(replyText);
+    // Shown in larger pieces than a character: the text is the same, but a server sending a
+    // megabyte does not freeze the window.
     const std::string shown = display_.show(block.displayText);
-    // One insertion per block: the text is the same as character by character, but a server
-    // sending a megabyte does not freeze the window.
     if (!shown.empty())
-        terminal_->insertReceived(terminalText(shown));
+        terminal_->showReceived(terminalText(shown));
 }
 
 void CTelnetView::showConnectionStatus()

@@ -2,8 +2,18 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
+#include <QMouseEvent>
 #include <QTextCursor>
+
+namespace {
+
+// About one frame: received text shows no later than this after it came.
+constexpr int kShowIntervalMs = 16;
+// Gathered text beyond this goes in at once: one insertion of it keeps the window busy for some
+// milliseconds, a much larger one would be felt.
+constexpr qsizetype kMostGathered = 16 * 1024;
+
+} // namespace
 
 CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -17,6 +27,9 @@ CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(pa
     QFont fixed(QStringLiteral("DejaVu Sans Mono"));
     fixed.setStyleHint(QFont::TypeWriter);
     setFont(fixed);
+    showTimer_.setSingleShot(true);
+    showTimer_.setInterval(kShowIntervalMs);
+    connect(&showTimer_, &QTimer::timeout, this, &CTerminalEdit::flushReceived);
 }
 
 QString CTerminalEdit::takePendingText()
@@ -26,11 +39,23 @@ QString CTerminalEdit::takePendingText()
     return text;
 }
 
-void CTerminalEdit::insertReceived(const QString& text)
+void CTerminalEdit::showReceived(const QString& text)
 {
-    QTextCursor caret = textCursor();
-    caret.insertText(text);
-    setTextCursor(caret);
+    receivedNotShown_ += text;
+    if (receivedNotShown_.size() >= kMostGathered)
+        flushReceived();
+    else if (!showTimer_.isActive())
+        showTimer_.start();
+}
+
+void CTerminalEdit::flushReceived()
+{
+    showTimer_.stop();
+    if (receivedNotShown_.isEmpty())
+        return;
+    // The widget's own caret moves past the text inserted at it, as every cursor there does.
+    textCursor().insertText(receivedNotShown_);
+    receivedNotShown_.clear();
     ensureCursorVisible();
 }
 
@@ -46,6 +71,7 @@ void CTerminalEdit::typed(QChar character)
 
 void CTerminalEdit::keyPressEvent(QKeyEvent* event)
 {
+    flushReceived(); // a backspace erases what the user sees before the caret
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -74,8 +100,15 @@ void CTerminalEdit::keyPressEvent(QKeyEvent* event)
         typed(character);
 }
 
+void CTerminalEdit::mousePressEvent(QMouseEvent* event)
+{
+    flushReceived(); // the caret the user places must not move under what is still gathered
+    QPlainTextEdit::mousePressEvent(event);
+}
+
 void CTerminalEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    flushReceived();
     // Text from an input panel is typing too; what it still composes is not sent yet.
     for (const QChar character : event->commitString())
         typed(character);

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 // The terminal text of the Telnet window: received text is inserted here, and what the user types
 // is caught here and collected in `pendingText` instead of being shown (the server's echo shows
@@ -18,8 +19,13 @@ public:
     QString takePendingText();
     const QString& pendingText() const { return pendingText_; }
 
-    // Inserts received text at the caret, replacing any selection, and keeps the caret in view.
-    void insertReceived(const QString& text);
+    // Shows received text: it is inserted at the caret, replacing any selection, and the caret
+    // kept in view. Text that comes block after block is gathered and inserted once a frame, so
+    // that a server sending a megabyte does not spend the window's time on a layout and a paint
+    // per block; anything the user does first inserts what is still gathered.
+    void showReceived(const QString& text);
+    // Inserts the gathered text now.
+    void flushReceived();
 
 signals:
     // WM_TELNET_SEND, posted to the window to notify after each typed character.
@@ -28,10 +34,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void typed(QChar character);
 
     QString pendingText_;
     QPointer<QObject> notifyWindow_;
+    QString receivedNotShown_;
+    QTimer showTimer_;
 };
