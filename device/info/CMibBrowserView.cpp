@@ -3,9 +3,11 @@
 #include "device/info/MibOidNames.h"
 #include "device/results/ResultListCommands.h"
 #include "device/shell/CReportList.h"
+#include "device/shell/CommandIds.h"
 #include "device/shell/QtText.h"
 #include "device/shell/UserDialogs.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,8 @@ namespace {
 const QString kDefaultHost = QStringLiteral("192.168.1.1");
 const QString kDefaultCommunity = QStringLiteral("mirlon");
 constexpr char kErrorCaption[] = "PortScan Status:";
+// Short enough that rows seem to appear as they come in.
+constexpr int kRowBatchMs = 20;
 
 QLabel* label(const char* text, QWidget* parent)
 {
@@ -73,10 +77,16 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
         followSoftInputPanelRule(field);
     list_->addColumn(QStringLiteral("Object ID"), list_->widthUnit(2));
     list_->addColumn(QStringLiteral("Data"), list_->widthUnit(2));
+    // Saving and loading see every row handed over so far: these run before the file commands.
+    for (const int command : {CommandId::Load, CommandId::Save})
+        connect(commandAction(command), &QAction::triggered, this, [this] { insertPendingRows(); });
     connectResultListCommands(*this, *list_, ResultFileKind::MibBrowse);
 
+    rowBatch_.setSingleShot(true);
+    rowBatch_.setInterval(kRowBatchMs);
+    connect(&rowBatch_, &QTimer::timeout, this, [this] { insertPendingRows(); });
     connect(browse_, &QPushButton::clicked, this, [this] { onBrowse(); });
-    connect(stop_, &QPushButton::clicked, this, [this] { run_.stop(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { onStop(); });
 }
 
 CMibBrowserView::~CMibBrowserView()
@@ -96,6 +106,7 @@ void CMibBrowserView::initialise()
     host_->setText(presetHost_.isEmpty() ? kDefaultHost : presetHost_);
     community_->setText(kDefaultCommunity);
     objectId_->clear();
+    pendingRows_.clear();
     list_->deleteAllRows();
     if (layout())
         layout()->activate();
@@ -108,6 +119,12 @@ void CMibBrowserView::stopWork()
     run_.stop();
 }
 
+void CMibBrowserView::onStop()
+{
+    run_.stop();
+    insertPendingRows();
+}
+
 void CMibBrowserView::onBrowse()
 {
     if (run_.isRunning())
@@ -117,6 +134,7 @@ void CMibBrowserView::onBrowse()
     inputs.community = narrowToLowBytes(community_->text());
     inputs.objectId = narrowToLowBytes(objectId_->text());
     inputs.agentPort = agentPort_;
+    pendingRows_.clear();
     list_->deleteAllRows();
     if (run_.start(inputs) == MibBrowseRun::StartResult::Failed)
         reject();
@@ -125,11 +143,25 @@ void CMibBrowserView::onBrowse()
 int CMibBrowserView::onEngineMessage(int message, const MibBrowseJob& job)
 {
     if (message == WM_MIB_ROW) {
-        const int row = list_->insertRow(job.rowCount.load(),
-                                         {widenBytes(nameMibRow(job.resultObjectIdText)), widenBytes(job.resultValueText)});
-        list_->revealRow(row);
+        pendingRows_.emplace_back(job.rowCount.load(), QStringList{widenBytes(nameMibRow(job.resultObjectIdText)),
+                                                                   widenBytes(job.resultValueText)});
+        if (!rowBatch_.isActive())
+            rowBatch_.start();
     } else if (message == WM_MIB_ERROR) {
+        insertPendingRows();
         userDialogs().message(job.errorText, kErrorCaption, MessageIcon::Error);
     }
     return 0;
+}
+
+void CMibBrowserView::insertPendingRows()
+{
+    rowBatch_.stop();
+    if (pendingRows_.empty())
+        return;
+    int row = 0;
+    for (const auto& [index, texts] : pendingRows_)
+        row = list_->insertRow(index, texts);
+    pendingRows_.clear();
+    list_->revealRow(row);
 }

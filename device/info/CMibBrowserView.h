@@ -3,7 +3,12 @@
 #include "device/info/MibBrowseRun.h"
 #include "device/shell/CToolWindow.h"
 
+#include <QStringList>
+#include <QTimer>
+
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CReportList;
 class QLineEdit;
@@ -45,7 +50,9 @@ protected:
 private:
     void initialise();
     void onBrowse();
+    void onStop();
     int onEngineMessage(int message, const MibBrowseJob& job);
+    void insertPendingRows();
 
     QPushButton* browse_;
     QPushButton* stop_;
@@ -55,5 +62,10 @@ private:
     CReportList* list_;
     QString presetHost_;
     std::uint16_t agentPort_ = kSnmpAgentPort;
+    // Rows the engine handed over that are not in the list yet, with their list index. A walk
+    // hands over thousands of rows within a second; the list takes them in batches, because it
+    // lays itself out anew after every insertion and one at a time would cost more than the walk.
+    std::vector<std::pair<int, QStringList>> pendingRows_;
+    QTimer rowBatch_;
     MibBrowseRun run_;
 };

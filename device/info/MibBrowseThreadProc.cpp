@@ -114,6 +114,7 @@ private:
                 return End::Stopped;
 
             bool lastAnswer = false;
+            bool sent = false;
             if (!answeredId) {
                 if (++groupMoves == kGroupMovesBeforeGivingUp)
                     return End::Normal;
@@ -131,6 +132,12 @@ private:
                 job_.resultObjectIdText = snmp::formatDotted(*answeredId, snmp::kMib2Prefix.size());
                 if (job_.stop.test())
                     return End::Stopped;
+                // The next request carries the answered Object ID byte for byte. It leaves
+                // before the row goes to the window, so the agent works on the next answer
+                // while the window takes this one.
+                askFollowing(answer_->binding->objectId, std::move(*answeredId));
+                send();
+                sent = true;
                 // A plain character prefix: 1.1 also takes 1.10.0 and 1.11.2.
                 if (job_.resultObjectIdText.starts_with(job_.objectIdText)) {
                     if (!tell(WM_MIB_ROW))
@@ -139,11 +146,10 @@ private:
                 } else {
                     lastAnswer = true;
                 }
-                // The next request carries the answered Object ID byte for byte.
-                askFollowing(answer_->binding->objectId, std::move(*answeredId));
             }
+            if (!sent)
+                send();
 
-            send();
             const Wait wait = awaitAnswer(groupMoves == 0 ? mib_timing::kAnswerWait : mib_timing::kProbeWait);
             if (wait == Wait::Stopped)
                 return End::Stopped;

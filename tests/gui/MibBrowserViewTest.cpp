@@ -7,6 +7,7 @@
 #include "device/shell/HostResolution.h"
 #include "device/shell/ToolCatalog.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/MibEventLoopWait.h"
 #include "tests/gui/MibFakeAgent.h"
 #include "tests/unit/SnmpTestBytes.h"
 
@@ -117,7 +118,13 @@ protected:
 
     bool waitForEnd(int ms = 5000)
     {
-        return QTest::qWaitFor([this] { return !window.run().isRunning(); }, ms);
+        // The run has ended and the list holds every row it handed over.
+        return waitInEventLoop(
+            [this] {
+                const MibBrowseJob* job = window.run().job();
+                return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
+            },
+            ms);
     }
 
     Rows rows() const

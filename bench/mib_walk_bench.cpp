@@ -1,0 +1,230 @@
+// A full MIB-II walk (empty Object ID) of the lab's SNMP agent, against net-snmp's snmpwalk of
+// 1.3.6.1.2.1 in the same run. Runs only inside the lab (bench/mib_walk.bench.sh starts it there):
+// it asks the far lab host and nothing else.
+//
+// Figures, each the median of several walks:
+//   engine: MibBrowseThreadProc with the rows handed to a stand-in user-interface thread;
+//   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run.
+#include "device/info/CMibBrowserView.h"
+#include "device/info/MibBrowseJob.h"
+#include "device/shell/CReportList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 7;
+
+struct Walk {
+    double ms = -1;
+    int rows = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// One thread that runs queued calls in order, as the user-interface thread serves the engine.
+class CallQueue {
+public:
+    CallQueue() : thread_([this] { serve(); }) {}
+    ~CallQueue()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void post(std::function<void()> call)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return ending_ || !calls_.empty(); });
+            if (calls_.empty())
+                return;
+            auto call = std::move(calls_.front());
+            calls_.pop_front();
+            lock.unlock();
+            call();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> calls_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+Walk walkWithEngine(const std::string& agent)
+{
+    CallQueue ui;
+    std::vector<std::pair<std::string, std::string>> rows;
+    MibBrowseJob job;
+    job.hostText = agent;
+    job.communityText = "mirlon";
+    job.window = platform::StepChannel::create([&ui](std::function<void()> call) { ui.post(std::move(call)); },
+                                               [&](int message) {
+                                                   if (message == WM_MIB_ROW)
+                                                       rows.emplace_back(job.resultObjectIdText, job.resultValueText);
+                                                   return 0;
+                                               });
+    const auto started = Clock::now();
+    MibBrowseThreadProc(job);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (job.finished.load() != 1 || !job.errorText.empty()) {
+        std::fprintf(stderr, "engine walk did not end normally: %s\n", job.errorText.c_str());
+        return {};
+    }
+    return {ms, static_cast<int>(rows.size())};
+}
+
+Walk walkWithWindow(const std::string& agent)
+{
+    CMibBrowserView window;
+    window.show();
+    window.findChildren<QLineEdit*>().at(0)->setText(QString::fromStdString(agent)); // host, the first field
+    QPushButton* browse = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->property("controlId").toInt() == CMibBrowserView::kBrowseId)
+            browse = button;
+    }
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        const MibBrowseJob* job = window.run().job();
+        if (!window.run().isRunning() && job && window.resultList()->rowCount() >= job->rowCount.load())
+            loop.quit();
+    });
+    const auto started = Clock::now();
+    browse->click();
+    check.start(5);
+    loop.exec();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (!window.run().job() || window.run().job()->finished.load() != 1) {
+        std::fprintf(stderr, "window walk did not end normally\n");
+        return {};
+    }
+    return {ms, window.resultList()->rowCount()};
+}
+
+Walk walkWithSnmpwalk(const std::string& agent)
+{
+    const std::string command = "snmpwalk -v1 -c mirlon " + agent + " 1.3.6.1.2.1 2>/dev/null";
+    const auto started = Clock::now();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string output;
+    char buffer[65536];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (status != 0)
+        return {};
+    int rows = 0;
+    for (std::size_t at = output.find(" = "); at != std::string::npos; at = output.find(" = ", at + 3)) {
+        const std::size_t lineStart = output.rfind('\n', at);
+        const std::size_t first = lineStart == std::string::npos ? 0 : lineStart + 1;
+        // One row per line that begins with an Object ID; a value's own " = " does not count.
+        if (output.compare(first, 4, "iso.") == 0 || output.compare(first, 1, ".") == 0) {
+            ++rows;
+            at = output.find('\n', at);
+            if (at == std::string::npos)
+                break;
+        }
+    }
+    return {ms, rows};
+}
+
+// The median of `runs` walks of each kind, taken in turns so that a busy moment of the machine
+// falls on all of them alike.
+bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>& results)
+{
+    std::vector<std::vector<double>> times(kinds.size());
+    results.assign(kinds.size(), Walk{});
+    for (const auto& walk : kinds)
+        walk(); // warms caches on both ends
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+            const Walk one = kinds[kind]();
+            if (one.ms < 0)
+                return false;
+            times[kind].push_back(one.ms);
+            results[kind].rows = one.rows;
+        }
+    }
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind)
+        results[kind].ms = median(times[kind]);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* lab = std::getenv("SONDEL_LAB");
+    const char* far = std::getenv("SONDEL_LAB_FAR_ADDR");
+    if (!lab || std::string(lab) != "1" || !far) {
+        std::fprintf(stderr, "mib walk bench: runs only inside the lab (bash tests/lab/lab.sh run -- %s)\n", argv[0]);
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const std::string agent = far;
+
+    std::vector<Walk> walks;
+    if (!measure({[&] { return walkWithSnmpwalk(agent); }, [&] { return walkWithEngine(agent); },
+                  [&] { return walkWithWindow(agent); }},
+                 walks)) {
+        std::fprintf(stderr, "mib walk bench: a walk failed\n");
+        return 1;
+    }
+    const Walk& snmpwalk = walks[0];
+    const Walk& engine = walks[1];
+    const Walk& window = walks[2];
+
+    std::printf("mib-walk-snmpwalk: %.1f ms\n", snmpwalk.ms);
+    std::printf("mib-walk-snmpwalk-rows: %d rows\n", snmpwalk.rows);
+    std::printf("mib-walk-engine: %.1f ms\n", engine.ms);
+    std::printf("mib-walk-engine-rows: %d rows\n", engine.rows);
+    std::printf("mib-walk-window: %.1f ms\n", window.ms);
+    std::printf("mib-walk-window-rows: %d rows\n", window.rows);
+    std::printf("mib-walk-engine-ratio: %.2f\n", engine.ms / snmpwalk.ms);
+    std::printf("mib-walk-window-ratio: %.2f\n", window.ms / snmpwalk.ms);
+    return 0;
+}

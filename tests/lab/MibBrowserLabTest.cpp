@@ -1,0 +1,317 @@
+// The MIB browser against a real agent: net-snmp's snmpd on the far lab host (tests/lab/peers.d/
+// snmpd.sh), every answer compared with what net-snmp's own snmpget and snmpwalk report.
+#include "device/info/CMibBrowserView.h"
+#include "device/info/MibOidNames.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/CommandIds.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/MibEventLoopWait.h"
+#include "tests/lab/LabGuard.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using Row = std::pair<std::string, std::string>;
+using Rows = std::vector<Row>;
+
+// Runs a fixed command line and collects what it prints on standard output.
+std::string runCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    ::pclose(pipe);
+    return output;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A value as net-snmp prints it (numeric Object IDs, TimeTicks as a number, no MIB files) turned
+// into the text the browser shows for the same answer.
+std::string asBrowserShowsIt(std::string value)
+{
+    if (value == "\"\"")
+        return std::string();
+    if (startsWith(value, "STRING: ")) {
+        value.erase(0, 8);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            std::string unquoted;
+            for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+                if (value[i] == '\\' && i + 2 < value.size())
+                    ++i;
+                unquoted.push_back(value[i]);
+            }
+            return unquoted;
+        }
+        return value;
+    }
+    if (startsWith(value, "Hex-STRING: ")) {
+        std::istringstream pairs(value.substr(12));
+        std::string pair, joined;
+        while (pairs >> pair)
+            joined += (joined.empty() ? "" : " ") + pair;
+        return joined;
+    }
+    if (startsWith(value, "OID: ."))
+        return value.substr(6);
+    for (const char* type : {"INTEGER: ", "Counter32: ", "Gauge32: ", "IpAddress: ", "Timeticks: "}) {
+        if (startsWith(value, type))
+            return value.substr(std::string_view(type).size());
+    }
+    return value;
+}
+
+struct AgentObject {
+    std::string objectId; // below 1.3.6.1.2.1
+    std::string value;    // as the browser shows it
+};
+
+// What net-snmp's client reports: `tool` is snmpget or snmpwalk, `objectId` a full Object ID.
+std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, const char* objectId)
+{
+    const std::string output = runCommand(std::string(tool) + " -v1 -c " + community
+                                          + " -On -Ot -M /dev/null -m '' " + lab::kFarAddress + " " + objectId
+                                          + " 2>/dev/null");
+    std::vector<AgentObject> objects;
+    std::istringstream lines(output);
+    std::string line;
+    constexpr std::string_view kMib2 = ".1.3.6.1.2.1.";
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find(" = ");
+        if (startsWith(line, ".1.") && equals != std::string::npos) {
+            std::string name = line.substr(0, equals);
+            name = startsWith(name, kMib2) ? name.substr(kMib2.size()) : name;
+            objects.push_back({name, line.substr(equals + 3)});
+        } else if (!objects.empty()) {
+            objects.back().value += "\n" + line; // a value that runs over several lines
+        }
+    }
+    for (AgentObject& object : objects)
+        object.value = asBrowserShowsIt(object.value);
+    return objects;
+}
+
+// A line "KEY value" of the agent's configuration.
+std::string agentSetting(const std::string& key)
+{
+    const char* runDir = std::getenv("SONDEL_LAB_RUN_DIR");
+    std::ifstream in(std::string(runDir ? runDir : "/run/sdl-lab") + "/snmpd.conf");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (startsWith(line, key + " "))
+            return line.substr(key.size() + 1);
+    }
+    return std::string();
+}
+
+Rows named(const std::vector<AgentObject>& objects)
+{
+    Rows rows;
+    for (const AgentObject& object : objects)
+        rows.emplace_back(nameMibRow(object.objectId), object.value);
+    return rows;
+}
+
+class MibBrowserLab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SONDEL_REQUIRE_LAB();
+        RecordingUserDialogs::instance().reset();
+        if (askNetSnmp("snmpget", "mirlon", "1.3.6.1.2.1.1.1.0").empty())
+            FAIL() << "no SNMP agent answers on the far lab host (is snmpd installed? see /run/sdl-lab/snmpd.log)";
+        window.show();
+        field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(lab::kFarAddress));
+    }
+
+    QLineEdit* field(int id) { return qobject_cast<QLineEdit*>(findById(&window, "controlId", id)); }
+
+    void browse(const char* objectId, const char* community = "mirlon")
+    {
+        field(CMibBrowserView::kCommunityId)->setText(QString::fromLatin1(community));
+        field(CMibBrowserView::kObjectIdId)->setText(QString::fromLatin1(objectId));
+        qobject_cast<QPushButton*>(findById(&window, "controlId", CMibBrowserView::kBrowseId))->click();
+    }
+
+    bool waitForEnd(int ms = 30000)
+    {
+        // The run has ended and the list holds every row it handed over.
+        return waitInEventLoop(
+            [this] {
+                const MibBrowseJob* job = window.run().job();
+                return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
+            },
+            ms);
+    }
+
+    Rows rows() const
+    {
+        Rows all;
+        for (const QStringList& texts : window.resultList()->allRows())
+            all.emplace_back(texts.value(0).toStdString(), texts.value(1).toStdString());
+        return all;
+    }
+
+    std::vector<RecordingUserDialogs::Message>& messages() { return RecordingUserDialogs::instance().messages; }
+
+    CMibBrowserView window;
+};
+
+} // namespace
+
+TEST_F(MibBrowserLab, SingleFetchOfSysDescrIsTheAgentsSysDescr)
+{
+    browse("1.1.0");
+    ASSERT_TRUE(waitForEnd());
+    const auto sysDescr = askNetSnmp("snmpget", "mirlon", "1.3.6.1.2.1.1.1.0");
+    ASSERT_EQ(sysDescr.size(), 1u);
+    EXPECT_EQ(rows(), (Rows{{"system.sysDescr.0", sysDescr.front().value}}));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MibBrowserLab, WalkOfTheSystemGroupShowsWhatSnmpwalkShows)
+{
+    browse("1");
+    ASSERT_TRUE(waitForEnd());
+    const Rows expected = named(askNetSnmp("snmpwalk", "mirlon", "1.3.6.1.2.1.1"));
+    const Rows shown = rows();
+    ASSERT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, expected[i].first);
+        if (shown[i].first == "system.sysUpTime.0") // it went on counting between the two walks
+            EXPECT_NEAR(std::stod(shown[i].second), std::stod(expected[i].second), 1000.0);
+        else
+            EXPECT_EQ(shown[i].second, expected[i].second) << shown[i].first;
+    }
+    const auto value = [&](const std::string& name) {
+        for (const Row& row : shown) {
+            if (row.first == name)
+                return row.second;
+        }
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(value("system.sysLocation.0"), agentSetting("sysLocation"));
+    EXPECT_EQ(value("system.sysContact.0"), agentSetting("sysContact"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(MibBrowserLab, EmptyObjectIdWalksMibIIToItsEndAndStopsByItself)
+{
+    browse("");
+    ASSERT_TRUE(waitForEnd(120000));
+    EXPECT_TRUE(messages().empty());
+    ASSERT_NE(window.run().job(), nullptr);
+    EXPECT_EQ(window.run().job()->finished.load(), 1);
+
+    // The running programs and the installed packages of the host resources MIB come and go
+    // between two walks; every other row stays where it is.
+    const auto steady = [](const std::string& name) {
+        return !startsWith(name, "25.4.") && !startsWith(name, "25.5.") && !startsWith(name, "25.6.");
+    };
+    std::vector<std::string> expected;
+    for (const AgentObject& object : askNetSnmp("snmpwalk", "mirlon", "1.3.6.1.2.1")) {
+        if (steady(object.objectId))
+            expected.push_back(nameMibRow(object.objectId));
+    }
+    std::vector<std::string> shown;
+    for (const Row& row : rows()) {
+        const bool hostResources = startsWith(row.first, "25.");
+        if (!hostResources || steady(row.first))
+            shown.push_back(row.first);
+    }
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(shown.size(), expected.size());
+    for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
+        ASSERT_EQ(shown[i], expected[i]) << "row " << i;
+}
+
+TEST_F(MibBrowserLab, CharacterPrefixTakesAnswersUnder1Point10And1Point11)
+{
+    browse("1.1", "siblings");
+    ASSERT_TRUE(waitForEnd());
+    const Rows expected = named(askNetSnmp("snmpwalk", "siblings", "1.3.6.1.2.1.1"));
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(expected[1], (Row{"system.10.0", "ten"}));
+    EXPECT_EQ(expected[2], (Row{"system.11.2", "11"}));
+    EXPECT_EQ(rows(), expected);
+}
+
+TEST_F(MibBrowserLab, NoAgentOrAWrongCommunityIsServiceNotAvailableAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        const char* community;
+    };
+    const Case cases[] = {
+        {"no agent at the address", lab::kHost1Address, "mirlon"},
+        {"wrong community", lab::kFarAddress, "not-mirlon"},
+    };
+    for (const Case& c : cases) {
+        messages().clear();
+        field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(c.host));
+        const auto started = Clock::now();
+        browse("1", c.community);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 5000)) << c.name;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        // The probe's three tries of 20 ms, with room for a busy machine.
+        EXPECT_LT(waited, 300ms) << c.name;
+        std::printf("%s: error box after %lld ms\n", c.name, static_cast<long long>(waited.count()));
+        EXPECT_EQ(messages().front().text, "Service not availible") << c.name;
+        EXPECT_EQ(messages().front().caption, "PortScan Status:") << c.name;
+        ASSERT_TRUE(waitForEnd()) << c.name;
+        EXPECT_EQ(window.resultList()->rowCount(), 0) << c.name;
+    }
+}
+
+TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
+{
+    browse("1");
+    ASSERT_TRUE(waitForEnd());
+    const Rows walked = rows();
+    ASSERT_GT(walked.size(), 5u);
+
+    QTemporaryDir folder;
+    const std::string first = folder.filePath(QStringLiteral("walk.mbs")).toStdString();
+    const std::string second = folder.filePath(QStringLiteral("again.mbs")).toStdString();
+    RecordingUserDialogs::instance().fileAnswers = {first, first, second};
+    window.commandAction(CommandId::Save)->trigger();
+    window.commandAction(CommandId::Load)->trigger();
+    EXPECT_EQ(rows(), walked);
+    window.commandAction(CommandId::Save)->trigger();
+
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_FALSE(read(first).empty());
+    EXPECT_EQ(read(second), read(first));
+}
