@@ -2,22 +2,24 @@
 // how runs end and how Stop answers.
 #include "device/info/CMibBrowserView.h"
 #include "device/info/SnmpMessage.h"
+#include "device/shell/CMainFrame.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
-#include "device/shell/ToolCatalog.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/MibEventLoopWait.h"
 #include "tests/gui/MibFakeAgent.h"
 #include "tests/unit/SnmpTestBytes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -211,12 +213,23 @@ TEST(MibBrowserWindow, PresetHostShowsOnEveryOpeningWithFreshDefaults)
     EXPECT_EQ(window.resultList()->rowCount(), 0);
 }
 
-TEST(MibBrowserWindow, MenuOpensIt)
+TEST(MibBrowserWindow, MenuOpensItWithItsDefaults)
 {
-    const ToolFactory factory = toolFactory(CommandId::MibBrowser);
-    ASSERT_TRUE(factory);
-    const auto tool = factory(nullptr);
-    EXPECT_EQ(tool->property("templateId").toInt(), 138);
+    CMainFrame frame;
+    frame.show();
+    int templateId = 0;
+    QString host;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        templateId = modal->property("templateId").toInt();
+        host = qobject_cast<QLineEdit*>(findById(modal, "controlId", CMibBrowserView::kHostId))->text();
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    frame.openTool(CommandId::MibBrowser); // modal until the timer closes it
+    EXPECT_EQ(templateId, 138);
+    EXPECT_EQ(host, QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MibBrowser, SingleFetchProbesThenGetsAndAddsOneRow)
