@@ -40,7 +40,12 @@ std::string option(int value)
 
 class TelnetViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingUserDialogs::instance().reset(); }
+    void SetUp() override
+    {
+        // Another test of the same binary may have put its own dialogs in and taken them out.
+        RecordingUserDialogs::installForTests();
+        RecordingUserDialogs::instance().reset();
+    }
     void TearDown() override { RecordingUserDialogs::instance().reset(); }
 
     static QLabel* statusLine(QWidget* window)
@@ -283,6 +288,7 @@ TEST_F(TelnetViewTest, LargeTextShowsExactlyWhatTheRulesGive)
 
 TEST(TelnetMenu, TheMenuItemOpensTheTelnetWindowWithItsDialog)
 {
+    RecordingUserDialogs::installForTests();
     RecordingUserDialogs::instance().reset();
     CMainFrame frame;
     frame.show();

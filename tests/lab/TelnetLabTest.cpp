@@ -119,6 +119,8 @@ protected:
     void SetUp() override
     {
         SONDEL_REQUIRE_LAB();
+        // Another test of the same binary may have put its own dialogs in and taken them out.
+        RecordingUserDialogs::installForTests();
         RecordingUserDialogs::instance().reset();
     }
     void TearDown() override { RecordingUserDialogs::instance().reset(); }
