@@ -118,8 +118,9 @@ TEST(SnmpAnswer, BytesOf0x2BBeforeTheBindingDoNotMislead)
         {"community of 43 bytes", text(std::string(43, 'x')), hex("01 01 01 02")},
     };
     for (const Case& c : cases) {
-        const auto message = snmp::parseMessage(response(c.community, c.requestId, 0, hex("2B 06 01 02 01 01 03 00"), 0x43,
-                                                         hex("01 02 03")));
+        // The message's spans point into the datagram, which must outlive them.
+        const ByteVector datagram = response(c.community, c.requestId, 0, hex("2B 06 01 02 01 01 03 00"), 0x43, hex("01 02 03"));
+        const auto message = snmp::parseMessage(datagram);
         ASSERT_TRUE(message) << c.name;
         ASSERT_TRUE(message->carriesObjectId()) << c.name;
         EXPECT_EQ(snmp::formatDotted(*snmp::decodeObjectId(message->binding->objectId)), "1.3.6.1.2.1.1.3.0") << c.name;
@@ -150,8 +151,9 @@ TEST(SnmpAnswer, LongFormLengthsAreRead)
 
 TEST(SnmpAnswer, ErrorAnswersAndEmptyListsAreReadAsSuch)
 {
-    const auto noSuchName = snmp::parseMessage(response(text("mirlon"), hex("01 01 01 02"), 2,
-                                                        hex("2B 06 01 02 01 5C 01 02 02 00"), 0x05, {}));
+    const ByteVector errorAnswer = response(text("mirlon"), hex("01 01 01 02"), 2, hex("2B 06 01 02 01 5C 01 02 02 00"),
+                                           0x05, {});
+    const auto noSuchName = snmp::parseMessage(errorAnswer);
     ASSERT_TRUE(noSuchName);
     EXPECT_EQ(noSuchName->errorStatus, 2);
 
