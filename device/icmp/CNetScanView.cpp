@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,34 +39,25 @@ QHBoxLayout* addressRow(const std::array<QLineEdit*, 8>& octets, std::size_t fir
 } // namespace
 
 CNetScanView::CNetScanView(QWidget* parent)
-    : CToolWindow(kTemplateId, parent),
+    : CProbeToolWindow(kTemplateId, parent),
       progress_(new QProgressBar(this)),
       list_(new CReportList(kListId, this)),
-      job_(std::make_shared<ScanJob>()),
-      run_(uiDispatch(), [this](int index) { return onProbeStep(index); })
+      job_(std::make_shared<ScanJob>())
 {
     setWindowTitle(QString());
     loadListToolbar();
 
     const char* defaults[] = {"192", "168", "1", "1", "192", "168", "1", "1"};
-    for (std::size_t i = 0; i < octets_.size(); ++i) {
-        auto* field = new QLineEdit(QString::fromLatin1(defaults[i]), this);
-        field->setProperty("controlId", kOctetIds[i]);
-        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
-        octets_[i] = field;
-    }
+    for (std::size_t i = 0; i < octets_.size(); ++i)
+        octets_[i] = makeEdit(kOctetIds[i], QString::fromLatin1(defaults[i]), EditKind::DigitsOnly);
 
     progress_->setProperty("controlId", kProgressId);
     progress_->setRange(kProgressMinimum, kProgressMaximum);
     progress_->setValue(kProgressMinimum);
     progress_->setTextVisible(false);
 
-    auto* start = new QPushButton(QStringLiteral("Start"), this);
-    start->setProperty("controlId", kStartId);
-    start->setDefault(true);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
-    stop->setProperty("controlId", kStopId);
-    stop->setAutoDefault(false);
+    QPushButton* start = makeButton(kStartId, QStringLiteral("Start"), true);
+    QPushButton* stop = makeButton(kStopId, QStringLiteral("Stop"));
 
     body()->addWidget(new QLabel(QStringLiteral("Enter first IP Address"), this));
     body()->addLayout(addressRow(octets_, 0, this));
@@ -81,47 +71,17 @@ CNetScanView::CNetScanView(QWidget* parent)
     body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
     body()->addWidget(list_, 1);
 
-    for (const char* header : {"count", "Host", "MAC", "RTT ms", "Byte"})
-        list_->addColumn(QString::fromLatin1(header), 0);
-    setColumnWidths();
+    list_->addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int clientWidth) {
+        const int w = clientWidth / 7;
+        return std::vector<int>{w, 3 * w, 4 * w, w, w};
+    });
 
-    for (QLineEdit* field : octets_)
-        followSoftInputPanelRule(field);
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
     connect(start, &QPushButton::clicked, this, [this] { onStart(); });
     connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
-}
-
-CNetScanView::~CNetScanView()
-{
-    run_.stop();
-}
-
-void CNetScanView::stopWork()
-{
-    run_.stop();
-}
-
-void CNetScanView::showEvent(QShowEvent* event)
-{
-    const bool first = !property("columnsSized").toBool();
-    CToolWindow::showEvent(event);
-    if (first) {
-        // The list has its real client width only once the window is laid out on the screen.
-        setProperty("columnsSized", true);
-        setColumnWidths();
-    }
-}
-
-void CNetScanView::setColumnWidths()
-{
-    const int w = list_->widthUnit(7);
-    const int widths[] = {w, 3 * w, 4 * w, w, w};
-    for (int column = 0; column < 5; ++column)
-        list_->setColumnWidth(column, widths[column]);
 }
 
 void CNetScanView::onStart()
@@ -163,7 +123,5 @@ void CNetScanView::onRowDoubleClicked()
     const int row = list_->firstSelectedRow();
     if (row < 0)
         return;
-    // The host port scan window that takes this host comes with a later tool.
-    lastPortScanHost_ = list_->rowTexts(row).value(1);
-    emit portScanRequested(lastPortScanHost_);
+    requestPortScan(list_->rowTexts(row).value(1));
 }

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -23,26 +22,18 @@ QString fromStd(const std::string& text)
 } // namespace
 
 CPingView::CPingView(QWidget* parent)
-    : CToolWindow(kTemplateId, parent),
-      host_(new QLineEdit(this)),
+    : CProbeToolWindow(kTemplateId, parent),
+      host_(makeEdit(kHostId, QStringLiteral("192.168.1.1"))),
       packetSize_(new QComboBox(this)),
-      replies_(new QLineEdit(this)),
+      replies_(makeEdit(kRepliesId, QString(), EditKind::DigitsOnly)),
       list_(new CReportList(kListId, this)),
-      job_(std::make_shared<PingJob>()),
-      run_(uiDispatch(), [this](int index) { return onProbeStep(index); })
+      job_(std::make_shared<PingJob>())
 {
     setWindowTitle(QStringLiteral("Dialog"));
     loadListToolbar();
 
-    auto* start = new QPushButton(QStringLiteral("Ping"), this);
-    start->setProperty("controlId", kStartId);
-    start->setDefault(true);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
-    stop->setProperty("controlId", kStopId);
-    stop->setAutoDefault(false);
-
-    host_->setProperty("controlId", kHostId);
-    host_->setText(QStringLiteral("192.168.1.1"));
+    QPushButton* start = makeButton(kStartId, QStringLiteral("Ping"), true);
+    QPushButton* stop = makeButton(kStopId, QStringLiteral("Stop"));
 
     packetSize_->setProperty("controlId", kPacketSizeId);
     packetSize_->setEditable(true);
@@ -51,9 +42,6 @@ CPingView::CPingView(QWidget* parent)
         packetSize_->addItem(fromStd(entry));
     packetSize_->model()->sort(0); // a sorted box; the leading blanks keep 64 first
     packetSize_->setCurrentIndex(-1);
-
-    replies_->setProperty("controlId", kRepliesId);
-    replies_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), replies_));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(start);
@@ -70,47 +58,17 @@ CPingView::CPingView(QWidget* parent)
     body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
     body()->addWidget(list_, 1);
 
-    for (const char* header : {"count", "Host", "MAC", "RTT ms", "Byte"})
-        list_->addColumn(QString::fromLatin1(header), 0);
-    setColumnWidths();
+    list_->addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int clientWidth) {
+        const int w = clientWidth / 7;
+        return std::vector<int>{w, 3 * w, 4 * w, w, w};
+    });
 
-    followSoftInputPanelRule(host_);
-    followSoftInputPanelRule(replies_);
     connectResultListCommands(*this, *list_, ResultFileKind::Ping);
     connect(start, &QPushButton::clicked, this, [this] { onStart(); });
     connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
-}
-
-CPingView::~CPingView()
-{
-    run_.stop();
-}
-
-void CPingView::stopWork()
-{
-    run_.stop();
-}
-
-void CPingView::showEvent(QShowEvent* event)
-{
-    const bool first = !property("columnsSized").toBool();
-    CToolWindow::showEvent(event);
-    if (first) {
-        // The list has its real client width only once the window is laid out on the screen.
-        setProperty("columnsSized", true);
-        setColumnWidths();
-    }
-}
-
-void CPingView::setColumnWidths()
-{
-    const int w = list_->widthUnit(7);
-    const int widths[] = {w, 3 * w, 4 * w, w, w};
-    for (int column = 0; column < 5; ++column)
-        list_->setColumnWidth(column, widths[column]);
 }
 
 int CPingView::selectedPacketSizeEntry() const
@@ -160,7 +118,5 @@ void CPingView::onRowDoubleClicked()
     const int row = list_->firstSelectedRow();
     if (row < 0)
         return;
-    // The host port scan window that takes this host comes with a later tool.
-    lastPortScanHost_ = list_->rowTexts(row).value(1);
-    emit portScanRequested(lastPortScanHost_);
+    requestPortScan(list_->rowTexts(row).value(1));
 }

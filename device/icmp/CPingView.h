@@ -2,8 +2,7 @@
 
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/PingJob.h"
-#include "device/shell/CToolWindow.h"
-#include "device/shell/SteppedRun.h"
+#include "device/shell/CProbeToolWindow.h"
 
 #include <memory>
 
@@ -13,7 +12,7 @@ class QLineEdit;
 
 // Ping (template 132): a chosen number of echoes of a chosen size to one host, one row per echo
 // with its count, the host, its hardware address, the round-trip time and the echoed bytes.
-class CPingView : public CToolWindow {
+class CPingView : public CProbeToolWindow {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 132;
@@ -25,27 +24,14 @@ public:
     static constexpr int kListId = 1007;
 
     explicit CPingView(QWidget* parent = nullptr);
-    ~CPingView() override;
 
-    // The host the last double-click on a row chose for the host port scan window, which comes
-    // with a later tool; empty before any.
-    QString lastPortScanHost() const { return lastPortScanHost_; }
     // The run's job and control record, for tests.
     const PingJob* job() const { return job_.get(); }
-    const SteppedRun& run() const { return run_; }
-
-signals:
-    void portScanRequested(const QString& host);
-
-protected:
-    void stopWork() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void onStart();
-    int onProbeStep(int index);
+    int onProbeStep(int index) override;
     void onRowDoubleClicked();
-    void setColumnWidths();
     int selectedPacketSizeEntry() const;
 
     QLineEdit* host_;
@@ -54,6 +40,4 @@ private:
     CReportList* list_;
     CNetUtil netUtil_;
     std::shared_ptr<PingJob> job_;
-    SteppedRun run_;
-    QString lastPortScanHost_;
 };

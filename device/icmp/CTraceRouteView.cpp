@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,26 +26,17 @@ QString fromStd(const std::string& text)
 } // namespace
 
 CTraceRouteView::CTraceRouteView(QWidget* parent)
-    : CToolWindow(kTemplateId, parent),
-      host_(new QLineEdit(this)),
-      maxHops_(new QLineEdit(QStringLiteral("30"), this)),
+    : CProbeToolWindow(kTemplateId, parent),
+      host_(makeEdit(kHostId)),
+      maxHops_(makeEdit(kMaxHopsId, QStringLiteral("30"), EditKind::DigitsOnly)),
       list_(new CReportList(kListId, this)),
-      job_(std::make_shared<TraceJob>()),
-      run_(uiDispatch(), [this](int index) { return onProbeStep(index); })
+      job_(std::make_shared<TraceJob>())
 {
     setWindowTitle(QStringLiteral("Trace Route"));
     loadListToolbar();
 
-    host_->setProperty("controlId", kHostId);
-    maxHops_->setProperty("controlId", kMaxHopsId);
-    maxHops_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), maxHops_));
-
-    auto* start = new QPushButton(QStringLiteral("Start"), this);
-    start->setProperty("controlId", kStartId);
-    start->setDefault(true);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), this);
-    stop->setProperty("controlId", kStopId);
-    stop->setAutoDefault(false);
+    QPushButton* start = makeButton(kStartId, QStringLiteral("Start"), true);
+    QPushButton* stop = makeButton(kStopId, QStringLiteral("Stop"));
 
     body()->addWidget(new QLabel(QStringLiteral("Enter HostName or IP Address:"), this));
     body()->addWidget(host_);
@@ -58,48 +48,18 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     body()->addLayout(controls);
     body()->addWidget(list_, 1);
 
-    for (const char* header : {"count", "RTT ms", "Host"})
-        list_->addColumn(QString::fromLatin1(header), 0);
-    setColumnWidths();
+    // The host column is twice as wide as the list: names with their addresses are long.
+    list_->addColumns({"count", "RTT ms", "Host"}, [](int clientWidth) {
+        const int q = clientWidth / 4;
+        return std::vector<int>{q / 2, q, 8 * q};
+    });
 
-    followSoftInputPanelRule(host_);
-    followSoftInputPanelRule(maxHops_);
     connectResultListCommands(*this, *list_, ResultFileKind::TraceRoute);
     connect(start, &QPushButton::clicked, this, [this] { onStart(); });
     connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
 
     netUtil_.Options() = EchoOptions{};
-}
-
-CTraceRouteView::~CTraceRouteView()
-{
-    run_.stop();
-}
-
-void CTraceRouteView::stopWork()
-{
-    run_.stop();
-}
-
-void CTraceRouteView::showEvent(QShowEvent* event)
-{
-    const bool first = !property("columnsSized").toBool();
-    CToolWindow::showEvent(event);
-    if (first) {
-        // The list has its real client width only once the window is laid out on the screen.
-        setProperty("columnsSized", true);
-        setColumnWidths();
-    }
-}
-
-void CTraceRouteView::setColumnWidths()
-{
-    // The host column is twice as wide as the list: names with their addresses are long.
-    const int q = list_->widthUnit(4);
-    const int widths[] = {q / 2, q, 8 * q};
-    for (int column = 0; column < 3; ++column)
-        list_->setColumnWidth(column, widths[column]);
 }
 
 void CTraceRouteView::onStart()
@@ -156,7 +116,5 @@ void CTraceRouteView::onRowDoubleClicked()
     const int row = list_->firstSelectedRow();
     if (row < 0)
         return;
-    // The host port scan window that takes this host comes with a later tool.
-    lastPortScanHost_ = fromStd(traceRowHost(list_->rowTexts(row).value(2).toStdString()));
-    emit portScanRequested(lastPortScanHost_);
+    requestPortScan(fromStd(traceRowHost(list_->rowTexts(row).value(2).toStdString())));
 }

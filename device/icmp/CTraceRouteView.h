@@ -2,8 +2,7 @@
 
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/TraceJob.h"
-#include "device/shell/CToolWindow.h"
-#include "device/shell/SteppedRun.h"
+#include "device/shell/CProbeToolWindow.h"
 
 #include <memory>
 
@@ -12,7 +11,7 @@ class QLineEdit;
 
 // Trace Route (template 136): echoes with a growing time-to-live, one per hop, one row per hop
 // with the hop number, the round-trip time and the node that answered.
-class CTraceRouteView : public CToolWindow {
+class CTraceRouteView : public CProbeToolWindow {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 136;
@@ -26,32 +25,17 @@ public:
     static constexpr std::uint8_t kEchoFlags = 7;
 
     explicit CTraceRouteView(QWidget* parent = nullptr);
-    ~CTraceRouteView() override;
 
-    // The host the last double-click on a row chose for the host port scan window, which comes
-    // with a later tool; empty before any.
-    QString lastPortScanHost() const { return lastPortScanHost_; }
     const TraceJob* job() const { return job_.get(); }
-    const SteppedRun& run() const { return run_; }
-
-signals:
-    void portScanRequested(const QString& host);
-
-protected:
-    void stopWork() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void onStart();
-    int onProbeStep(int index);
+    int onProbeStep(int index) override;
     void onRowDoubleClicked();
-    void setColumnWidths();
 
     QLineEdit* host_;
     QLineEdit* maxHops_;
     CReportList* list_;
     CNetUtil netUtil_;
     std::shared_ptr<TraceJob> job_;
-    SteppedRun run_;
-    QString lastPortScanHost_;
 };

@@ -23,6 +23,29 @@ int CReportList::widthUnit(int parts) const
     return viewport()->width() / parts;
 }
 
+void CReportList::addColumns(const QStringList& headers, ColumnWidths widths)
+{
+    for (const QString& header : headers)
+        addColumn(header, 0);
+    columnWidths_ = std::move(widths);
+    applyColumnWidths();
+}
+
+void CReportList::applyColumnWidths()
+{
+    if (!columnWidths_)
+        return;
+    const std::vector<int> widths = columnWidths_(viewport()->width());
+    for (int column = 0; column < static_cast<int>(widths.size()) && column < columnCount(); ++column)
+        setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+}
+
+void CReportList::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    applyColumnWidths();
+}
+
 void CReportList::addColumn(const QString& header, int width)
 {
     const int column = columnCount();

@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <functional>
+#include <vector>
+
 // The report-style result list of the tool windows: single selection that stays visible,
 // full-row selection, no tree decoration. Rows are inserted at a position like the handheld's
 // list control does: a position past the end appends.
@@ -14,6 +17,11 @@ public:
     // w for the column widths: the list's client width divided by `parts` (integer division).
     int widthUnit(int parts) const;
     void addColumn(const QString& header, int width);
+    // The column widths as a function of the list's client width.
+    using ColumnWidths = std::function<std::vector<int>(int clientWidth)>;
+    // Adds the columns with widths from `widths`, applied now and whenever the list changes size:
+    // only once the tool window is laid out does the list know its real client width.
+    void addColumns(const QStringList& headers, ColumnWidths widths);
 
     // Inserts a row with `texts` at `position` (clamped to 0..rowCount) and returns its index.
     int insertRow(int position, const QStringList& texts);
@@ -28,4 +36,12 @@ public:
     QList<QStringList> allRows() const;
     // The first selected row, or -1.
     int firstSelectedRow() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyColumnWidths();
+
+    ColumnWidths columnWidths_;
 };

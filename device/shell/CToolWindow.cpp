@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -54,6 +56,25 @@ void CToolWindow::loadListToolbar()
     commandBar_->setProperty("toolbarId", kListToolbarId);
     addCommand(CommandId::Load, QStringLiteral("Load"));
     addCommand(CommandId::Save, QStringLiteral("Save"));
+}
+
+QPushButton* CToolWindow::makeButton(int controlId, const QString& text, bool isDefault)
+{
+    auto* button = new QPushButton(text, this);
+    button->setProperty("controlId", controlId);
+    button->setDefault(isDefault);
+    button->setAutoDefault(isDefault);
+    return button;
+}
+
+QLineEdit* CToolWindow::makeEdit(int controlId, const QString& text, EditKind kind)
+{
+    auto* edit = new QLineEdit(text, this);
+    edit->setProperty("controlId", controlId);
+    if (kind == EditKind::DigitsOnly)
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    followSoftInputPanelRule(edit);
+    return edit;
 }
 
 void CToolWindow::followSoftInputPanelRule(QLineEdit* edit)

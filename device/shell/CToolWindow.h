@@ -9,6 +9,7 @@
 
 class QAction;
 class QLineEdit;
+class QPushButton;
 class QToolBar;
 class QVBoxLayout;
 
@@ -32,6 +33,11 @@ protected:
     void loadListToolbar();
     // Lets `edit` raise and lower the soft input panel as it gains and loses focus.
     void followSoftInputPanelRule(QLineEdit* edit);
+    // A push button with its control id; the default button answers Enter.
+    QPushButton* makeButton(int controlId, const QString& text, bool isDefault = false);
+    // An edit field with its control id that follows the soft input panel rule.
+    enum class EditKind { Text, DigitsOnly };
+    QLineEdit* makeEdit(int controlId, const QString& text = {}, EditKind kind = EditKind::Text);
     // Where the tool lays out its controls, below the command bar.
     QVBoxLayout* body() const { return body_; }
     // Queues calls on this window's thread; calls still queued when the window goes are dropped.
