@@ -1,5 +1,7 @@
 #include "device/shell/UserDialogs.h"
 
+#include <utility>
+
 namespace {
 
 class CancellingDialogs final : public UserDialogs {
@@ -22,7 +24,7 @@ UserDialogs& userDialogs()
     return installed ? *installed : cancelling;
 }
 
-void setUserDialogs(UserDialogs* dialogs)
+UserDialogs* setUserDialogs(UserDialogs* dialogs)
 {
-    installed = dialogs;
+    return std::exchange(installed, dialogs);
 }

@@ -30,4 +30,5 @@ public:
 // The dialogs in use. Until something is installed every question is answered with "cancel".
 UserDialogs& userDialogs();
 // Installs `dialogs` (the caller keeps ownership); nullptr restores the cancelling default.
-void setUserDialogs(UserDialogs* dialogs);
+// Returns what was installed before, so that a stand-in can put it back when it goes.
+UserDialogs* setUserDialogs(UserDialogs* dialogs);

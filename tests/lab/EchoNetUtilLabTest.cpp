@@ -25,8 +25,8 @@ constexpr char kRefusedAddress[] = "203.0.113.77";
 
 class RecordedMessages final : public UserDialogs {
 public:
-    RecordedMessages() { setUserDialogs(this); }
-    ~RecordedMessages() override { setUserDialogs(nullptr); }
+    RecordedMessages() : previous_(setUserDialogs(this)) {}
+    ~RecordedMessages() override { setUserDialogs(previous_); }
     std::vector<std::pair<std::string, std::string>> messages;
     MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon, MessageButtons) override
     {
@@ -35,6 +35,9 @@ public:
     }
     std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+
+private:
+    UserDialogs* previous_;
 };
 
 class EchoNetUtilLab : public ::testing::Test {

@@ -83,8 +83,8 @@ public:
 
 class RecordingDialogs final : public UserDialogs {
 public:
-    RecordingDialogs() { setUserDialogs(this); }
-    ~RecordingDialogs() override { setUserDialogs(nullptr); }
+    RecordingDialogs() : previous_(setUserDialogs(this)) {}
+    ~RecordingDialogs() override { setUserDialogs(previous_); }
 
     struct Message {
         std::string text, caption;
@@ -100,6 +100,9 @@ public:
     }
     std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
+
+private:
+    UserDialogs* previous_;
 };
 
 } // namespace echo_test
