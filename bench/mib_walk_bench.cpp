@@ -8,6 +8,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
 #include "device/shell/CReportList.h"
+#include "tests/lab/LabGuard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -197,15 +198,19 @@ bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>&
 
 int main(int argc, char** argv)
 {
-    const char* lab = std::getenv("SONDEL_LAB");
-    const char* far = std::getenv("SONDEL_LAB_FAR_ADDR");
-    if (!lab || std::string(lab) != "1" || !far) {
-        std::fprintf(stderr, "mib walk bench: runs only inside the lab (bash tests/lab/lab.sh run -- %s)\n", argv[0]);
+    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
+        std::fprintf(stderr, "mib walk bench skipped: lab unavailable: %s\n", missing.c_str());
+        return 0;
+    }
+    // Outside the lab's client namespace the agent's address would lead to the real network.
+    if (std::string why; !lab::insideLabClient(&why)) {
+        std::fprintf(stderr, "mib walk bench: refusing to run outside the lab: %s (bash tests/lab/lab.sh run -- %s)\n",
+                     why.c_str(), argv[0]);
         return 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const std::string agent = far;
+    const std::string agent = lab::kFarAddress;
 
     std::vector<Walk> walks;
     if (!measure({[&] { return walkWithSnmpwalk(agent); }, [&] { return walkWithEngine(agent); },
