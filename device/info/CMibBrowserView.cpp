@@ -68,6 +68,7 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
     auto* objectIdRow = new QHBoxLayout;
     QLabel* prefix = label(".1.3.6.1.2.1.", this);
     prefix->setFrameStyle(QFrame::Box | QFrame::Plain);
+    prefix->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred); // the edit gives way, not the prefix
     objectIdRow->addWidget(prefix);
     objectIdRow->addWidget(objectId_, 1);
     body()->addLayout(objectIdRow);
