@@ -76,6 +76,8 @@ class MibBrowser : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Another test may have put other stand-ins in their place.
+        RecordingUserDialogs::installForTests();
         RecordingUserDialogs::instance().reset();
         setHostResolver(&resolver);
         // A small MIB-II: the system group, a table row with an arc of 200, an address, a counter.

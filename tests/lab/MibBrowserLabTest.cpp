@@ -145,6 +145,8 @@ protected:
     void SetUp() override
     {
         SONDEL_REQUIRE_LAB();
+        // Another test may have put other stand-ins in their place.
+        RecordingUserDialogs::installForTests();
         RecordingUserDialogs::instance().reset();
         if (askNetSnmp("snmpget", "mirlon", "1.3.6.1.2.1.1.1.0").empty())
             FAIL() << "no SNMP agent answers on the far lab host (is snmpd installed? see /run/sdl-lab/snmpd.log)";
