@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/shell/LeadingNumber.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,10 +11,6 @@
 // What the ICMP tools probe and how they show it, without windows: the inputs turned into
 // targets, the address sweep of Network Scan, the hop rules of Trace Route and the row texts.
 
-// A text field read as a signed number the way the handheld's C library does it: leading blanks,
-// an optional sign and the leading digits; anything else (or nothing) gives 0. Values beyond the
-// range of int are clamped.
-int leadingInt(const std::string& text);
 
 // Echo data size of a packet-size entry: position 1 -> 128, 2 -> 256, 3 -> 512; position 0, no
 // selection (-1) and anything else -> 64. The "k" of the entry texts does not scale it.

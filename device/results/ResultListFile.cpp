@@ -1,5 +1,7 @@
 #include "device/results/ResultListFile.h"
 
+#include "device/shell/LeadingNumber.h"
+
 #include <array>
 #include <climits>
 #include <fstream>
@@ -79,23 +81,6 @@ public:
     }
 };
 
-// The leading number of a count token the way atoi reads it (optional sign, then digits;
-// anything else gives 0), held within int instead of overflowing.
-int leadingNumber(const std::string& token)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-        negative = token[i++] == '-';
-    long long value = 0;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-        value = value * 10 + (token[i] - '0');
-        if (value > INT_MAX)
-            return negative ? INT_MIN : INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
 bool startsWithDigit(const std::string& text)
 {
     return !text.empty() && text.front() >= '0' && text.front() <= '9';
@@ -133,7 +118,7 @@ void readNumberedRows(RowSource& source, ResultFileKind kind, const Insert& inse
                 return;
             columns.push_back(std::move(*host));
         }
-        const int number = leadingNumber(*count);
+        const int number = leadingInt(*count);
         // There is no row before the first one to put it at.
         if (number < 1)
             continue;

@@ -4,6 +4,7 @@
 #include "device/sessions/CTerminalEdit.h"
 #include "device/sessions/TelnetTexts.h"
 #include "device/shell/HostResolution.h"
+#include "device/shell/LeadingNumber.h"
 #include "device/shell/QtText.h"
 #include "device/shell/UserDialogs.h"
 
@@ -102,12 +103,12 @@ void CTelnetView::initialiseRun()
 
     if (!presetPort_.isEmpty()) {
         host_ = presetHost_;
-        port_ = leadingDecimalNumber(presetPort_.toStdString());
+        port_ = leadingInt(presetPort_.toStdString());
     } else {
         CTelnetConnectDlg dialog(this);
         dialog.exec();
         host_ = dialog.hostText();
-        port_ = leadingDecimalNumber(dialog.portText().toStdString());
+        port_ = leadingInt(dialog.portText().toStdString());
         if (host_.isEmpty())
             return; // no connection, no worker: the window stays open and idle
     }

@@ -13,9 +13,6 @@ enum TelnetState : int { kTelnetDisconnected = 0, kTelnetConnecting = 1, kTelnet
 // " connected".
 std::string telnetStatusText(int state, const std::string& host, int port);
 
-// The leading decimal number of a port text, as the C library reads one (blanks and a sign
-// first); 0 when the text starts with none.
-int leadingDecimalNumber(const std::string& text);
 
 // The address to connect to: the host text itself when it is a dotted IPv4 address, otherwise
 // the resolver's first address for it; nothing when neither gives one.

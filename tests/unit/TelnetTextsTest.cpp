@@ -1,5 +1,6 @@
 #include "device/sessions/TelnetTexts.h"
 #include "device/shell/HostResolution.h"
+#include "device/shell/LeadingNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(TelnetTexts, LeadingDecimalNumberOfAPortText)
         {"0x17", 0},    {"99999999999", INT_MAX},
     };
     for (const auto& [text, number] : cases)
-        EXPECT_EQ(leadingDecimalNumber(text), number) << '"' << text << '"';
+        EXPECT_EQ(leadingInt(text), number) << '"' << text << '"';
 }
 
 class AskedResolver final : public HostResolver {
