@@ -19,3 +19,14 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# The lab's peers (telnetd, snmpd) run only inside the lab's namespaces. Their packages would also
+# start them as services of this machine, a shell login on port 23 among them: keep them off.
+for service in inetutils-inetd snmpd; do
+  if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+    systemctl disable --now "$service" >/dev/null 2>&1 || true
+  elif command -v service >/dev/null; then
+    service "$service" stop >/dev/null 2>&1 || true
+    command -v update-rc.d >/dev/null && update-rc.d "$service" disable >/dev/null 2>&1 || true
+  fi
+done
