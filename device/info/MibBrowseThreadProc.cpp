@@ -76,6 +76,9 @@ private:
             return End::Stopped;
         if (wait == Wait::TimedOut)
             return fail(kServiceNotAvailable);
+        // noSuchName and its kin: the agent has no such object, so there is no row to show.
+        if (answer_->errorStatus != 0)
+            return End::Normal;
         job_.resultValueText = answer_->binding ? snmp::renderValue(answer_->binding->valueTag, answer_->binding->value)
                                                 : std::string();
         // The row is named after what was asked, so 1.1.0 stays 1.1.0.

@@ -252,6 +252,16 @@ TEST_F(MibBrowser, SingleFetchProbesThenGetsAndAddsOneRow)
     EXPECT_EQ(requests[1], get);
 }
 
+TEST_F(MibBrowser, SingleFetchOfAnObjectTheAgentLacksAddsNoRow)
+{
+    browse("1.1.99.0");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(rows().empty()) << "an error answer names no object";
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(window.run().job()->finished.load(), 1);
+    EXPECT_EQ(agent.requests().size(), 2u);
+}
+
 TEST_F(MibBrowser, WalkFollowsAnswersWhileTheirTextStartsWithTheEnteredOne)
 {
     browse("1");
