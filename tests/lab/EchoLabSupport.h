@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/lab/LabCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,26 +21,8 @@
 
 namespace echo_lab {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a fixed command line (no outside text goes into it) and collects what it prints.
-inline CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[512];
-    while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, read);
-    const int waitStatus = ::pclose(pipe);
-    if (waitStatus != -1 && WIFEXITED(waitStatus))
-        result.status = WEXITSTATUS(waitStatus);
-    return result;
-}
+using lab::CommandResult;
+using lab::runCommand;
 
 inline std::uint32_t address(const char* dotted)
 {

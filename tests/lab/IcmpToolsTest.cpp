@@ -8,6 +8,7 @@
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/lab/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QAction>
@@ -41,10 +42,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Runs a fixed command line (no outside text goes into it); true when it exits with 0.
-bool runCommand(const std::string& command)
+// Runs a fixed command line; true when it exits with 0.
+bool succeeds(const std::string& command)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return lab::runCommand(command).status == 0;
 }
 
 // An nftables table that lives as long as this object, in the lab namespace `ns` ("" for the
@@ -61,13 +62,13 @@ public:
         const std::string ruleset = "table ip " + name_ + " {\n" + body + "\n}\n";
         const bool written = ::write(fd, ruleset.data(), ruleset.size()) == static_cast<ssize_t>(ruleset.size());
         ::close(fd);
-        added_ = written && runCommand(prefix_ + "nft -f " + path);
+        added_ = written && succeeds(prefix_ + "nft -f " + path);
         ::unlink(path);
     }
     ~NftTable()
     {
         if (added_)
-            runCommand(prefix_ + "nft delete table ip " + name_);
+            succeeds(prefix_ + "nft delete table ip " + name_);
     }
     bool added() const { return added_; }
 

@@ -1,4 +1,5 @@
 // The lab itself: what later lab tests take for granted about the network they run in.
+#include "tests/lab/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <arpa/inet.h>
@@ -15,26 +16,8 @@
 
 namespace {
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a fixed command line (no outside text goes into it) and collects what it prints.
-CommandResult runCommand(const std::string& command)
-{
-    CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[512];
-    while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, read);
-    const int waitStatus = ::pclose(pipe);
-    if (waitStatus != -1 && WIFEXITED(waitStatus))
-        result.status = WEXITSTATUS(waitStatus);
-    return result;
-}
+using lab::CommandResult;
+using lab::runCommand;
 
 std::string ipv4Text(const sockaddr* address)
 {

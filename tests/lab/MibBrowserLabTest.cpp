@@ -6,6 +6,7 @@
 #include "device/shell/CommandIds.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/MibEventLoopWait.h"
+#include "tests/lab/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QAction>
@@ -35,18 +36,10 @@ namespace {
 using Row = std::pair<std::string, std::string>;
 using Rows = std::vector<Row>;
 
-// Runs a fixed command line and collects what it prints on standard output.
-std::string runCommand(const std::string& command)
+// What a fixed command line prints on standard output.
+std::string commandOutput(const std::string& command)
 {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, got);
-    ::pclose(pipe);
-    return output;
+    return lab::runCommand(command, false).output;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -97,7 +90,7 @@ struct AgentObject {
 // What net-snmp's client reports: `tool` is snmpget or snmpwalk, `objectId` a full Object ID.
 std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, const char* objectId)
 {
-    const std::string output = runCommand(std::string(tool) + " -v1 -c " + community
+    const std::string output = commandOutput(std::string(tool) + " -v1 -c " + community
                                           + " -On -Ot -M /dev/null -m '' " + lab::kFarAddress + " " + objectId
                                           + " 2>/dev/null");
     std::vector<AgentObject> objects;
