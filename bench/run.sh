@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" >/dev/null
 for bench in "$top"/build/bench/bench_*; do
-  [ -x "$bench" ] && "$bench"
+  if [ -f "$bench" ] && [ -x "$bench" ]; then "$bench"; fi
 done
 for script in "$top"/bench/*.bench.sh; do
   [ -f "$script" ] && bash "$script"
