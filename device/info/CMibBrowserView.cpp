@@ -15,10 +15,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
+
 namespace {
 
 const QString kDefaultHost = QStringLiteral("192.168.1.1");
-const QString kDefaultCommunity = QStringLiteral("mirlon");
+// The community the field starts with is a credential, so it is a setting: the environment
+// variable SONDEL_SNMP_COMMUNITY, "mirlon" when it is unset or empty.
+QString defaultCommunity()
+{
+    const char* setting = std::getenv("SONDEL_SNMP_COMMUNITY");
+    return setting && *setting ? QString::fromLocal8Bit(setting) : QStringLiteral("mirlon");
+}
 constexpr char kErrorCaption[] = "PortScan Status:";
 // Short enough that rows seem to appear as they come in.
 constexpr int kRowBatchMs = 20;
@@ -105,7 +113,7 @@ void CMibBrowserView::showEvent(QShowEvent* event)
 void CMibBrowserView::initialise()
 {
     host_->setText(presetHost_.isEmpty() ? kDefaultHost : presetHost_);
-    community_->setText(kDefaultCommunity);
+    community_->setText(defaultCommunity());
     objectId_->clear();
     pendingRows_.clear();
     list_->deleteAllRows();

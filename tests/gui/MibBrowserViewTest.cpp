@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -158,6 +160,25 @@ const Rows kSystemRows = {
 };
 
 } // namespace
+
+TEST(MibBrowserWindow, TheStartingCommunityIsASetting)
+{
+    setenv("SONDEL_SNMP_COMMUNITY", "lab-secret", 1);
+    {
+        CMibBrowserView window;
+        window.show();
+        auto* community = qobject_cast<QLineEdit*>(findById(&window, "controlId", CMibBrowserView::kCommunityId));
+        EXPECT_EQ(community->text(), QStringLiteral("lab-secret"));
+    }
+    setenv("SONDEL_SNMP_COMMUNITY", "", 1);
+    {
+        CMibBrowserView window;
+        window.show();
+        auto* community = qobject_cast<QLineEdit*>(findById(&window, "controlId", CMibBrowserView::kCommunityId));
+        EXPECT_EQ(community->text(), QStringLiteral("mirlon")) << "empty means the default";
+    }
+    unsetenv("SONDEL_SNMP_COMMUNITY");
+}
 
 TEST(MibBrowserWindow, ControlsAndDefaults)
 {
