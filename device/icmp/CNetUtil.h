@@ -66,6 +66,8 @@ public:
     std::string EchoOnce(int dataSize);
     std::uint32_t RoundTripTime() const { return roundTripTime_; }
     std::uint32_t ReplyAddress() const { return replyAddress_; }
+    // Forgets the last reply's address, so that a new run does not take it for an answer of its own.
+    void ClearReplyAddress() { replyAddress_ = 0; }
     std::uint32_t TargetAddress() const { return targetAddress_; }
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();

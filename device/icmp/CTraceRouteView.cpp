@@ -71,6 +71,9 @@ void CTraceRouteView::onStart()
     job->maxHops = leadingInt(maxHops_->text().toStdString());
     list_->deleteAllRows();
     job_ = job;
+    // The end rule compares each hop's reply address with the destination: an earlier trace's
+    // last answer must not end this one at a silent first hop.
+    netUtil_.ClearReplyAddress();
     // An unknown destination is reported now, before any worker starts.
     if (!netUtil_.PrepareTarget(job->hostText))
         return;

@@ -84,8 +84,10 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
 
     for (QLineEdit* field : {host_, community_, objectId_})
         followSoftInputPanelRule(field);
-    list_->addColumn(QStringLiteral("Object ID"), list_->widthUnit(2));
-    list_->addColumn(QStringLiteral("Data"), list_->widthUnit(2));
+    list_->addColumns({"Object ID", "Data"}, [](int clientWidth) {
+        const int half = clientWidth / 2;
+        return std::vector<int>{half, half};
+    });
     // Saving and loading see every row handed over so far: these run before the file commands.
     for (const int command : {CommandId::Load, CommandId::Save})
         connect(commandAction(command), &QAction::triggered, this, [this] { insertPendingRows(); });
@@ -103,24 +105,14 @@ CMibBrowserView::~CMibBrowserView()
     run_.stop();
 }
 
-void CMibBrowserView::showEvent(QShowEvent* event)
-{
-    CToolWindow::showEvent(event);
-    initialise();
-}
-
-// Every opening starts from the defaults, as a dialog made afresh from its template does.
-void CMibBrowserView::initialise()
+// Every run starts from the defaults, as a dialog made afresh from its template does.
+void CMibBrowserView::beginModalRun()
 {
     host_->setText(presetHost_.isEmpty() ? kDefaultHost : presetHost_);
     community_->setText(defaultCommunity());
     objectId_->clear();
     pendingRows_.clear();
     list_->deleteAllRows();
-    if (layout())
-        layout()->activate();
-    list_->setColumnWidth(0, list_->widthUnit(2));
-    list_->setColumnWidth(1, list_->widthUnit(2));
 }
 
 void CMibBrowserView::stopWork()

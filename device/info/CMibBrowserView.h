@@ -17,7 +17,7 @@ class QPushButton;
 // The MIB browser (template 138): reads MIB-II objects of an SNMP agent, one row per object,
 // named through the MIB-II name table. Opened from the menu it starts at "192.168.1.1"; the
 // host port scan window owns one, gives it its host as the preset host and runs it again on
-// every use, each time with the defaults.
+// every use, each run beginning with the defaults.
 class CMibBrowserView : public CToolWindow {
     Q_OBJECT
 public:
@@ -44,11 +44,10 @@ public:
     const MibBrowseRun& run() const { return run_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void beginModalRun() override;
     void stopWork() override;
 
 private:
-    void initialise();
     void onBrowse();
     void onStop();
     int onEngineMessage(int message, const MibBrowseJob& job);

@@ -13,10 +13,25 @@ bool isShownAsText(std::uint8_t byte)
     return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
+// A row is one line of the list and of its result file: each line break of the text (CR, LF or
+// CR LF) shows as one blank, or a saved row would load back as two.
+std::string oneLine(Bytes content)
+{
+    std::string text;
+    text.reserve(content.size());
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        const std::uint8_t byte = content[i];
+        if (byte == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+            continue; // the LF that follows stands for the pair
+        text.push_back(byte == '\r' || byte == '\n' ? ' ' : static_cast<char>(byte));
+    }
+    return text;
+}
+
 std::string octetString(Bytes content)
 {
     if (std::all_of(content.begin(), content.end(), isShownAsText))
-        return std::string(content.begin(), content.end());
+        return oneLine(content);
     return hexPairs(content);
 }
 

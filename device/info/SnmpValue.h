@@ -10,8 +10,9 @@ namespace snmp {
 // The text the browser shows for a value, chosen by the value's type:
 // - INTEGER: signed decimal;
 // - Counter32, Gauge32, TimeTicks, Counter64 (and Unsigned32): unsigned decimal;
-// - OCTET STRING: its text when every byte is printable (tab, CR and LF allowed), otherwise its
-//   bytes as upper-case hex pairs joined by blanks ("02 FC 00 0A");
+// - OCTET STRING: its text when every byte is printable (tab, CR and LF allowed), with each line
+//   break (CR, LF or CR LF) as one blank; otherwise its bytes as upper-case hex pairs joined by
+//   blanks ("02 FC 00 0A");
 // - OBJECT IDENTIFIER: dotted ("1.3.6.1.4.1.8072.3.2.10");
 // - IpAddress: a dotted quad;
 // - NULL: empty.

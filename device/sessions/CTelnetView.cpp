@@ -61,15 +61,6 @@ int CTelnetView::connectionState() const
     return session_ ? session_->state.load() : kTelnetDisconnected;
 }
 
-void CTelnetView::showEvent(QShowEvent* event)
-{
-    CToolWindow::showEvent(event);
-    if (!runInitialised_) {
-        runInitialised_ = true;
-        initialiseRun();
-    }
-}
-
 void CTelnetView::paintEvent(QPaintEvent* event)
 {
     CToolWindow::paintEvent(event);
@@ -90,11 +81,11 @@ void CTelnetView::endRun()
     if (session_ && session_->socket)
         session_->socket->close();
     session_.reset();
-    runInitialised_ = false;
 }
 
-void CTelnetView::initialiseRun()
+void CTelnetView::beginModalRun()
 {
+    statusLine_->clear(); // a cancelled connect dialog leaves no earlier run's status on screen
     terminal_->flushReceived();
     terminal_->clear();
     terminal_->takePendingText();

@@ -38,12 +38,11 @@ public:
     int connectionState() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void beginModalRun() override;
     void paintEvent(QPaintEvent* event) override;
     void stopWork() override;
 
 private:
-    void initialiseRun();
     int handleWorkerMessage(int message);
     void connectToHost();       // WM_TELNET_CONNECT
     void handleReceivedBlock(); // WM_TELNET_DATA
@@ -64,5 +63,4 @@ private:
     TelnetReceiveThread worker_;
     TelnetStreamSplitter splitter_;
     TerminalDisplay display_;
-    bool runInitialised_ = false;
 };

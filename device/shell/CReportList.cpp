@@ -40,12 +40,6 @@ void CReportList::applyColumnWidths()
         setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
-void CReportList::resizeEvent(QResizeEvent* event)
-{
-    QTreeWidget::resizeEvent(event);
-    applyColumnWidths();
-}
-
 void CReportList::addColumn(const QString& header, int width)
 {
     const int column = columnCount();

@@ -19,9 +19,11 @@ public:
     void addColumn(const QString& header, int width);
     // The column widths as a function of the list's client width.
     using ColumnWidths = std::function<std::vector<int>(int clientWidth)>;
-    // Adds the columns with widths from `widths`, applied now and whenever the list changes size:
-    // only once the tool window is laid out does the list know its real client width.
+    // Adds the columns with widths from `widths`, applied now and by applyColumnWidths(): only
+    // once the tool window is laid out does the list know its real client width.
     void addColumns(const QStringList& headers, ColumnWidths widths);
+    // Sets the column widths from the list's client width now.
+    void applyColumnWidths();
 
     // Inserts a row with `texts` at `position` (clamped to 0..rowCount) and returns its index.
     int insertRow(int position, const QStringList& texts);
@@ -37,11 +39,6 @@ public:
     // The first selected row, or -1.
     int firstSelectedRow() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void applyColumnWidths();
-
     ColumnWidths columnWidths_;
 };

@@ -1,10 +1,13 @@
 #include "device/shell/CToolWindow.h"
 
+#include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/SoftInputPanelRule.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QHideEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -31,8 +34,8 @@ CToolWindow::CToolWindow(int templateId, QWidget* parent)
 
 CToolWindow::~CToolWindow()
 {
-    if (!editFields_.empty())
-        SoftInputPanelRule::toolWindowDestroyed(platform::softInputPanel());
+    if (inModalRun_)
+        endModalRun();
 }
 
 QAction* CToolWindow::addCommand(int commandId, const QString& text)
@@ -63,7 +66,7 @@ QPushButton* CToolWindow::makeButton(int controlId, const QString& text, bool is
     auto* button = new QPushButton(text, this);
     button->setProperty("controlId", controlId);
     button->setDefault(isDefault);
-    button->setAutoDefault(isDefault);
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -115,9 +118,36 @@ void CToolWindow::done(int result)
 
 void CToolWindow::showEvent(QShowEvent* event)
 {
+    QDialog::showEvent(event);
+    // The window system shows a restored window again; that is the same run going on.
+    if (inModalRun_)
+        return;
+    inModalRun_ = true;
     // The tool covers the main window, as a full-screen dialog does on the handheld.
     if (QWidget* owner = parentWidget())
         setGeometry(owner->window()->geometry());
     SoftInputPanelRule::editLostFocus(platform::softInputPanel());
-    QDialog::showEvent(event);
+    if (layout())
+        layout()->activate();
+    // Column widths follow the list's first real size only: a width the user sets stays.
+    for (CReportList* list : findChildren<CReportList*>(Qt::FindDirectChildrenOnly))
+        list->applyColumnWidths();
+    beginModalRun();
+}
+
+void CToolWindow::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Minimising hides the window spontaneously and leaves the run going; any other hide ends
+    // the modal run.
+    if (inModalRun_ && !event->spontaneous())
+        endModalRun();
+}
+
+// As a dialog window ends on the handheld at the close of every modal run.
+void CToolWindow::endModalRun()
+{
+    inModalRun_ = false;
+    if (!editFields_.empty())
+        SoftInputPanelRule::toolWindowDestroyed(platform::softInputPanel());
 }

@@ -33,7 +33,8 @@ protected:
     void loadListToolbar();
     // Lets `edit` raise and lower the soft input panel as it gains and loses focus.
     void followSoftInputPanelRule(QLineEdit* edit);
-    // A push button with its control id; the default button answers Enter.
+    // A push button with its control id. Enter presses the focused push button, and the default
+    // button when the focus is elsewhere.
     QPushButton* makeButton(int controlId, const QString& text, bool isDefault = false);
     // An edit field with its control id that follows the soft input panel rule.
     enum class EditKind { Text, DigitsOnly };
@@ -45,14 +46,20 @@ protected:
     // Ends whatever the tool runs in the background before the window closes; the worker must
     // be gone before the window's job record goes.
     virtual void stopWork() {}
+    // Called once when a modal run of the window begins, laid out at its real size: where a tool
+    // that is run again and again sets its defaults. Restoring a minimised window begins no run.
+    virtual void beginModalRun() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QAction* addCommand(int commandId, const QString& text);
+    void endModalRun();
 
     QToolBar* commandBar_;
     QVBoxLayout* body_;
     std::vector<QLineEdit*> editFields_;
+    bool inModalRun_ = false;
 };

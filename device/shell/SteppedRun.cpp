@@ -67,10 +67,11 @@ void SteppedRun::work(const std::shared_ptr<JobControl>& control, const NextStep
             break;
         }
     }
-    if (endedEarly)
-        control->done.set();
-    else
+    if (!endedEarly)
         control->finished = 1;
+    // Also after a normal end: a Stop that came just before the finished flag was set waits
+    // for this signal.
+    control->done.set();
 }
 
 void SteppedRun::stop()

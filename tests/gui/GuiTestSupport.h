@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/shell/UserDialogs.h"
+#include "platform/SoftInputPanel.h"
 
 #include <deque>
 #include <string>
@@ -39,3 +40,16 @@ class QWidget;
 int threadCount();
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
+
+// Stands in for the soft input panel while it lives, docked and hidden at first.
+class FakeSoftInputPanel final : public platform::SoftInputPanel {
+public:
+    FakeSoftInputPanel() { platform::setSoftInputPanel(this); }
+    ~FakeSoftInputPanel() override { platform::setSoftInputPanel(nullptr); }
+    FakeSoftInputPanel(const FakeSoftInputPanel&) = delete;
+    FakeSoftInputPanel& operator=(const FakeSoftInputPanel&) = delete;
+
+    unsigned flags() const override { return state; }
+    void setFlags(unsigned flags) override { state = flags; }
+    unsigned state = kDockedHidden;
+};

@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -561,4 +562,58 @@ TEST_F(MibBrowser, SaveLoadSaveOfAWalkGivesTheSameBytes)
     ASSERT_FALSE(dialogs.fileRequests.empty());
     EXPECT_EQ(dialogs.fileRequests.front().filter, "MIB Browse (*.mbs)|*.mbs||");
     EXPECT_EQ(dialogs.fileRequests.front().initialName, "*.mbs");
+}
+
+TEST_F(MibBrowser, ALineBreakInATextValueShowsAsOneBlankThroughSaveAndLoad)
+{
+    agent.setText("1.1.0", "Linux lab\r\nkernel 6.1\nbuild\r7\t(tab)");
+    browse("1");
+    ASSERT_TRUE(waitForEnd());
+    Rows expected = kSystemRows;
+    expected[0].second = "Linux lab kernel 6.1 build 7\t(tab)";
+    EXPECT_EQ(rows(), expected);
+
+    QTemporaryDir folder;
+    const std::string first = folder.filePath(QStringLiteral("first.mbs")).toStdString();
+    const std::string second = folder.filePath(QStringLiteral("second.mbs")).toStdString();
+    RecordingUserDialogs::instance().fileAnswers = {first, first, second};
+    window.commandAction(CommandId::Save)->trigger();
+    window.commandAction(CommandId::Load)->trigger();
+    EXPECT_EQ(rows(), expected) << "one row a line, as saved";
+    window.commandAction(CommandId::Save)->trigger();
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(first).substr(0, read(first).find('\n') + 1),
+              "system.sysDescr.0 Linux lab kernel 6.1 build 7\t(tab)\n");
+    EXPECT_EQ(read(second), read(first));
+}
+
+TEST_F(MibBrowser, MinimisingAndRestoringDuringAndAfterAWalkKeepsFieldsAndRows)
+{
+    field(CMibBrowserView::kCommunityId)->setText(QStringLiteral("mirlon"));
+    agent.pauseAfterAnswers = 4; // the walk waits for the agent after a few rows
+    browse("1");
+    ASSERT_TRUE(waitInEventLoop([&] { return window.resultList()->rowCount() >= 2; }, 5000));
+    const Rows early = rows();
+
+    const auto minimiseAndRestore = [&](const char* when) {
+        window.showMinimized();
+        waitInEventLoop([] { return false; }, 30);
+        window.showNormal();
+        waitInEventLoop([] { return false; }, 30);
+        EXPECT_EQ(field(CMibBrowserView::kHostId)->text(), QStringLiteral("127.0.0.1")) << when;
+        EXPECT_EQ(field(CMibBrowserView::kObjectIdId)->text(), QStringLiteral("1")) << when;
+    };
+    minimiseAndRestore("during the walk");
+    const Rows during = rows();
+    ASSERT_GE(during.size(), early.size());
+    EXPECT_TRUE(std::equal(early.begin(), early.end(), during.begin())) << "the rows so far stay";
+
+    agent.pauseAfterAnswers = -1;
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(rows(), kSystemRows) << "every row of the walk, none lost to a restore";
+    minimiseAndRestore("after the walk");
+    EXPECT_EQ(rows(), kSystemRows);
 }

@@ -52,6 +52,12 @@ void MibFakeAgent::setResponder(Responder responder)
     responder_ = std::move(responder);
 }
 
+int MibFakeAgent::answeredSoFar() const
+{
+    std::lock_guard lock(mutex_);
+    return answered_;
+}
+
 std::vector<MibFakeAgent::Bytes> MibFakeAgent::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -110,6 +116,11 @@ void MibFakeAgent::serve()
 {
     std::vector<std::uint8_t> buffer(65535);
     while (!stopping_) {
+        const int pauseAfter = pauseAfterAnswers.load();
+        if (pauseAfter >= 0 && answeredSoFar() >= pauseAfter) {
+            std::this_thread::sleep_for(5ms);
+            continue;
+        }
         const auto received = socket_.receive(buffer, 10ms);
         if (received.outcome != platform::DatagramSocket::Wait::Datagram)
             continue;

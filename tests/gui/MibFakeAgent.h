@@ -39,6 +39,9 @@ public:
 
     // Answers this many requests, then stays silent; negative: every request.
     std::atomic<int> answerLimit{-1};
+    // Once this many requests are answered, the agent answers nothing more until it is set back
+    // to -1; the requests wait for it. Negative: never pauses.
+    std::atomic<int> pauseAfterAnswers{-1};
     // A request with another community gets no answer, as from a real agent.
     std::string community = "mirlon";
     // Before each answer: the same answer from another port, and one with a wrong request-id
@@ -56,6 +59,7 @@ public:
 
 private:
     void serve();
+    int answeredSoFar() const;
     std::vector<Bytes> answer(const Bytes& request);
     void sendDecoysBefore(const Bytes& request, const Bytes& reply, platform::DatagramPeer to);
 

@@ -288,15 +288,9 @@ TEST(IcmpToolMenu, PingNetworkScanAndTraceRouteAreEnabledAndOpenTheirWindows)
 
 namespace {
 
-struct FakePanel final : platform::SoftInputPanel {
-    unsigned flags() const override { return state; }
-    void setFlags(unsigned flags) override { state = flags; }
-    unsigned state = kDockedHidden;
-};
-
 // Focuses each edit field of `window` in turn and checks that it raises the docked panel and
 // that leaving it lowers the panel again.
-void expectEveryEditFieldFollowsThePanelRule(CToolWindow& window, const std::vector<int>& editIds, FakePanel& panel)
+void expectEveryEditFieldFollowsThePanelRule(CToolWindow& window, const std::vector<int>& editIds, FakeSoftInputPanel& panel)
 {
     auto* elsewhere = new QPushButton(&window);
     elsewhere->setFocusPolicy(Qt::StrongFocus);
@@ -319,8 +313,7 @@ void expectEveryEditFieldFollowsThePanelRule(CToolWindow& window, const std::vec
 
 TEST(IcmpToolWindows, EveryEditFieldRaisesAndLowersTheSoftInputPanel)
 {
-    FakePanel panel;
-    platform::setSoftInputPanel(&panel);
+    FakeSoftInputPanel panel;
     {
         CPingView ping;
         expectEveryEditFieldFollowsThePanelRule(ping, {CPingView::kHostId, CPingView::kRepliesId}, panel);
@@ -337,5 +330,4 @@ TEST(IcmpToolWindows, EveryEditFieldRaisesAndLowersTheSoftInputPanel)
         panel.state = platform::SoftInputPanel::kDockedShown;
     }
     EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden) << "a closing tool window lowers the panel";
-    platform::setSoftInputPanel(nullptr);
 }

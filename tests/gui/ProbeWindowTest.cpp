@@ -218,20 +218,9 @@ TEST(ToolWindow, CarriesItsIdsAndCoversItsOwner)
     EXPECT_EQ(window.commandAction(CommandId::Load)->text(), QStringLiteral("Load"));
 }
 
-namespace {
-
-struct FakePanel final : platform::SoftInputPanel {
-    unsigned flags() const override { return state; }
-    void setFlags(unsigned flags) override { state = flags; }
-    unsigned state = kDockedHidden;
-};
-
-} // namespace
-
 TEST(ToolWindow, EditFieldsRaiseAndLowerTheSoftInputPanel)
 {
-    FakePanel panel;
-    platform::setSoftInputPanel(&panel);
+    FakeSoftInputPanel panel;
     {
         TestProbeWindow window;
         auto* other = new QPushButton(&window);
@@ -255,7 +244,6 @@ TEST(ToolWindow, EditFieldsRaiseAndLowerTheSoftInputPanel)
         panel.state = platform::SoftInputPanel::kDockedShown;
     }
     EXPECT_EQ(panel.state, platform::SoftInputPanel::kDockedHidden) << "a closing window lowers the panel";
-    platform::setSoftInputPanel(nullptr);
 }
 
 class ResultListCommandsTest : public ::testing::Test {

@@ -255,6 +255,21 @@ TEST_F(TelnetViewTest, ClosingJoinsTheWorkerAndARunAgainConnectsAfresh)
     window.commandAction(CommandId::Ok)->trigger();
 }
 
+TEST_F(TelnetViewTest, ARunWithTheDialogCancelledShowsNoEarlierStatus)
+{
+    TelnetTestPeer peer("first");
+    CTelnetView window;
+    openConnected(window, peer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine(&window)->text() == connectedText(peer); }, 5000));
+    window.commandAction(CommandId::Ok)->trigger();
+
+    window.setPreset(QString(), QString());
+    answerConnectDialog(QStringLiteral("127.0.0.1"), portText(peer), false);
+    window.show();
+    EXPECT_EQ(statusLine(&window)->text(), QString());
+    window.commandAction(CommandId::Ok)->trigger();
+}
+
 TEST_F(TelnetViewTest, DestroyingAConnectedWindowLeavesNoThread)
 {
     const int threadsBefore = threadCount();

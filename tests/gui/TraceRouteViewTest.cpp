@@ -130,6 +130,19 @@ TEST_F(TraceRouteViewTest, SilentHopShowsUnreachableAndTheTraceGoesOn)
     EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", " 5", "lab-far [203.0.113.10]"}));
 }
 
+TEST_F(TraceRouteViewTest, SecondTraceWithASilentFirstHopGoesOn)
+{
+    trace(QStringLiteral("lab-far"));
+    ASSERT_EQ(list()->rowCount(), 3);
+    // The first router falls silent: the last trace's answer from the destination is no answer now.
+    network.addRoute("203.0.113.10", {"", "198.51.100.2"});
+    trace(QStringLiteral("lab-far"));
+    ASSERT_EQ(list()->rowCount(), 3);
+    EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "*", "Host Unreachable"}));
+    EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", " 2", "198.51.100.2"}));
+    EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", " 5", "lab-far [203.0.113.10]"}));
+}
+
 TEST_F(TraceRouteViewTest, UnknownDestinationStartsNoRun)
 {
     list()->insertRow(0, {"1", " 1", "old"});

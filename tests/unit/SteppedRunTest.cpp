@@ -131,6 +131,23 @@ TEST(SteppedRun, StopAnswersThePendingStepAndReturnsPromptly)
     EXPECT_EQ(probe.rows.size(), rowsAtStop) << "a queued step ran after Stop";
 }
 
+TEST(SteppedRun, StopJustAsTheRunEndsByItselfReturnsPromptly)
+{
+    CallQueue ui;
+    SteppedRun run(ui.dispatch(), [](int) { return 0; });
+    // Stop comes while the worker is about to find that there is no step: it ends without
+    // having seen the stop signal.
+    run.start([](int) {
+        std::this_thread::sleep_for(50ms);
+        return false;
+    });
+    std::this_thread::sleep_for(10ms);
+    const auto before = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
+    EXPECT_FALSE(run.isRunning());
+}
+
 TEST(SteppedRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
 {
     CallQueue ui;
