@@ -1,5 +1,11 @@
 #include "platform/IcmpEchoPacket.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+// After time.h: the error queue's timestamps need its timespec.
+#include <linux/errqueue.h>
+
 #include <cstring>
 
 namespace platform {
@@ -60,6 +66,33 @@ bool isEchoRequest(std::span<const std::uint8_t> icmp, std::uint16_t identifier,
 {
     return icmp.size() >= kIcmpHeaderSize && icmp[0] == kIcmpEchoRequest && icmp[1] == 0 &&
            readBigEndian16(icmp, 4) == identifier && readBigEndian16(icmp, 6) == sequence;
+}
+
+struct ControlMessage {
+    int level = 0;
+    int type = 0;
+    std::span<const std::uint8_t> data;
+};
+
+// The control messages of a recvmsg call as they lie in its buffer: header, data, padding to the
+// next header. Read with memcpy, as the bytes need not lie where a header may be read in place;
+// a length that is shorter than a header or overruns the buffer ends the walk.
+std::vector<ControlMessage> controlMessages(std::span<const std::uint8_t> control)
+{
+    std::vector<ControlMessage> messages;
+    std::size_t at = 0;
+    while (control.size() - at >= sizeof(cmsghdr)) {
+        cmsghdr header;
+        std::memcpy(&header, control.data() + at, sizeof header);
+        if (header.cmsg_len < CMSG_LEN(0) || header.cmsg_len > control.size() - at)
+            break;
+        messages.push_back({header.cmsg_level, header.cmsg_type,
+                            control.subspan(at + CMSG_LEN(0), header.cmsg_len - CMSG_LEN(0))});
+        if (CMSG_ALIGN(header.cmsg_len) >= control.size() - at)
+            break;
+        at += CMSG_ALIGN(header.cmsg_len);
+    }
+    return messages;
 }
 
 } // namespace
@@ -137,6 +170,49 @@ EchoMatch matchDatagramReply(std::span<const std::uint8_t> message, std::uint16_
 bool quotesOurRequest(std::span<const std::uint8_t> quoted, std::uint16_t sequence)
 {
     return quoted.size() >= kIcmpHeaderSize && quoted[0] == kIcmpEchoRequest && readBigEndian16(quoted, 6) == sequence;
+}
+
+EchoMatch matchQueuedError(std::span<const std::uint8_t> control, std::span<const std::uint8_t> quoted,
+                           std::uint16_t sequence)
+{
+    EchoMatch match;
+    for (const ControlMessage& message : controlMessages(control)) {
+        if (message.level != IPPROTO_IP || message.type != IP_RECVERR)
+            continue;
+        // The kernel puts the offender's address right after the error.
+        sock_extended_err error{};
+        sockaddr_in offender{};
+        if (message.data.size() < sizeof error + sizeof offender)
+            return match;
+        std::memcpy(&error, message.data.data(), sizeof error);
+        std::memcpy(&offender, message.data.data() + sizeof error, sizeof offender);
+        // Errors the host makes up itself (a failed neighbour lookup, a too-big packet) quote no
+        // request; only answers from the network count here.
+        if (error.ee_origin != SO_EE_ORIGIN_ICMP || !quotesOurRequest(quoted, sequence))
+            return match;
+        if (error.ee_type != kIcmpTimeExceeded && error.ee_type != kIcmpDestinationUnreachable)
+            return match;
+        match.kind = error.ee_type == kIcmpTimeExceeded ? EchoMatch::Kind::TimeExceeded : EchoMatch::Kind::Unreachable;
+        match.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+        match.code = error.ee_code;
+        return match;
+    }
+    return match;
+}
+
+void readReplyControl(std::span<const std::uint8_t> control, EchoMatch& reply)
+{
+    for (const ControlMessage& message : controlMessages(control)) {
+        if (message.level != IPPROTO_IP)
+            continue;
+        if (message.type == IP_TTL && message.data.size() >= sizeof(int)) {
+            int ttl = 0;
+            std::memcpy(&ttl, message.data.data(), sizeof ttl);
+            reply.ttl = static_cast<std::uint8_t>(ttl);
+        } else if (message.type == IP_TOS && !message.data.empty()) {
+            reply.tos = message.data[0];
+        }
+    }
 }
 
 } // namespace platform

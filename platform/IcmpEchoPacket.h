@@ -47,4 +47,15 @@ EchoMatch matchDatagramReply(std::span<const std::uint8_t> message, std::uint16_
 // first): ours when it is an echo request with our sequence.
 bool quotesOurRequest(std::span<const std::uint8_t> quoted, std::uint16_t sequence);
 
+// An error from the error queue of a datagram socket: `control` is the control data recvmsg
+// handed over with it, `quoted` the request the error quotes (ICMP header first). The first
+// IP_RECVERR control message decides: an ICMP time-exceeded or unreachable message about a
+// request of ours is TimeExceeded or Unreachable from the offender it names; errors the host
+// makes up itself, and control messages too short to name an offender, are NotOurs.
+EchoMatch matchQueuedError(std::span<const std::uint8_t> control, std::span<const std::uint8_t> quoted,
+                           std::uint16_t sequence);
+
+// Fills in the TTL and TOS of a reply from the control data recvmsg handed over with it.
+void readReplyControl(std::span<const std::uint8_t> control, EchoMatch& reply);
+
 } // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/IcmpEchoPacket.h"
 #include "platform/WinsockErrors.h"
 
-#include <linux/errqueue.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
@@ -209,47 +208,28 @@ bool IcmpEchoSocket::readAnswer(bool fromErrorQueue, std::uint32_t destination, 
         return true;
     }
 
+    const std::span<const std::uint8_t> controlBytes(reinterpret_cast<const std::uint8_t*>(control.data()),
+                                                     message.msg_controllen);
+
     if (fromErrorQueue) {
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR)
-                continue;
-            sock_extended_err error{};
-            std::memcpy(&error, CMSG_DATA(header), sizeof error);
-            // Errors the host makes up itself (a failed neighbour lookup, a too-big packet)
-            // quote no request; only answers from the network count here.
-            if (error.ee_origin != SO_EE_ORIGIN_ICMP || !quotesOurRequest(bytes, sequence))
-                return false;
-            if (error.ee_type != kIcmpTimeExceeded && error.ee_type != kIcmpDestinationUnreachable)
-                return false;
-            sockaddr_in offender{};
-            std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err*>(CMSG_DATA(header))),
-                        sizeof offender);
-            outcome.kind = error.ee_type == kIcmpTimeExceeded ? IcmpOutcome::Kind::TimeExceeded
-                                                             : IcmpOutcome::Kind::Unreachable;
-            outcome.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
-            outcome.code = error.ee_code;
-            return true;
-        }
-        return false;
+        const EchoMatch match = matchQueuedError(controlBytes, bytes, sequence);
+        if (match.kind == EchoMatch::Kind::NotOurs)
+            return false;
+        outcome.kind = outcomeKind(match.kind);
+        outcome.from = match.from;
+        outcome.code = match.code;
+        return true;
     }
 
     EchoMatch match = matchDatagramReply(bytes, sequence);
     if (match.kind == EchoMatch::Kind::NotOurs)
         return false;
+    readReplyControl(controlBytes, match);
     outcome.kind = IcmpOutcome::Kind::Reply;
     outcome.from = source.sin_addr.s_addr;
+    outcome.ttl = match.ttl;
+    outcome.tos = match.tos;
     outcome.data = std::move(match.data);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level != IPPROTO_IP)
-            continue;
-        if (header->cmsg_type == IP_TTL) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(header), sizeof ttl);
-            outcome.ttl = static_cast<std::uint8_t>(ttl);
-        } else if (header->cmsg_type == IP_TOS) {
-            outcome.tos = *reinterpret_cast<const std::uint8_t*>(CMSG_DATA(header));
-        }
-    }
     return true;
 }
 

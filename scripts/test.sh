@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then unit, gui and lab tests of the normal build.
+# UndefinedBehaviorSanitizer, then unit, gui and lab tests of the normal build, then every fuzz
+# target for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -17,3 +18,8 @@ echo "== unit, gui and lab tests"
 [ "$(id -u)" -eq 0 ] && export SONDEL_LAB_REQUIRED=1
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)"
+
+echo "== fuzz targets, 20 s each"
+CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -DSONDEL_FUZZ=ON -DSONDEL_WERROR=ON >/dev/null
+cmake --build "$top/build-fuzz" -j"$(nproc)"
+"$top/tests/fuzz/run-targets.sh" "$top/build-fuzz" 20

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <time.h>
+// After time.h: the error queue's timestamps need its timespec.
+#include <linux/errqueue.h>
+
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -168,6 +175,112 @@ TEST(EchoPacket, ErrorQueueQuotesAreOursOnlyForOurSequence)
     EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(8, 0, 5, kSeq - 1), kSeq));
     EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(0, 0, 5, kSeq), kSeq));
     EXPECT_FALSE(platform::quotesOurRequest(Bytes{8, 0, 0, 0}, kSeq));
+}
+
+// One control message as recvmsg lays it out: header, data, padding to the next header.
+Bytes controlMessage(int level, int type, const Bytes& data)
+{
+    Bytes message(CMSG_SPACE(data.size()), 0);
+    cmsghdr header{};
+    header.cmsg_len = CMSG_LEN(data.size());
+    header.cmsg_level = level;
+    header.cmsg_type = type;
+    std::memcpy(message.data(), &header, sizeof header);
+    std::copy(data.begin(), data.end(), message.begin() + CMSG_LEN(0));
+    return message;
+}
+
+// What the kernel queues for an ICMP error: the error, then the offender's address.
+Bytes queuedError(std::uint8_t origin, std::uint8_t type, std::uint8_t code, sa_family_t offenderFamily = AF_INET)
+{
+    sock_extended_err error{};
+    error.ee_origin = origin;
+    error.ee_type = type;
+    error.ee_code = code;
+    sockaddr_in offender{};
+    offender.sin_family = offenderFamily;
+    offender.sin_addr.s_addr = kRouter;
+    Bytes data(sizeof error + sizeof offender);
+    std::memcpy(data.data(), &error, sizeof error);
+    std::memcpy(data.data() + sizeof error, &offender, sizeof offender);
+    return controlMessage(IPPROTO_IP, IP_RECVERR, data);
+}
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+struct QueuedErrorCase {
+    std::string name;
+    Bytes control;
+    Bytes quoted;
+    EchoMatch::Kind kind;
+    std::uint32_t from;
+    std::uint8_t code;
+};
+
+std::vector<QueuedErrorCase> queuedErrorCases()
+{
+    const Bytes ourRequest = icmpMessage(8, 0, 5, kSeq);
+    const Bytes ttl = controlMessage(IPPROTO_IP, IP_TTL, {64, 0, 0, 0});
+    Bytes cutShort = queuedError(SO_EE_ORIGIN_ICMP, 11, 0);
+    reinterpret_cast<cmsghdr*>(cutShort.data())->cmsg_len = CMSG_LEN(sizeof(sock_extended_err));
+    Bytes overrunning = queuedError(SO_EE_ORIGIN_ICMP, 11, 0);
+    overrunning.resize(overrunning.size() - 8);
+    return {
+        {"TimeExceededFromTheOffender", queuedError(SO_EE_ORIGIN_ICMP, 11, 0), ourRequest,
+         EchoMatch::Kind::TimeExceeded, kRouter, 0},
+        {"UnreachableKeepsItsCode", queuedError(SO_EE_ORIGIN_ICMP, 3, 1), ourRequest, EchoMatch::Kind::Unreachable,
+         kRouter, 1},
+        {"OtherControlMessagesComeFirst", joined({ttl, queuedError(SO_EE_ORIGIN_ICMP, 11, 0)}), ourRequest,
+         EchoMatch::Kind::TimeExceeded, kRouter, 0},
+        {"OffenderNotIpv4", queuedError(SO_EE_ORIGIN_ICMP, 3, 0, AF_UNSPEC), ourRequest,
+         EchoMatch::Kind::Unreachable, 0, 0},
+        {"MadeUpByTheHost", queuedError(SO_EE_ORIGIN_LOCAL, 3, 1), ourRequest, EchoMatch::Kind::NotOurs, 0, 0},
+        {"QuotesAnotherSequence", queuedError(SO_EE_ORIGIN_ICMP, 11, 0), icmpMessage(8, 0, 5, kSeq + 1),
+         EchoMatch::Kind::NotOurs, 0, 0},
+        {"NeitherTimeExceededNorUnreachable", queuedError(SO_EE_ORIGIN_ICMP, 5, 0), ourRequest,
+         EchoMatch::Kind::NotOurs, 0, 0},
+        {"NoErrorAmongTheControlMessages", ttl, ourRequest, EchoMatch::Kind::NotOurs, 0, 0},
+        {"ErrorTooShortToNameTheOffender", cutShort, ourRequest, EchoMatch::Kind::NotOurs, 0, 0},
+        {"ErrorOverrunsTheControlData", overrunning, ourRequest, EchoMatch::Kind::NotOurs, 0, 0},
+        {"NoControlData", {}, ourRequest, EchoMatch::Kind::NotOurs, 0, 0},
+    };
+}
+
+class QueuedError : public ::testing::TestWithParam<QueuedErrorCase> {};
+
+TEST_P(QueuedError, CountsOnlyNetworkAnswersToOurRequest)
+{
+    const QueuedErrorCase& c = GetParam();
+    const EchoMatch match = platform::matchQueuedError(c.control, c.quoted, kSeq);
+    EXPECT_EQ(match.kind, c.kind);
+    EXPECT_EQ(match.from, c.from);
+    EXPECT_EQ(match.code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueuedError, ::testing::ValuesIn(queuedErrorCases()),
+                         [](const auto& tested) { return tested.param.name; });
+
+TEST(EchoPacket, ReplyControlGivesTtlAndTosAndSkipsWhatIsTooShort)
+{
+    EchoMatch reply;
+    platform::readReplyControl(joined({controlMessage(IPPROTO_IP, IP_TTL, {57, 0, 0, 0}),
+                                       controlMessage(IPPROTO_IP, IP_TOS, {0x10})}),
+                               reply);
+    EXPECT_EQ(reply.ttl, 57);
+    EXPECT_EQ(reply.tos, 0x10);
+
+    EchoMatch untouched;
+    platform::readReplyControl(joined({controlMessage(IPPROTO_IP, IP_TTL, {57}),
+                                       controlMessage(SOL_SOCKET, IP_TOS, {0x10})}),
+                               untouched);
+    EXPECT_EQ(untouched.ttl, 0);
+    EXPECT_EQ(untouched.tos, 0);
 }
 
 } // namespace
