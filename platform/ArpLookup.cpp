@@ -1,5 +1,7 @@
 #include "platform/ArpLookup.h"
 
+#include "platform/PollDeadline.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <libmnl/libmnl.h>
@@ -84,17 +86,13 @@ public:
     }
 
     // One batch of notifications that arrived by `deadline`, fed to `callback`; false when the
-    // time ran out first or the callback said stop.
+    // time ran out first, the thread's interrupt was raised or the callback said stop.
     bool nextNotifications(Clock::time_point deadline, mnl_cb_t callback, void* data)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        // A steady stream of notifications must not stretch the wait past its deadline.
+        if (Clock::now() >= deadline)
             return false;
-        pollfd poller{fd(), POLLIN, 0};
-        const int ready = ::poll(&poller, 1, static_cast<int>(left) + 1);
-        if (ready < 0)
-            return errno == EINTR;
-        if (ready == 0)
+        if (waitForEvents(fd(), POLLIN, deadline) != WaitResult::Ready)
             return false;
         const ssize_t got = ::recv(fd(), buffer_.data(), buffer_.size(), MSG_DONTWAIT);
         // An overrun (ENOBUFS) loses notifications but not the table: keep waiting.
@@ -285,12 +283,15 @@ std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target, std::chron
     if (watch.hardwareAddress)
         return *watch.hardwareAddress;
 
+    // A stopped run wants no answer, so nothing is sent on its behalf.
+    if (interruptRaised())
+        return {};
     if (!askKernelToResolve(requests, target, route.interfaceIndex))
         sendResolvingDatagram(target);
     watch.failed = false;
     while (!watch.hardwareAddress && !watch.failed && notifications.nextNotifications(deadline, readNeighbour, &watch)) {
     }
-    if (!watch.hardwareAddress && !watch.failed) {
+    if (!watch.hardwareAddress && !watch.failed && !interruptRaised()) {
         // Notifications may have been lost on the way; the table itself has the last word.
         readNeighbourTable(requests, watch);
     }

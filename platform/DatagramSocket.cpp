@@ -1,6 +1,7 @@
 #include "platform/DatagramSocket.h"
 
-#include <algorithm>
+#include "platform/PollDeadline.h"
+
 #include <cerrno>
 #include <utility>
 
@@ -93,16 +94,16 @@ DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer,
     Received received;
     if (descriptor_ < 0)
         return received;
-    pollfd ready{descriptor_, POLLIN, 0};
-    const int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0));
-    int polled = 0;
-    do {
-        polled = ::poll(&ready, 1, waitMs);
-    } while (polled < 0 && errno == EINTR);
-    if (polled < 0)
-        return received;
-    if (polled == 0) {
+    switch (waitForEvents(descriptor_, POLLIN, WaitClock::now() + timeout)) {
+    case WaitResult::Ready:
+        break;
+    case WaitResult::TimedOut:
         received.outcome = Wait::TimedOut;
+        return received;
+    case WaitResult::Interrupted:
+        received.outcome = Wait::Interrupted;
+        return received;
+    case WaitResult::Failed:
         return received;
     }
     sockaddr_in remote{};

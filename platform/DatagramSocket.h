@@ -16,8 +16,8 @@ struct DatagramPeer {
     bool operator==(const DatagramPeer&) const = default;
 };
 
-// One UDP socket over IPv4. Receiving always has a bound: a caller that must stay responsive
-// (to a stop request, say) waits in short slices instead of blocking without end.
+// One UDP socket over IPv4. Receiving always has a bound, and the calling thread's interrupt
+// ends it early.
 class DatagramSocket {
 public:
     DatagramSocket() = default;
@@ -38,7 +38,9 @@ public:
     // Sends one datagram; false when the system did not take it whole.
     bool sendTo(std::span<const std::uint8_t> bytes, DatagramPeer to);
 
-    enum class Wait { Datagram, TimedOut, Failed };
+    // Interrupted: the thread's interrupt (Interrupt.h) was raised before or during the wait;
+    // being sticky, it ends every later receive of the thread at once too.
+    enum class Wait { Datagram, TimedOut, Failed, Interrupted };
     struct Received {
         Wait outcome = Wait::Failed;
         std::size_t size = 0; // bytes written into the buffer (a longer datagram is cut)

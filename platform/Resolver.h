@@ -12,7 +12,8 @@ namespace platform {
 inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
 
 // The first IPv4 address the resolver gives for `name` (a host name or a numeric address),
-// or nothing when it gives none.
+// or nothing when it gives none. The calling thread's interrupt (Interrupt.h), raised before or
+// during the lookup, ends it at once with nothing.
 std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
 
 // Dotted text to an address, as inet_addr does it (also "127.1", "0x7f.0.0.1"); kInAddrNone when
@@ -20,7 +21,8 @@ std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
 std::uint32_t inetAddr(const std::string& dotted);
 
 // The host name registered for the address, or nothing when there is none (a bare numeric
-// answer does not count as a name).
+// answer does not count as a name). Nothing, without a lookup, once the calling thread's
+// interrupt is raised; a lookup already under way is not cut short.
 std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder);
 
 // "a.b.c.d", as inet_ntoa gives it.

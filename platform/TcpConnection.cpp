@@ -1,5 +1,6 @@
 #include "platform/TcpConnection.h"
 
+#include "platform/PollDeadline.h"
 #include "platform/WinsockErrors.h"
 
 #include <arpa/inet.h>
@@ -14,20 +15,6 @@
 namespace platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits for `events` on `fd` until `deadline`; restarts after signals with the time that is left.
-int pollUntil(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
-        if (ready >= 0 || errno != EINTR)
-            return ready;
-    }
-}
 
 bool setBlocking(int fd, bool blocking)
 {
@@ -85,12 +72,17 @@ bool TcpConnection::connect(std::uint32_t addressNetworkOrder, std::uint16_t por
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         if (errno != EINPROGRESS)
             return fail();
-        const int ready = pollUntil(fd_, POLLOUT, Clock::now() + timeout);
-        if (ready < 0)
-            return fail();
-        if (ready == 0) {
+        switch (waitForEvents(fd_, POLLOUT, WaitClock::now() + timeout)) {
+        case WaitResult::Ready:
+            break;
+        case WaitResult::TimedOut:
             lastError_ = wsa::kTimedOut;
             return false;
+        case WaitResult::Interrupted:
+            lastError_ = wsa::kInterrupted;
+            return false;
+        case WaitResult::Failed:
+            return fail();
         }
         int error = 0;
         socklen_t length = sizeof error;
@@ -123,11 +115,30 @@ bool TcpConnection::send(std::string_view bytes)
 
 long TcpConnection::receive(char* buffer, std::size_t capacity)
 {
+    if (fd_ < 0) {
+        // poll passes over a negative descriptor, so the wait below would never end.
+        lastError_ = wsa::kBadDescriptor;
+        return -1;
+    }
     for (;;) {
-        const ssize_t received = ::recv(fd_, buffer, capacity, 0);
+        // Waiting in poll rather than in recv lets the thread's interrupt end the wait.
+        switch (waitForEvents(fd_, POLLIN, kNoDeadline)) {
+        case WaitResult::Ready:
+            break;
+        case WaitResult::TimedOut:
+            continue;
+        case WaitResult::Interrupted:
+            lastError_ = wsa::kInterrupted;
+            return -1;
+        case WaitResult::Failed:
+            fail();
+            return -1;
+        }
+        // Another reader may have taken the data in between; then it is waited for again.
+        const ssize_t received = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
         if (received >= 0)
             return static_cast<long>(received);
-        if (errno != EINTR) {
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             fail();
             return -1;
         }
@@ -171,7 +182,7 @@ std::unique_ptr<TcpListener> TcpListener::onLoopback()
 
 std::unique_ptr<TcpConnection> TcpListener::accept(std::chrono::milliseconds timeout)
 {
-    if (pollUntil(fd_, POLLIN, Clock::now() + timeout) <= 0)
+    if (waitForEvents(fd_, POLLIN, WaitClock::now() + timeout) != WaitResult::Ready)
         return nullptr;
     const int connected = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connected < 0)

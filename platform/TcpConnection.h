@@ -24,12 +24,14 @@ public:
     // Creates the stream socket, bound to any local address and port 0.
     bool create();
     // Connects to an IPv4 address (network byte order) and port, waiting at most `timeout`,
-    // so that a host that never answers cannot hold the caller for minutes.
+    // so that a host that never answers cannot hold the caller for minutes. The thread's
+    // interrupt (Interrupt.h) ends the wait with wsa::kInterrupted.
     bool connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout);
     // Sends every byte, however many calls that takes.
     bool send(std::string_view bytes);
     // Waits as long as it takes for data: the count received, 0 when the peer closed the
-    // connection or it was shut down, -1 on failure.
+    // connection or it was shut down, -1 on failure, and -1 with wsa::kInterrupted when the
+    // thread's interrupt ends the wait.
     long receive(char* buffer, std::size_t capacity);
     // Ends both directions; a receive waiting in another thread returns at once.
     void shutdown();

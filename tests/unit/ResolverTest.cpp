@@ -1,8 +1,14 @@
 #include "platform/Resolver.h"
 
+#include "InterruptedWait.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,4 +60,30 @@ TEST(SystemResolver, LoopbackByNameAndNumber)
     const auto name = platform::nameOfAddress(ipv4(127, 0, 0, 1));
     ASSERT_TRUE(name.has_value());
     EXPECT_FALSE(name->empty());
+}
+
+TEST(SystemResolver, ARaisedInterruptGivesNothingAtOnce)
+{
+    const auto byName = interrupt_test::raisedBefore([] { return platform::resolveFirstIPv4("localhost"); });
+    EXPECT_EQ(byName.result, std::nullopt);
+    EXPECT_LT(byName.took, interrupt_test::kPromptly);
+    const auto byAddress = interrupt_test::raisedBefore([] { return platform::nameOfAddress(ipv4(127, 0, 0, 1)); });
+    EXPECT_EQ(byAddress.result, std::nullopt);
+    EXPECT_LT(byAddress.took, interrupt_test::kPromptly);
+}
+
+TEST(SystemResolver, LookupsOnManyThreadsAtOnceEachGetTheirOwnAnswer)
+{
+    // Each lookup hands its request to glibc's own threads; none may lose or take another's.
+    constexpr std::uint8_t kAskers = 8;
+    std::vector<std::optional<std::uint32_t>> expected, answers(kAskers);
+    std::vector<std::thread> askers;
+    for (std::uint8_t i = 0; i < kAskers; ++i) {
+        expected.push_back(ipv4(192, 0, 2, static_cast<std::uint8_t>(i + 1)));
+        askers.emplace_back(
+            [&answers, i] { answers[i] = platform::resolveFirstIPv4("192.0.2." + std::to_string(i + 1)); });
+    }
+    for (auto& asker : askers)
+        asker.join();
+    EXPECT_EQ(answers, expected);
 }

@@ -2,11 +2,14 @@
 #include "platform/TcpConnection.h"
 #include "platform/WinsockErrors.h"
 
+#include "InterruptedWait.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +18,22 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+
+// A client connected over loopback to the end a listener accepted.
+struct LoopbackConnection {
+    bool open()
+    {
+        listener = platform::TcpListener::onLoopback();
+        if (!listener || !client.create() || !client.connect(kLoopback, listener->port(), 2s))
+            return false;
+        server = listener->accept(2s);
+        return server != nullptr;
+    }
+
+    std::unique_ptr<platform::TcpListener> listener;
+    platform::TcpConnection client;
+    std::unique_ptr<platform::TcpConnection> server;
+};
 
 TEST(TcpConnection, ClosedPortIsRefusedWithTheSocketLayersNumber)
 {
@@ -26,13 +45,10 @@ TEST(TcpConnection, ClosedPortIsRefusedWithTheSocketLayersNumber)
 
 TEST(TcpConnection, SendsReceivesAndSeesThePeerClose)
 {
-    const auto listener = platform::TcpListener::onLoopback();
-    ASSERT_NE(listener, nullptr);
-    platform::TcpConnection client;
-    ASSERT_TRUE(client.create());
-    ASSERT_TRUE(client.connect(kLoopback, listener->port(), 2s));
-    const auto server = listener->accept(2s);
-    ASSERT_NE(server, nullptr);
+    LoopbackConnection connection;
+    ASSERT_TRUE(connection.open());
+    auto& client = connection.client;
+    auto& server = connection.server;
 
     ASSERT_TRUE(client.send("ls\r\n"));
     char buffer[16];
@@ -45,13 +61,9 @@ TEST(TcpConnection, SendsReceivesAndSeesThePeerClose)
 
 TEST(TcpConnection, ShutdownWakesAWaitingReceive)
 {
-    const auto listener = platform::TcpListener::onLoopback();
-    ASSERT_NE(listener, nullptr);
-    platform::TcpConnection client;
-    ASSERT_TRUE(client.create());
-    ASSERT_TRUE(client.connect(kLoopback, listener->port(), 2s));
-    const auto server = listener->accept(2s);
-    ASSERT_NE(server, nullptr);
+    LoopbackConnection connection;
+    ASSERT_TRUE(connection.open());
+    auto& client = connection.client;
 
     long received = -2;
     std::thread receiver([&] {
@@ -62,6 +74,28 @@ TEST(TcpConnection, ShutdownWakesAWaitingReceive)
     client.shutdown();
     receiver.join();
     EXPECT_EQ(received, 0);
+}
+
+TEST(TcpConnection, TheThreadsInterruptEndsAReceiveFromAQuietPeer)
+{
+    LoopbackConnection connection;
+    ASSERT_TRUE(connection.open());
+    auto& client = connection.client;
+    auto& quietPeer = connection.server;
+
+    const auto receive = [&] {
+        char buffer[16];
+        return client.receive(buffer, sizeof buffer);
+    };
+    for (const auto& ended : {interrupt_test::raisedBefore(receive), interrupt_test::raisedWhileWaiting(receive)}) {
+        EXPECT_EQ(ended.result, -1);
+        EXPECT_LT(ended.took, interrupt_test::kPromptly);
+    }
+    EXPECT_EQ(client.lastError(), platform::wsa::kInterrupted);
+
+    // The connection itself is still whole: a thread without a raised interrupt reads on.
+    ASSERT_TRUE(quietPeer->send("y"));
+    EXPECT_EQ(receive(), 1);
 }
 
 TEST(WinsockErrors, MessagesShowTheSocketLayersNumbers)
