@@ -1,6 +1,7 @@
 #include "platform/IcmpEchoSocket.h"
 
 #include "platform/IcmpEchoPacket.h"
+#include "platform/PollDeadline.h"
 #include "platform/WinsockErrors.h"
 
 #include <linux/icmp.h>
@@ -16,12 +17,11 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <span>
 
 namespace platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int winsockError(int error)
 {
@@ -98,6 +98,54 @@ IcmpOutcome::Kind outcomeKind(EchoMatch::Kind kind)
     return IcmpOutcome::Kind::TimedOut;
 }
 
+// Takes a matched answer into the outcome: true when the packet answered the request.
+bool settle(EchoMatch&& match, IcmpOutcome& outcome)
+{
+    if (match.kind == EchoMatch::Kind::NotOurs)
+        return false;
+    outcome.kind = outcomeKind(match.kind);
+    outcome.from = match.from;
+    outcome.code = match.code;
+    outcome.ttl = match.ttl;
+    outcome.tos = match.tos;
+    outcome.data = std::move(match.data);
+    return true;
+}
+
+// One packet as the socket hands it over, with the control data that came along.
+struct ReceivedPacket {
+    std::span<const std::uint8_t> bytes; // in the calling thread's receive buffer
+    std::uint32_t source = 0;
+    alignas(cmsghdr) std::array<std::uint8_t, 512> control{};
+    std::size_t controlLength = 0;
+
+    std::span<const std::uint8_t> controlBytes() const { return {control.data(), controlLength}; }
+};
+
+// The next packet of the socket, or of its error queue with MSG_ERRQUEUE, without waiting:
+// false when there is none.
+bool receivePacket(int fd, int flags, ReceivedPacket& packet)
+{
+    // Room for the largest echo a request of 16-bit size can bring back.
+    thread_local std::vector<std::uint8_t> buffer(65536 + 64);
+    sockaddr_in source{};
+    iovec vector{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_name = &source;
+    message.msg_namelen = sizeof source;
+    message.msg_iov = &vector;
+    message.msg_iovlen = 1;
+    message.msg_control = packet.control.data();
+    message.msg_controllen = packet.control.size();
+    const ssize_t got = ::recvmsg(fd, &message, MSG_DONTWAIT | flags);
+    if (got < 0)
+        return false;
+    packet.bytes = std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got));
+    packet.source = source.sin_addr.s_addr;
+    packet.controlLength = message.msg_controllen;
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<IcmpEchoSocket> IcmpEchoSocket::open(IcmpSocketChoice choice, int* error)
@@ -166,71 +214,77 @@ void IcmpEchoSocket::discardPending()
     clearPendingError(fd_);
 }
 
-bool IcmpEchoSocket::readAnswer(bool fromErrorQueue, std::uint32_t destination, std::uint16_t sequence,
-                                IcmpOutcome& outcome)
+bool IcmpEchoSocket::readRawPacket(std::uint32_t destination, std::uint16_t sequence, IcmpOutcome& outcome)
 {
-    // Room for the largest echo a request of 16-bit size can bring back.
-    thread_local std::vector<std::uint8_t> buffer(65536 + 64);
-    alignas(cmsghdr) std::array<char, 512> control{};
-    sockaddr_in source{};
-    iovec vector{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_name = &source;
-    message.msg_namelen = sizeof source;
-    message.msg_iov = &vector;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
+    ReceivedPacket packet;
+    if (!receivePacket(fd_, 0, packet))
+        return false;
+    return settle(matchRawPacket(packet.bytes, destination, identifier_, sequence), outcome);
+}
 
-    if (fromErrorQueue && kind_ == IcmpSocketKind::Raw) {
-        // A raw socket learns of errors by reading them as packets.
+bool IcmpEchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    ReceivedPacket packet;
+    // A raw socket learns of errors by reading them as packets; its error queue stays empty.
+    if (kind_ == IcmpSocketKind::Raw || !receivePacket(fd_, MSG_ERRQUEUE, packet)) {
         clearPendingError(fd_);
         return false;
     }
-    const ssize_t got = ::recvmsg(fd_, &message, MSG_DONTWAIT | (fromErrorQueue ? MSG_ERRQUEUE : 0));
-    if (got < 0) {
-        if (fromErrorQueue)
-            clearPendingError(fd_);
+    return settle(matchQueuedError(packet.controlBytes(), packet.bytes, sequence), outcome);
+}
+
+bool IcmpEchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    ReceivedPacket packet;
+    if (!receivePacket(fd_, 0, packet))
         return false;
-    }
-    const std::span<const std::uint8_t> bytes(buffer.data(), static_cast<std::size_t>(got));
+    EchoMatch match = matchDatagramReply(packet.bytes, sequence);
+    readReplyControl(packet.controlBytes(), match);
+    // The kernel has taken the IP header away; the source comes with the packet instead.
+    match.from = packet.source;
+    return settle(std::move(match), outcome);
+}
 
-    if (kind_ == IcmpSocketKind::Raw) {
-        EchoMatch match = matchRawPacket(bytes, destination, identifier_, sequence);
-        if (match.kind == EchoMatch::Kind::NotOurs)
-            return false;
-        outcome.kind = outcomeKind(match.kind);
-        outcome.from = match.from;
-        outcome.code = match.code;
-        outcome.ttl = match.ttl;
-        outcome.tos = match.tos;
-        outcome.data = std::move(match.data);
+bool IcmpEchoSocket::sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    // The kernel puts the identifier of a datagram socket in itself.
+    const auto request = buildEchoRequest(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
+    const sockaddr_in target = socketAddress(probe.destination);
+    ssize_t sent;
+    do {
+        sent = ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                        sizeof target);
+    } while (sent < 0 && errno == EINTR);
+    if (sent >= 0)
         return true;
+    // No route from here is the same as a router saying so: the destination is unreachable.
+    if (errno == ENETUNREACH || errno == EHOSTUNREACH) {
+        outcome.kind = IcmpOutcome::Kind::Unreachable;
+        outcome.code = errno == ENETUNREACH ? 0 : 1;
+    } else {
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        outcome.error = winsockError(errno);
     }
+    return false;
+}
 
-    const std::span<const std::uint8_t> controlBytes(reinterpret_cast<const std::uint8_t*>(control.data()),
-                                                     message.msg_controllen);
-
-    if (fromErrorQueue) {
-        const EchoMatch match = matchQueuedError(controlBytes, bytes, sequence);
-        if (match.kind == EchoMatch::Kind::NotOurs)
-            return false;
-        outcome.kind = outcomeKind(match.kind);
-        outcome.from = match.from;
-        outcome.code = match.code;
-        return true;
+WaitResult IcmpEchoSocket::awaitAnswer(std::uint32_t destination, std::uint16_t sequence, Clock::time_point deadline,
+                                       IcmpOutcome& outcome)
+{
+    // Checked before every wait, so that a stream of other traffic cannot stretch the deadline.
+    while (Clock::now() < deadline) {
+        short revents = 0;
+        const WaitResult waited = waitForEvents(fd_, POLLIN, deadline, &revents);
+        if (waited != WaitResult::Ready)
+            return waited;
+        const bool answered = ((revents & POLLERR) && readQueuedError(sequence, outcome)) ||
+                              ((revents & POLLIN) && (kind_ == IcmpSocketKind::Raw
+                                                          ? readRawPacket(destination, sequence, outcome)
+                                                          : readDatagramReply(sequence, outcome)));
+        if (answered)
+            return WaitResult::Ready;
     }
-
-    EchoMatch match = matchDatagramReply(bytes, sequence);
-    if (match.kind == EchoMatch::Kind::NotOurs)
-        return false;
-    readReplyControl(controlBytes, match);
-    outcome.kind = IcmpOutcome::Kind::Reply;
-    outcome.from = source.sin_addr.s_addr;
-    outcome.ttl = match.ttl;
-    outcome.tos = match.tos;
-    outcome.data = std::move(match.data);
-    return true;
+    return WaitResult::TimedOut;
 }
 
 IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
@@ -241,53 +295,24 @@ IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
     discardPending();
 
     const std::uint16_t sequence = nextSequence();
-    // The kernel puts the identifier of a datagram socket in itself.
-    const auto request = buildEchoRequest(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
-    const sockaddr_in target = socketAddress(probe.destination);
-
     const auto sentAt = Clock::now();
-    const auto deadline = sentAt + std::chrono::milliseconds(probe.timeoutMs);
-    ssize_t sent;
-    do {
-        sent = ::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                        sizeof target);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) {
-        // No route from here is the same as a router saying so: the destination is unreachable.
-        if (errno == ENETUNREACH || errno == EHOSTUNREACH) {
-            outcome.kind = IcmpOutcome::Kind::Unreachable;
-            outcome.code = errno == ENETUNREACH ? 0 : 1;
-        } else {
-            outcome.kind = IcmpOutcome::Kind::Failed;
-            outcome.error = winsockError(errno);
-        }
+    if (!sendRequest(probe, sequence, outcome))
         return outcome;
+    const auto deadline = sentAt + std::chrono::milliseconds(probe.timeoutMs);
+    switch (awaitAnswer(probe.destination, sequence, deadline, outcome)) {
+    case WaitResult::Ready:
+        outcome.roundTripUs =
+            static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt).count());
+        break;
+    case WaitResult::TimedOut:
+    case WaitResult::Interrupted: // a stopped run counts the request as unanswered
+        outcome.kind = IcmpOutcome::Kind::TimedOut;
+        break;
+    case WaitResult::Failed:
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        outcome.error = winsockError(errno);
+        break;
     }
-
-    for (;;) {
-        const auto now = Clock::now();
-        if (now >= deadline)
-            break;
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
-        timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-        pollfd poller{fd_, POLLIN, 0};
-        const int ready = ::ppoll(&poller, 1, &wait, nullptr);
-        if (ready < 0 && errno != EINTR) {
-            outcome.kind = IcmpOutcome::Kind::Failed;
-            outcome.error = winsockError(errno);
-            return outcome;
-        }
-        if (ready <= 0)
-            continue;
-        const bool settled = ((poller.revents & POLLERR) && readAnswer(true, probe.destination, sequence, outcome)) ||
-                             ((poller.revents & POLLIN) && readAnswer(false, probe.destination, sequence, outcome));
-        if (settled) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sentAt);
-            outcome.roundTripUs = static_cast<std::uint32_t>(elapsed.count());
-            return outcome;
-        }
-    }
-    outcome.kind = IcmpOutcome::Kind::TimedOut;
     return outcome;
 }
 

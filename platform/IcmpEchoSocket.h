@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/PollDeadline.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,7 +48,7 @@ public:
 
     // Sends one echo request and waits, at most probe.timeoutMs from the send, for the answer
     // to this request. Answers to earlier requests and other programs' echo traffic are passed
-    // over.
+    // over. The thread's interrupt (Interrupt.h) ends the wait at once as TimedOut.
     IcmpOutcome echo(const IcmpProbe& probe);
 
     IcmpEchoSocket(const IcmpEchoSocket&) = delete;
@@ -54,11 +57,20 @@ public:
 private:
     IcmpEchoSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier);
 
+    using Clock = std::chrono::steady_clock;
+
     bool applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome);
     void discardPending();
-    // One packet from the socket or its error queue, matched against the waiting request:
-    // true when it settled the outcome.
-    bool readAnswer(bool fromErrorQueue, std::uint32_t destination, std::uint16_t sequence, IcmpOutcome& outcome);
+    // False, with the outcome settled, when the request could not go out.
+    bool sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome);
+    // Reads what arrives until a packet answers the request (Ready, the outcome settled by it),
+    // the deadline passes, the thread's interrupt is raised or the socket fails.
+    WaitResult awaitAnswer(std::uint32_t destination, std::uint16_t sequence, Clock::time_point deadline,
+                           IcmpOutcome& outcome);
+    // One waiting packet each, matched against the request: true when it settled the outcome.
+    bool readRawPacket(std::uint32_t destination, std::uint16_t sequence, IcmpOutcome& outcome);
+    bool readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome);
+    bool readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome);
 
     int fd_;
     IcmpSocketKind kind_;
