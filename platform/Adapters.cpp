@@ -113,43 +113,6 @@ std::optional<std::string> readText(const fs::path& path)
     return std::move(content).str();
 }
 
-// dhclient lease syntax: words, quoted strings and the punctuation ; { }. Comments run to the
-// end of the line.
-std::vector<std::string> leaseTokens(std::string_view text)
-{
-    std::vector<std::string> tokens;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char c = text[pos];
-        if (isBlank(c)) {
-            ++pos;
-        } else if (c == '#') {
-            while (pos < text.size() && text[pos] != '\n')
-                ++pos;
-        } else if (c == ';' || c == '{' || c == '}') {
-            tokens.emplace_back(1, c);
-            ++pos;
-        } else if (c == '"') {
-            std::string word;
-            ++pos;
-            while (pos < text.size() && text[pos] != '"') {
-                if (text[pos] == '\\' && pos + 1 < text.size())
-                    ++pos;
-                word += text[pos++];
-            }
-            ++pos; // closing quote
-            tokens.push_back(std::move(word));
-        } else {
-            const std::size_t start = pos;
-            while (pos < text.size() && !isBlank(text[pos]) && text[pos] != ';' && text[pos] != '{'
-                   && text[pos] != '}' && text[pos] != '"' && text[pos] != '#')
-                ++pos;
-            tokens.emplace_back(text.substr(start, pos - start));
-        }
-    }
-    return tokens;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -185,17 +148,13 @@ std::string dhcpServerOf(const AdapterSources& sources, const std::string& name,
             return server;
     }
 
-    // NetworkManager names its lease files "<client>-<connection uuid>-<ifname>.lease"; its
-    // internal client writes networkd's format, its dhclient the dhclient format.
+    // NetworkManager names its lease files "<client>-<connection uuid>-<ifname>.lease".
     std::string server;
     const std::string managerSuffix = "-" + name + ".lease";
     for (const auto& path :
          filesByAge(sources.networkManagerFolder, [&](const std::string& file) { return endsWith(file, managerSuffix); })) {
         if (auto lease = readText(path)) {
-            std::string found = parseDhclientLeases(*lease, name);
-            if (found.empty())
-                found = parseNetworkdLease(*lease);
-            if (!found.empty())
+            if (auto found = parseNetworkManagerLease(*lease, name); !found.empty())
                 server = std::move(found);
         }
     }
@@ -357,57 +316,6 @@ std::string firstGatewayOf(const std::vector<Route>& routes, std::string_view in
     for (const auto& route : routes) {
         if (route.interfaceName == interfaceName && (route.flags & kRouteGatewayFlag) != 0)
             return route.gateway;
-    }
-    return {};
-}
-
-std::string parseDhclientLeases(std::string_view text, std::string_view interfaceName)
-{
-    std::string server;
-    std::vector<std::string> statement;
-    int depth = 0;
-    bool inLease = false; // depth 1 is a "lease { }" block (not "lease6", not anything else)
-    std::string leaseInterface, leaseServer;
-
-    for (auto& token : leaseTokens(text)) {
-        if (token == "{") {
-            if (depth == 0) {
-                inLease = statement.size() == 1 && statement[0] == "lease";
-                leaseInterface.clear();
-                leaseServer.clear();
-            }
-            ++depth;
-            statement.clear();
-        } else if (token == "}") {
-            if (depth == 1 && inLease && leaseInterface == interfaceName && !leaseServer.empty())
-                server = leaseServer;
-            if (depth > 0)
-                --depth;
-            if (depth == 0)
-                inLease = false;
-            statement.clear();
-        } else if (token == ";") {
-            if (depth == 1 && inLease) {
-                if (statement.size() >= 2 && statement[0] == "interface")
-                    leaseInterface = statement[1];
-                else if (statement.size() >= 3 && statement[0] == "option" && statement[1] == "dhcp-server-identifier")
-                    leaseServer = statement[2];
-            }
-            statement.clear();
-        } else {
-            statement.push_back(std::move(token));
-        }
-    }
-    return server;
-}
-
-std::string parseNetworkdLease(std::string_view text)
-{
-    constexpr std::string_view key = "SERVER_ADDRESS=";
-    for (std::string_view line : linesOf(text)) {
-        line = trimmed(line);
-        if (line.starts_with(key))
-            return std::string(trimmed(line.substr(key.size())));
     }
     return {};
 }

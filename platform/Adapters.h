@@ -1,5 +1,8 @@
 #pragma once
 
+// The DHCP server of an adapter comes from these readers of lease files.
+#include "platform/LeaseFiles.h"
+
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -57,12 +60,5 @@ std::vector<Route> parseRouteTable(std::string_view text, std::endian byteOrder 
 
 // The gateway of the first route through `interfaceName` that has the gateway flag, or "".
 std::string firstGatewayOf(const std::vector<Route>& routes, std::string_view interfaceName);
-
-// The "option dhcp-server-identifier" of the last lease for `interfaceName` in a dhclient lease
-// file (leases are appended, so the last one is the current one), or "".
-std::string parseDhclientLeases(std::string_view text, std::string_view interfaceName);
-
-// SERVER_ADDRESS= of a systemd-networkd (or NetworkManager internal client) lease file, or "".
-std::string parseNetworkdLease(std::string_view text);
 
 } // namespace platform

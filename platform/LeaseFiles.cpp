@@ -1,0 +1,124 @@
+#include "platform/LeaseFiles.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\n\r\v\f";
+
+bool isBlank(char c)
+{
+    return kBlanks.find(c) != std::string_view::npos;
+}
+
+std::string_view withoutBlanksAround(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// dhclient lease syntax: words, quoted strings and the punctuation ; { }. Comments run to the
+// end of the line.
+std::vector<std::string> leaseTokens(std::string_view text)
+{
+    std::vector<std::string> tokens;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (isBlank(c)) {
+            ++pos;
+        } else if (c == '#') {
+            while (pos < text.size() && text[pos] != '\n')
+                ++pos;
+        } else if (c == ';' || c == '{' || c == '}') {
+            tokens.emplace_back(1, c);
+            ++pos;
+        } else if (c == '"') {
+            std::string word;
+            ++pos;
+            while (pos < text.size() && text[pos] != '"') {
+                if (text[pos] == '\\' && pos + 1 < text.size())
+                    ++pos;
+                word += text[pos++];
+            }
+            ++pos; // closing quote
+            tokens.push_back(std::move(word));
+        } else {
+            const std::size_t start = pos;
+            while (pos < text.size() && !isBlank(text[pos]) && text[pos] != ';' && text[pos] != '{'
+                   && text[pos] != '}' && text[pos] != '"' && text[pos] != '#')
+                ++pos;
+            tokens.emplace_back(text.substr(start, pos - start));
+        }
+    }
+    return tokens;
+}
+
+} // namespace
+
+std::string parseDhclientLeases(std::string_view text, std::string_view interfaceName)
+{
+    std::string server;
+    std::vector<std::string> statement;
+    int depth = 0;
+    bool inLease = false; // depth 1 is a "lease { }" block (not "lease6", not anything else)
+    std::string leaseInterface, leaseServer;
+
+    for (auto& token : leaseTokens(text)) {
+        if (token == "{") {
+            if (depth == 0) {
+                inLease = statement.size() == 1 && statement[0] == "lease";
+                leaseInterface.clear();
+                leaseServer.clear();
+            }
+            ++depth;
+            statement.clear();
+        } else if (token == "}") {
+            if (depth == 1 && inLease && leaseInterface == interfaceName && !leaseServer.empty())
+                server = leaseServer;
+            if (depth > 0)
+                --depth;
+            if (depth == 0)
+                inLease = false;
+            statement.clear();
+        } else if (token == ";") {
+            if (depth == 1 && inLease) {
+                if (statement.size() >= 2 && statement[0] == "interface")
+                    leaseInterface = statement[1];
+                else if (statement.size() >= 3 && statement[0] == "option" && statement[1] == "dhcp-server-identifier")
+                    leaseServer = statement[2];
+            }
+            statement.clear();
+        } else {
+            statement.push_back(std::move(token));
+        }
+    }
+    return server;
+}
+
+std::string parseNetworkdLease(std::string_view text)
+{
+    constexpr std::string_view key = "SERVER_ADDRESS=";
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = withoutBlanksAround(text.substr(0, end));
+        if (line.starts_with(key))
+            return std::string(withoutBlanksAround(line.substr(key.size())));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return {};
+}
+
+std::string parseNetworkManagerLease(std::string_view text, std::string_view interfaceName)
+{
+    std::string server = parseDhclientLeases(text, interfaceName);
+    return server.empty() ? parseNetworkdLease(text) : server;
+}
+
+} // namespace platform
