@@ -97,7 +97,7 @@ Walk walkWithEngine(const std::string& agent)
     MibBrowseJob job;
     job.hostText = agent;
     job.communityText = "mirlon";
-    job.window = platform::StepChannel::create([&ui](std::function<void()> call) { ui.post(std::move(call)); },
+    job.channel = platform::StepChannel::create([&ui](std::function<void()> call) { ui.post(std::move(call)); },
                                                [&](int message) {
                                                    if (message == WM_MIB_ROW)
                                                        rows.emplace_back(job.resultObjectIdText, job.resultValueText);
@@ -126,7 +126,7 @@ Walk walkWithWindow(const std::string& agent)
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        const MibBrowseJob* job = window.run().job();
+        const MibBrowseJob* job = window.job();
         if (!window.run().isRunning() && job && window.resultList()->rowCount() >= job->rowCount.load())
             loop.quit();
     });
@@ -135,7 +135,7 @@ Walk walkWithWindow(const std::string& agent)
     check.start(5);
     loop.exec();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    if (!window.run().job() || window.run().job()->finished.load() != 1) {
+    if (!window.job() || window.job()->finished.load() != 1) {
         std::fprintf(stderr, "window walk did not end normally\n");
         return {};
     }

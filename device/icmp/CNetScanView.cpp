@@ -17,11 +17,7 @@ namespace {
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
-
-QString fromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+constexpr int kEchoDataSize = 64;
 
 // Four one-octet fields with a "." between each two.
 QHBoxLayout* addressRow(const std::array<QLineEdit*, 8>& octets, std::size_t firstField, QWidget* owner)
@@ -77,9 +73,8 @@ CNetScanView::CNetScanView(QWidget* parent)
     });
 
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
-    connect(start, &QPushButton::clicked, this, [this] { onStart(); });
-    connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
+    wireRunButtons(start, stop, [this] { onStart(); });
+    offerHostOnDoubleClick(list_, [](const QStringList& row) { return row.value(1); });
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
 }
@@ -87,41 +82,30 @@ CNetScanView::CNetScanView(QWidget* parent)
 void CNetScanView::onStart()
 {
     progress_->setValue(kProgressMinimum);
-    if (run_.isRunning())
+    if (run().isRunning())
         return;
     auto job = std::make_shared<ScanJob>();
     for (std::size_t i = 0; i < octets_.size(); ++i)
         job->octetTexts[i] = octets_[i]->text().toStdString();
     list_->deleteAllRows();
     job_ = job;
-    if (run_.start([job](int index) { return job->hasStep(index); }) == SteppedRun::StartResult::Failed)
-        reject();
+    startProbing(job, [raw = job.get()](int index) { return raw->hasStep(index); });
+}
+
+void CNetScanView::probe(int)
+{
+    job_->probe = probeEcho(netUtil_, job_->currentAddress, kEchoDataSize, true);
 }
 
 int CNetScanView::onProbeStep(int index)
 {
     progress_->setValue(progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
-    const std::string address = job_->currentAddress;
-    if (!netUtil_.PrepareTarget(address)) {
-        netUtil_.CloseEchoHandle();
-        run_.abandon();
+    const ScanJob& job = *job_;
+    if (job.probe.failure) {
+        CNetUtil::TellUser(*job.probe.failure);
+        abandonRun();
         return 1;
     }
-    const std::string hardwareAddress = netUtil_.TargetHardwareAddress();
-    const std::string bytes = netUtil_.EchoOnce(64);
-    netUtil_.CloseEchoHandle();
-
-    const int row = list_->insertRow(index, {fromStd(countText(index)), fromStd(address),
-                                             fromStd(hardwareAddressText(hardwareAddress)),
-                                             fromStd(plainRoundTripText(netUtil_.RoundTripTime())), fromStd(bytes)});
-    list_->revealRow(row);
+    showRow(list_, index, echoRowTexts(index, job.currentAddress, job.probe, plainRoundTripText));
     return 0;
-}
-
-void CNetScanView::onRowDoubleClicked()
-{
-    const int row = list_->firstSelectedRow();
-    if (row < 0)
-        return;
-    requestPortScan(list_->rowTexts(row).value(1));
 }

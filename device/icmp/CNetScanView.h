@@ -31,8 +31,8 @@ public:
 
 private:
     void onStart();
+    void probe(int index) override;
     int onProbeStep(int index) override;
-    void onRowDoubleClicked();
 
     std::array<QLineEdit*, 8> octets_{};
     QProgressBar* progress_;

@@ -54,9 +54,18 @@ public:
     static constexpr EchoHandle kInvalidEchoHandle = ~EchoHandle{0};
 
     EchoOptions& Options() { return options_; }
+    // What PrepareTarget tells the user when it fails.
+    struct PrepareFailure {
+        std::string text;
+        std::string caption;
+    };
     // Resolves the host text (a name or dotted text) into the target address and opens the echo
     // handle. Tells the user why when either fails, and then gives false.
     bool PrepareTarget(const std::string& hostText);
+    // The same on a worker, which tells nobody: what to tell the user when it fails.
+    std::optional<PrepareFailure> TryPrepareTarget(const std::string& hostText);
+    // Shows `failure` as PrepareTarget does.
+    static void TellUser(const PrepareFailure& failure);
     // Opens the ICMP socket; kInvalidEchoHandle when no socket of either kind can be opened.
     EchoHandle OpenEchoHandle();
     void CloseEchoHandle();

@@ -23,17 +23,26 @@ constexpr std::size_t kHardwareAddressLength = 6;
 
 bool CNetUtil::PrepareTarget(const std::string& hostText)
 {
+    const std::optional<PrepareFailure> failure = TryPrepareTarget(hostText);
+    if (failure)
+        TellUser(*failure);
+    return !failure;
+}
+
+std::optional<CNetUtil::PrepareFailure> CNetUtil::TryPrepareTarget(const std::string& hostText)
+{
     targetAddress_ = resolveHost(hostText);
-    if (targetAddress_ == kInvalidAddress) {
-        userDialogs().message("Invalid Host or IP Entered", "Ping Status:", MessageIcon::Error);
-        return false;
-    }
+    if (targetAddress_ == kInvalidAddress)
+        return PrepareFailure{"Invalid Host or IP Entered", "Ping Status:"};
     echoHandle_ = OpenEchoHandle();
-    if (echoHandle_ == kInvalidEchoHandle) {
-        userDialogs().message("Could not create ICMP handle", "Ping Error:", MessageIcon::Error);
-        return false;
-    }
-    return true;
+    if (echoHandle_ == kInvalidEchoHandle)
+        return PrepareFailure{"Could not create ICMP handle", "Ping Error:"};
+    return std::nullopt;
+}
+
+void CNetUtil::TellUser(const PrepareFailure& failure)
+{
+    userDialogs().message(failure.text, failure.caption, MessageIcon::Error);
 }
 
 CNetUtil::EchoHandle CNetUtil::OpenEchoHandle()

@@ -12,15 +12,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-namespace {
-
-QString fromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 CPingView::CPingView(QWidget* parent)
     : CProbeToolWindow(kTemplateId, parent),
       host_(makeEdit(kHostId, QStringLiteral("192.168.1.1"))),
@@ -39,7 +30,7 @@ CPingView::CPingView(QWidget* parent)
     packetSize_->setEditable(true);
     packetSize_->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& entry : packetSizeEntries())
-        packetSize_->addItem(fromStd(entry));
+        packetSize_->addItem(QString::fromStdString(entry));
     packetSize_->model()->sort(0); // a sorted box; the leading blanks keep 64 first
     packetSize_->setCurrentIndex(-1);
 
@@ -64,9 +55,8 @@ CPingView::CPingView(QWidget* parent)
     });
 
     connectResultListCommands(*this, *list_, ResultFileKind::Ping);
-    connect(start, &QPushButton::clicked, this, [this] { onStart(); });
-    connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
+    wireRunButtons(start, stop, [this] { onStart(); });
+    offerHostOnDoubleClick(list_, [](const QStringList& row) { return row.value(1); });
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
 }
@@ -82,7 +72,7 @@ int CPingView::selectedPacketSizeEntry() const
 
 void CPingView::onStart()
 {
-    if (run_.isRunning())
+    if (run().isRunning())
         return;
     auto job = std::make_shared<PingJob>();
     job->hostText = host_->text().toStdString();
@@ -90,33 +80,23 @@ void CPingView::onStart()
     job->packetSize = packetSizeOfEntry(selectedPacketSizeEntry());
     list_->deleteAllRows();
     job_ = job;
-    if (run_.start([job](int index) { return job->hasStep(index); }) == SteppedRun::StartResult::Failed)
-        reject();
+    startProbing(job, [raw = job.get()](int index) { return raw->hasStep(index); });
+}
+
+void CPingView::probe(int)
+{
+    // The host is resolved again at every echo, as the user may watch a name move.
+    job_->probe = probeEcho(netUtil_, job_->hostText, job_->packetSize, true);
 }
 
 int CPingView::onProbeStep(int index)
 {
     const PingJob& job = *job_;
-    if (!netUtil_.PrepareTarget(job.hostText)) {
-        netUtil_.CloseEchoHandle();
-        run_.abandon();
+    if (job.probe.failure) {
+        CNetUtil::TellUser(*job.probe.failure);
+        abandonRun();
         return 1;
     }
-    const std::string hardwareAddress = netUtil_.TargetHardwareAddress();
-    const std::string bytes = netUtil_.EchoOnce(job.packetSize);
-    netUtil_.CloseEchoHandle();
-
-    const int row = list_->insertRow(index, {fromStd(countText(index)), fromStd(job.hostText),
-                                             fromStd(hardwareAddressText(hardwareAddress)),
-                                             fromStd(paddedRoundTripText(netUtil_.RoundTripTime())), fromStd(bytes)});
-    list_->revealRow(row);
+    showRow(list_, index, echoRowTexts(index, job.hostText, job.probe, paddedRoundTripText));
     return 0;
-}
-
-void CPingView::onRowDoubleClicked()
-{
-    const int row = list_->firstSelectedRow();
-    if (row < 0)
-        return;
-    requestPortScan(list_->rowTexts(row).value(1));
 }

@@ -25,13 +25,13 @@ public:
 
     explicit CPingView(QWidget* parent = nullptr);
 
-    // The run's job and control record, for tests.
+    // The current run's job record, for tests.
     const PingJob* job() const { return job_.get(); }
 
 private:
     void onStart();
+    void probe(int index) override;
     int onProbeStep(int index) override;
-    void onRowDoubleClicked();
     int selectedPacketSizeEntry() const;
 
     QLineEdit* host_;

@@ -18,11 +18,6 @@ namespace {
 constexpr std::size_t kLookupBufferSize = 256;
 constexpr std::size_t kLookupCapacity = 255;
 
-QString fromStd(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 CTraceRouteView::CTraceRouteView(QWidget* parent)
@@ -55,16 +50,17 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     });
 
     connectResultListCommands(*this, *list_, ResultFileKind::TraceRoute);
-    connect(start, &QPushButton::clicked, this, [this] { onStart(); });
-    connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { onRowDoubleClicked(); });
+    wireRunButtons(start, stop, [this] { onStart(); });
+    offerHostOnDoubleClick(list_, [](const QStringList& row) {
+        return QString::fromStdString(traceRowHost(row.value(2).toStdString()));
+    });
 
     netUtil_.Options() = EchoOptions{};
 }
 
 void CTraceRouteView::onStart()
 {
-    if (run_.isRunning())
+    if (run().isRunning())
         return;
     auto job = std::make_shared<TraceJob>();
     job->hostText = host_->text().toStdString();
@@ -74,50 +70,52 @@ void CTraceRouteView::onStart()
     // The end rule compares each hop's reply address with the destination: an earlier trace's
     // last answer must not end this one at a silent first hop.
     netUtil_.ClearReplyAddress();
-    // An unknown destination is reported now, before any worker starts.
-    if (!netUtil_.PrepareTarget(job->hostText))
+    startProbing(job, [this, raw = job.get()](int index) { return nextHop(*raw, index); });
+}
+
+bool CTraceRouteView::nextHop(TraceJob& job, int index)
+{
+    if (index == 0) {
+        // The destination first: an unknown one is handed over as a failure before any hop is
+        // sent, and the window tells the user.
+        job.probe.failure = netUtil_.TryPrepareTarget(job.hostText);
+        netUtil_.CloseEchoHandle();
+        if (job.probe.failure)
+            return true;
+        job.destination = netUtil_.TargetAddress();
+    }
+    return job.hasStep(index);
+}
+
+void CTraceRouteView::probe(int)
+{
+    TraceJob& job = *job_;
+    if (job.probe.failure)
         return;
-    job->destination = netUtil_.TargetAddress();
-    netUtil_.CloseEchoHandle();
-    if (run_.start([job](int index) { return job->hasStep(index); }) == SteppedRun::StartResult::Failed)
-        reject();
+    EchoOptions& options = netUtil_.Options();
+    options = EchoOptions{};
+    options.Ttl = static_cast<std::uint8_t>(job.hop.load());
+    options.Flags = kEchoFlags;
+    job.probe = probeEcho(netUtil_, job.hostText, kEchoDataSize, false);
+    if (job.probe.failure)
+        return;
+    job.destination = job.probe.targetAddress;
+    job.lastReply = job.probe.replyAddress;
+    const std::string dotted = platform::formatDotted(job.probe.replyAddress);
+    char lookup[kLookupBufferSize] = {};
+    ReverseLookup(dotted.c_str(), lookup, kLookupCapacity);
+    job.hopHostText = traceHostText(dotted, lookup);
 }
 
 int CTraceRouteView::onProbeStep(int)
 {
-    TraceJob& job = *job_;
-    const int hop = job.hop.load();
-    EchoOptions& options = netUtil_.Options();
-    options = EchoOptions{};
-    options.Ttl = static_cast<std::uint8_t>(hop);
-    options.Flags = kEchoFlags;
-
-    if (!netUtil_.PrepareTarget(job.hostText)) {
-        netUtil_.CloseEchoHandle();
-        run_.abandon();
+    const TraceJob& job = *job_;
+    if (job.probe.failure) {
+        CNetUtil::TellUser(*job.probe.failure);
+        abandonRun();
         return 1;
     }
-    job.destination = netUtil_.TargetAddress();
-    const std::string echoResult = netUtil_.EchoOnce(kEchoDataSize);
-    netUtil_.CloseEchoHandle();
-
-    const std::uint32_t replyAddress = netUtil_.ReplyAddress();
-    const std::string dotted = platform::formatDotted(replyAddress);
-    job.lastReply = replyAddress;
-    char lookup[kLookupBufferSize] = {};
-    ReverseLookup(dotted.c_str(), lookup, kLookupCapacity);
-    const std::string hostText = traceHostText(dotted, lookup);
-
-    const std::vector<std::string> texts = traceRowTexts(hop, echoResult, netUtil_.RoundTripTime(), hostText);
-    const int row = list_->insertRow(hop - 1, {fromStd(texts[0]), fromStd(texts[1]), fromStd(texts[2])});
-    list_->revealRow(row);
+    const int hop = job.hop.load();
+    showRow(list_, hop - 1, traceRowTexts(hop, job.probe.echoResult, job.probe.roundTripMs, job.hopHostText));
     return 0;
-}
-
-void CTraceRouteView::onRowDoubleClicked()
-{
-    const int row = list_->firstSelectedRow();
-    if (row < 0)
-        return;
-    requestPortScan(fromStd(traceRowHost(list_->rowTexts(row).value(2).toStdString())));
 }

@@ -30,8 +30,9 @@ public:
 
 private:
     void onStart();
+    bool nextHop(TraceJob& job, int index);
+    void probe(int index) override;
     int onProbeStep(int index) override;
-    void onRowDoubleClicked();
 
     QLineEdit* host_;
     QLineEdit* maxHops_;

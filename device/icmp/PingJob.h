@@ -1,14 +1,18 @@
 #pragma once
 
+#include "device/icmp/EchoProbe.h"
+#include "device/shell/WorkerRun.h"
+
 #include <string>
 
-// What a Ping run shares with its worker. The finished flag, the step index, the stop and done
-// signals and the way to the window are the run's JobControl (device/shell/SteppedRun.h); each
-// run gets a fresh PingJob, so a worker that is still ending never reads the next run's inputs.
-struct PingJob {
+// What a Ping run shares with its worker. Each run gets a fresh PingJob, so a worker that is
+// still ending never reads the next run's inputs.
+struct PingJob : JobControl {
     std::string hostText;   // as typed; resolved again at every echo
     int echoCount = 0;      // the Replies field; 0 or less sends nothing
     int packetSize = 64;    // echo data bytes
+    // The current echo, written by the worker before it hands the step over.
+    EchoProbe probe;
 
     // Worker thread, before step `index`: whether the run has that echo.
     bool hasStep(int index) const { return index < echoCount; }

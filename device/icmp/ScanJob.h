@@ -1,18 +1,21 @@
 #pragma once
 
+#include "device/icmp/EchoProbe.h"
 #include "device/icmp/ProbeTargets.h"
+#include "device/shell/WorkerRun.h"
 
 #include <array>
 #include <optional>
 #include <string>
 
-// What a Network Scan run shares with its worker (the run's JobControl holds the rest). The
-// worker computes the addresses; the step in the window only reads the current one, which the
-// worker writes before it asks for the step and does not touch until the step has answered.
-struct ScanJob {
+// What a Network Scan run shares with its worker. The worker computes the addresses and probes
+// them; the window only reads the current address and probe, which the worker writes before it
+// hands the step over and does not touch until the window has answered.
+struct ScanJob : JobControl {
     // The octet fields as typed: first address octets 1 to 4, then last address octets 1 to 4.
     std::array<std::string, 8> octetTexts;
     std::string currentAddress;
+    EchoProbe probe;
 
     // Worker thread, before probe `index`: moves the sweep on and writes the address of that
     // probe; false once the block is done.

@@ -53,7 +53,12 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
       community_(edit(kCommunityId, this)),
       objectId_(edit(kObjectIdId, this)),
       list_(new CReportList(kListId, this)),
-      run_(uiDispatch(), [this](int message, const MibBrowseJob& job) { return onEngineMessage(message, job); })
+      run_(
+          uiDispatch(),
+          [this](int message, JobControl& job) {
+              return onEngineMessage(message, static_cast<const MibBrowseJob&>(job));
+          },
+          "sondel-snmp")
 {
     setWindowTitle(QStringLiteral("MIB Browser"));
     loadListToolbar();
@@ -130,14 +135,15 @@ void CMibBrowserView::onBrowse()
 {
     if (run_.isRunning())
         return;
-    MibBrowseRun::Inputs inputs;
-    inputs.host = host_->text().toLocal8Bit().toStdString();
-    inputs.community = narrowToLowBytes(community_->text());
-    inputs.objectId = narrowToLowBytes(objectId_->text());
-    inputs.agentPort = agentPort_;
+    auto job = std::make_shared<MibBrowseJob>();
+    job->hostText = host_->text().toLocal8Bit().toStdString();
+    job->communityText = narrowToLowBytes(community_->text());
+    job->objectIdText = narrowToLowBytes(objectId_->text());
+    job->agentPort = agentPort_;
     pendingRows_.clear();
     list_->deleteAllRows();
-    if (run_.start(inputs) == MibBrowseRun::StartResult::Failed)
+    MibBrowseJob& record = *job;
+    if (run_.start(std::move(job), [&record] { MibBrowseThreadProc(record); }) == WorkerRun::StartResult::Failed)
         reject();
 }
 

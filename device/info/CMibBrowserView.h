@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/info/MibBrowseRun.h"
+#include "device/info/MibBrowseJob.h"
 #include "device/shell/CToolWindow.h"
 
 #include <QStringList>
@@ -41,7 +41,9 @@ public:
     void setAgentPortForTests(std::uint16_t port) { agentPort_ = port; }
 
     CReportList* resultList() const { return list_; }
-    const MibBrowseRun& run() const { return run_; }
+    const WorkerRun& run() const { return run_; }
+    // The current run's job record; nullptr when there is none.
+    const MibBrowseJob* job() const { return static_cast<const MibBrowseJob*>(run_.control()); }
 
 protected:
     void beginModalRun() override;
@@ -66,5 +68,5 @@ private:
     // lays itself out anew after every insertion and one at a time would cost more than the walk.
     std::vector<std::pair<int, QStringList>> pendingRows_;
     QTimer rowBatch_;
-    MibBrowseRun run_;
+    WorkerRun run_;
 };

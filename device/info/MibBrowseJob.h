@@ -1,8 +1,6 @@
 #pragma once
 
-#include "device/shell/SteppedRun.h"
-#include "platform/AutoResetEvent.h"
-#include "platform/StepChannel.h"
+#include "device/shell/WorkerRun.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,16 +8,12 @@
 #include <memory>
 #include <string>
 
-// The SNMP engine's two hand-offs to the MIB browser window, each answered before the engine
-// goes on: add the current result row, and show the error text.
-inline constexpr int WM_MIB_ROW = WM_USER + 17;
-inline constexpr int WM_MIB_ERROR = WM_USER + 18;
-
 inline constexpr std::uint16_t kSnmpAgentPort = 161;
 
 // Everything one run of the SNMP engine shares with the MIB browser window. Texts are byte
 // strings: the window narrows the community to the low byte of each character.
-struct MibBrowseJob {
+// The engine hands WM_MIB_ROW and WM_MIB_ERROR to the window, each answered before it goes on.
+struct MibBrowseJob : JobControl {
     // Rows of this run; also the list index of the next row. The engine writes it.
     std::atomic<int> rowCount{0};
     std::string hostText;      // host name or dotted IPv4 address
@@ -30,14 +24,6 @@ struct MibBrowseJob {
     std::string resultObjectIdText; // below 1.3.6.1.2.1: "1.1.0"
     std::string resultValueText;
     std::string errorText; // written before WM_MIB_ERROR
-    // 1 when the run ended by itself (normally or with an error); 0 while it runs or when it
-    // ended on a stop request.
-    std::atomic<std::uint8_t> finished{0};
-    // Stands for the window handle: WM_MIB_ROW and WM_MIB_ERROR travel through it.
-    std::shared_ptr<platform::StepChannel> window;
-    platform::AutoResetEvent stop; // set by the window
-    platform::AutoResetEvent done; // set by the engine when it ends on a stop request
-
     // The agent's port. Only tests serve an agent anywhere but 161.
     std::uint16_t agentPort = kSnmpAgentPort;
 };

@@ -210,6 +210,8 @@ private:
             if (left.count() <= 0)
                 return Wait::TimedOut;
             const auto received = socket_.receive(receiveBuffer_, std::min(left, mib_timing::kStopSlice));
+            if (received.outcome == platform::DatagramSocket::Wait::Interrupted)
+                return Wait::Stopped;
             if (received.outcome == platform::DatagramSocket::Wait::Failed) {
                 // A socket that cannot receive will not recover; the time left is waited out
                 // all the same, so the run ends when it would have without an answer.
@@ -226,7 +228,7 @@ private:
     }
 
     // A synchronous hand-off to the window; false when the window ended the run instead.
-    bool tell(int message) { return job_.window->request(message) != platform::StepChannel::kEnd; }
+    bool tell(int message) { return job_.channel->request(message) != platform::StepChannel::kEnd; }
 
     MibBrowseJob& job_;
     platform::DatagramSocket socket_;

@@ -3,7 +3,6 @@
 #include "device/sessions/CTelnetConnectDlg.h"
 #include "device/sessions/CTerminalEdit.h"
 #include "device/sessions/TelnetTexts.h"
-#include "device/shell/HostResolution.h"
 #include "device/shell/LeadingNumber.h"
 #include "device/shell/QtText.h"
 #include "device/shell/UserDialogs.h"
@@ -11,16 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <new>
-#include <thread>
 
 namespace {
-
-// A host that never answers must not hold the window for the minutes a system connect may take.
-constexpr std::chrono::seconds kConnectTimeout{20};
-// The status line " connected" stays a moment before the first data can replace the view.
-constexpr std::chrono::milliseconds kPauseAfterConnect{90};
 
 constexpr char kMessageCaption[] = "sondel";
 
@@ -35,7 +26,10 @@ QString terminalText(const std::string& shown)
 } // namespace
 
 CTelnetView::CTelnetView(QWidget* parent)
-    : CToolWindow(kTemplateId, parent), statusLine_(new QLabel(this)), terminal_(new CTerminalEdit(kTerminalId, this))
+    : CToolWindow(kTemplateId, parent),
+      statusLine_(new QLabel(this)),
+      terminal_(new CTerminalEdit(kTerminalId, this)),
+      run_(uiDispatch(), [this](int message, JobControl&) { return handleWorkerMessage(message); }, "sondel-telnet")
 {
     setWindowTitle(QString());
     statusLine_->setProperty("controlId", kStatusLineId);
@@ -77,7 +71,10 @@ void CTelnetView::stopWork()
 
 void CTelnetView::endRun()
 {
-    worker_.stop();
+    // Shutting the socket down wakes a receive as well as the run's interrupt does.
+    if (session_ && session_->socket)
+        session_->socket->shutdown();
+    run_.stop();
     if (session_ && session_->socket)
         session_->socket->close();
     session_.reset();
@@ -92,24 +89,23 @@ void CTelnetView::beginModalRun()
     terminal_->setNotifyWindow(this);
     splitter_ = TelnetStreamSplitter();
 
+    auto session = std::make_shared<TelnetSession>();
     if (!presetPort_.isEmpty()) {
-        host_ = presetHost_;
-        port_ = leadingInt(presetPort_.toStdString());
+        session->host = presetHost_.toStdString();
+        session->port = leadingInt(presetPort_.toStdString());
     } else {
         CTelnetConnectDlg dialog(this);
         dialog.exec();
-        host_ = dialog.hostText();
-        port_ = leadingInt(dialog.portText().toStdString());
-        if (host_.isEmpty())
+        session->host = dialog.hostText().toStdString();
+        session->port = leadingInt(dialog.portText().toStdString());
+        if (session->host.empty())
             return; // no connection, no worker: the window stays open and idle
     }
 
-    session_ = std::make_shared<TelnetSession>();
-    session_->window = platform::StepChannel::create(uiDispatch(), [this](int message) {
-        return handleWorkerMessage(message);
-    });
+    session_ = session;
     showStatusLine();
-    if (!worker_.start(session_)) {
+    TelnetSession& record = *session;
+    if (run_.start(std::move(session), [&record] { runTelnetSession(record); }) == WorkerRun::StartResult::Failed) {
         session_.reset();
         reject();
     }
@@ -118,7 +114,7 @@ void CTelnetView::beginModalRun()
 int CTelnetView::handleWorkerMessage(int message)
 {
     switch (message) {
-    case WM_TELNET_CONNECT: connectToHost(); break;
+    case WM_TELNET_CONNECT: takeConnectOutcome(); break;
     case WM_TELNET_DATA: handleReceivedBlock(); break;
     case WM_TELNET_STATUS: showConnectionStatus(); break;
     default: break;
@@ -126,37 +122,16 @@ int CTelnetView::handleWorkerMessage(int message)
     return platform::StepChannel::kGoOn;
 }
 
-void CTelnetView::connectToHost()
+void CTelnetView::takeConnectOutcome()
 {
-    // The run may end while a message box below waits; it keeps its own session until then.
+    // The run may end while the message box below waits; it keeps its own session until then.
     const std::shared_ptr<TelnetSession> session = session_;
     if (!session)
         return;
-    session->state = kTelnetConnecting;
+    session->socket = std::move(session->connected);
     showStatusLine();
-    statusLine_->repaint(); // " connecting..." must show while the connect blocks this thread
-
-    try {
-        session->socket = std::make_unique<platform::TcpConnection>();
-    } catch (const std::bad_alloc&) {
-        userDialogs().message("Could not create new socket", kMessageCaption, MessageIcon::Warning);
-        return;
-    }
-    if (!session->socket->create()) {
-        session->socket.reset();
-        return;
-    }
-    const std::optional<std::uint32_t> address = telnetTargetAddress(host_.toStdString(), hostResolver());
-    // The port goes on the wire as 16 bits, as the socket layer's port conversion leaves it.
-    if (address && session->socket->connect(*address, static_cast<std::uint16_t>(port_), kConnectTimeout)) {
-        session->state = kTelnetConnected;
-        showStatusLine();
-        std::this_thread::sleep_for(kPauseAfterConnect);
-        return;
-    }
-    userDialogs().message("Could not connect", kMessageCaption, MessageIcon::Warning);
-    session->socket->close();
-    session->socket.reset();
+    if (!session->failureText.empty())
+        userDialogs().message(session->failureText, kMessageCaption, MessageIcon::Warning);
 }
 
 void CTelnetView::handleReceivedBlock()
@@ -187,6 +162,7 @@ void CTelnetView::showConnectionStatus()
         session->socket.reset();
     }
     showStatusLine();
+    statusLine_->repaint(); // " connecting..." must be on the screen while the worker connects
 }
 
 void CTelnetView::sendPendingText()
@@ -204,5 +180,7 @@ void CTelnetView::sendPendingText()
 
 void CTelnetView::showStatusLine()
 {
-    statusLine_->setText(QString::fromStdString(telnetStatusText(connectionState(), host_.toStdString(), port_)));
+    const std::string host = session_ ? session_->host : std::string();
+    const int port = session_ ? session_->port : 0;
+    statusLine_->setText(QString::fromStdString(telnetStatusText(connectionState(), host, port)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/TelnetReceiveThread.h"
+#include "device/sessions/TelnetSession.h"
 #include "device/sessions/TelnetStreamSplitter.h"
 #include "device/sessions/TerminalDisplay.h"
 #include "device/shell/CToolWindow.h"
@@ -17,8 +17,8 @@ class QLabel;
 // dialog; the port-scan windows set `presetHost` and `presetPort` instead and run it, as often as
 // they like: every run gets a connection and a worker of its own.
 //
-// The window's thread connects, answers negotiation, shows received text and sends what is
-// typed; the run's TelnetReceiveThread only waits for data and hands it over.
+// The run's worker connects and waits for data (runTelnetSession); the window's thread only shows
+// the status, answers negotiation, shows received text and sends what is typed.
 class CTelnetView : public CToolWindow {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ protected:
 
 private:
     int handleWorkerMessage(int message);
-    void connectToHost();       // WM_TELNET_CONNECT
+    void takeConnectOutcome();  // WM_TELNET_CONNECT
     void handleReceivedBlock(); // WM_TELNET_DATA
     void showConnectionStatus(); // WM_TELNET_STATUS
     void sendPendingText();     // WM_TELNET_SEND
@@ -56,11 +56,8 @@ private:
 
     QString presetHost_;
     QString presetPort_;
-    QString host_;
-    int port_ = 0;
-
     std::shared_ptr<TelnetSession> session_;
-    TelnetReceiveThread worker_;
+    WorkerRun run_;
     TelnetStreamSplitter splitter_;
     TerminalDisplay display_;
 };

@@ -1,13 +1,24 @@
 #pragma once
 
 #include "device/shell/CToolWindow.h"
-#include "device/shell/SteppedRun.h"
+#include "device/shell/ProbeSteps.h"
+#include "device/shell/WorkerRun.h"
 
 #include <QString>
+#include <QStringList>
 
-// A tool window that probes in a stepped run (Ping, Network Scan, Trace Route, the port scans):
-// it owns the run, stops it when the window closes, and offers a result row's host to the host
-// port scan window.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CReportList;
+class QPushButton;
+
+// A tool window that probes in a stepped run (Ping, Network Scan, Trace Route, the port scans).
+// Its worker does each step's waiting; the window only shows each result as a row. The run is
+// stopped when the window closes, and a result row's host is offered to the host port scan
+// window.
 class CProbeToolWindow : public CToolWindow {
     Q_OBJECT
 public:
@@ -15,7 +26,7 @@ public:
     // The worker is stopped and joined before anything of the window goes.
     ~CProbeToolWindow() override;
 
-    const SteppedRun& run() const { return run_; }
+    const WorkerRun& run() const { return run_; }
     // The host the last double-click on a row chose for the host port scan window; empty before any.
     QString lastPortScanHost() const { return lastPortScanHost_; }
 
@@ -23,14 +34,27 @@ signals:
     void portScanRequested(const QString& host);
 
 protected:
-    // One probe in the user-interface thread, for step `index`: 0 goes on, 1 ends the run.
+    // Worker thread: the waiting of step `index` (resolving, echo, lookups), its result left in
+    // the job record. Never touches a widget.
+    virtual void probe(int index) = 0;
+    // User-interface thread: shows the result of step `index`; 0 goes on, 1 ends the run.
     virtual int onProbeStep(int index) = 0;
+    // Start: runs the steps `next` gives over the fresh record `job`. False when a run is in
+    // progress; a worker that cannot be started closes the window.
+    bool startProbing(std::shared_ptr<JobControl> job, NextStep next);
+    // A step's failure path: the run ends with the step's answer 1 and Start works again.
+    void abandonRun() { run_.abandon(); }
     void stopWork() override;
-    // Hands `host` to the host port scan window.
-    void requestPortScan(const QString& host);
 
-    SteppedRun run_;
+    // Start and Stop buttons; a double-click on a row of `list` offers the host `hostOfRow` names.
+    void wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart);
+    void offerHostOnDoubleClick(CReportList* list, std::function<QString(const QStringList& row)> hostOfRow);
+    // Inserts a row of narrow texts at `index` and brings it into view.
+    static void showRow(CReportList* list, int index, const std::vector<std::string>& texts);
 
 private:
+    void requestPortScan(const QString& host);
+
+    WorkerRun run_;
     QString lastPortScanHost_;
 };

@@ -128,7 +128,7 @@ protected:
         // The run has ended and the list holds every row it handed over.
         return waitInEventLoop(
             [this] {
-                const MibBrowseJob* job = window.run().job();
+                const MibBrowseJob* job = window.job();
                 return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
             },
             ms);
@@ -261,7 +261,7 @@ TEST_F(MibBrowser, SingleFetchProbesThenGetsAndAddsOneRow)
     browse("1.1.0");
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(rows(), (Rows{{"system.sysDescr.0", "Linux 6.1"}}));
-    EXPECT_EQ(window.run().job()->rowCount.load(), 1);
+    EXPECT_EQ(window.job()->rowCount.load(), 1);
     EXPECT_TRUE(messages().empty());
 
     const auto requests = agent.requests();
@@ -280,7 +280,7 @@ TEST_F(MibBrowser, SingleFetchOfAnObjectTheAgentLacksAddsNoRow)
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(rows().empty()) << "an error answer names no object";
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(window.run().job()->finished.load(), 1);
+    EXPECT_EQ(window.job()->finished.load(), 1);
     EXPECT_EQ(agent.requests().size(), 2u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(MibBrowser, WalkFollowsAnswersWhileTheirTextStartsWithTheEnteredOne)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(rows(), kSystemRows);
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(window.run().job()->finished.load(), 1);
+    EXPECT_EQ(window.job()->finished.load(), 1);
 
     // The probe, one request per row, and the one after the first answer that did not match.
     const auto requests = agent.requests();
@@ -316,7 +316,7 @@ TEST_F(MibBrowser, EmptyObjectIdWalksMibIIToItsEnd)
     EXPECT_EQ(rows(), expected);
     // The agent's noSuchName after the last object ends the walk, without a message.
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(window.run().job()->finished.load(), 1);
+    EXPECT_EQ(window.job()->finished.load(), 1);
     EXPECT_EQ(agent.requests().size(), expected.size() + 1);
 }
 
@@ -365,7 +365,7 @@ TEST_F(MibBrowser, WalkEndsOnErrorStatusOrWhereAnswersStopIncreasingOrLeaveMibII
         ASSERT_TRUE(waitForEnd()) << c.name;
         EXPECT_EQ(rows(), (Rows{{"system.sysDescr.0", "x"}})) << c.name;
         EXPECT_EQ(odd.requests().size(), 2u) << c.name;
-        EXPECT_EQ(window.run().job()->finished.load(), 1) << c.name;
+        EXPECT_EQ(window.job()->finished.load(), 1) << c.name;
         EXPECT_TRUE(messages().empty()) << c.name;
     }
 }
@@ -415,7 +415,7 @@ TEST_F(MibBrowser, NoAnswerToTheProbeIsServiceNotAvailableAtOnce)
         EXPECT_EQ(messages().front().caption, "PortScan Status:") << c.name;
         EXPECT_EQ(messages().front().icon, MessageIcon::Error) << c.name;
         EXPECT_EQ(window.resultList()->rowCount(), 0) << c.name;
-        EXPECT_EQ(window.run().job()->finished.load(), 1) << c.name;
+        EXPECT_EQ(window.job()->finished.load(), 1) << c.name;
         agent.answerLimit = -1;
     }
 }
@@ -444,7 +444,7 @@ TEST_F(MibBrowser, StopIsAnsweredWhileTheEngineWaitsForTheAgent)
     click(CMibBrowserView::kStopId);
     EXPECT_LT(Clock::now() - started, 300ms);
     EXPECT_FALSE(window.run().isRunning());
-    EXPECT_EQ(window.run().job(), nullptr);
+    EXPECT_EQ(window.job(), nullptr);
     EXPECT_EQ(threadCount(), threadsBefore);
     QTest::qWait(100);
     EXPECT_TRUE(messages().empty());
@@ -457,9 +457,9 @@ TEST_F(MibBrowser, SecondBrowseDuringARunIsIgnoredAndAfterItStartsAfresh)
     agent.answerLimit = 1;
     browse("");
     ASSERT_TRUE(QTest::qWaitFor([this] { return agent.requests().size() == 2; }, 5000));
-    const MibBrowseJob* job = window.run().job();
+    const MibBrowseJob* job = window.job();
     click(CMibBrowserView::kBrowseId);
-    EXPECT_EQ(window.run().job(), job);
+    EXPECT_EQ(window.job(), job);
     EXPECT_EQ(threadCount(), threadsBefore + 1);
     QTest::qWait(50);
     EXPECT_EQ(agent.requests().size(), 2u);
@@ -531,7 +531,7 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
         EXPECT_EQ(objectIds, c.asked) << c.name;
         EXPECT_EQ(rows(), c.rows) << c.name;
         EXPECT_TRUE(messages().empty()) << c.name;
-        EXPECT_EQ(window.run().job()->finished.load(), 1) << c.name;
+        EXPECT_EQ(window.job()->finished.load(), 1) << c.name;
     }
 }
 

@@ -147,8 +147,9 @@ TEST_F(NetScanViewTest, AnOctetAbove255EndsTheRunAndKeepsTheRowsBefore)
 
 TEST_F(NetScanViewTest, ProgressStepsByTenAndStartsOver)
 {
-    std::vector<int> seen;
-    network.onEcho = [&](const EchoAttempt&) { seen.push_back(progress()->value()); };
+    std::vector<int> seen; // the bar as each row arrives
+    QObject::connect(list()->model(), &QAbstractItemModel::rowsInserted, &window,
+                     [&] { seen.push_back(progress()->value()); });
     sweep({"192", "0", "2", "1", "192", "0", "2", "12"});
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
     EXPECT_EQ(progress()->value(), 10);

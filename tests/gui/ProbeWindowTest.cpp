@@ -4,7 +4,7 @@
 #include "device/shell/CReportList.h"
 #include "device/shell/CToolWindow.h"
 #include "device/shell/CommandIds.h"
-#include "device/shell/SteppedRun.h"
+#include "device/shell/CProbeToolWindow.h"
 #include "platform/SoftInputPanel.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -24,11 +24,14 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
+
 using namespace std::chrono_literals;
 
 namespace {
 
-class TestProbeWindow : public CToolWindow {
+// Its probe waits on the worker as an echo does (woken by Stop), then the window adds a row.
+class TestProbeWindow : public CProbeToolWindow {
 public:
     static constexpr int kStartId = 32773;
     static constexpr int kStopId = 32774;
@@ -36,16 +39,13 @@ public:
     static constexpr int kListId = 1007;
 
     explicit TestProbeWindow(QWidget* parent = nullptr)
-        : CToolWindow(999, parent),
+        : CProbeToolWindow(999, parent),
           count_(new QLineEdit(QStringLiteral("1000"), this)),
-          list_(new CReportList(kListId, this)),
-          run_(uiDispatch(), [this](int index) { return step(index); })
+          list_(new CReportList(kListId, this))
     {
         loadListToolbar();
-        auto* start = new QPushButton(QStringLiteral("Start"), this);
-        start->setProperty("controlId", kStartId);
-        auto* stop = new QPushButton(QStringLiteral("Stop"), this);
-        stop->setProperty("controlId", kStopId);
+        QPushButton* start = makeButton(kStartId, QStringLiteral("Start"), true);
+        QPushButton* stop = makeButton(kStopId, QStringLiteral("Stop"));
         count_->setProperty("controlId", kCountId);
         body()->addWidget(start);
         body()->addWidget(stop);
@@ -55,45 +55,41 @@ public:
         for (const char* header : {"count", "Host", "MAC", "RTT ms", "Byte"})
             list_->addColumn(QString::fromLatin1(header), 40);
         connectResultListCommands(*this, *list_, ResultFileKind::Ping);
-        connect(start, &QPushButton::clicked, this, [this] { onStart(); });
-        connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
+        wireRunButtons(start, stop, [this] { onStart(); });
     }
-    ~TestProbeWindow() override { run_.stop(); }
 
     CReportList* list() const { return list_; }
-    SteppedRun& run() { return run_; }
     int failAtStep = -1;
     std::chrono::milliseconds probeTime = 20ms;
-
-protected:
-    void stopWork() override { run_.stop(); }
 
 private:
     void onStart()
     {
-        if (run_.isRunning())
+        if (run().isRunning())
             return;
         const int limit = count_->text().toInt();
         list_->deleteAllRows();
-        if (run_.start([limit](int index) { return index < limit; }) == SteppedRun::StartResult::Failed)
-            reject();
+        startProbing(std::make_shared<JobControl>(), [limit](int index) { return index < limit; });
     }
 
-    int step(int index)
+    void probe(int) override
+    {
+        pollfd wake{platform::currentInterrupt()->descriptor(), POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(probeTime.count()));
+    }
+
+    int onProbeStep(int index) override
     {
         if (index == failAtStep) {
-            run_.abandon();
+            abandonRun();
             return 1;
         }
-        std::this_thread::sleep_for(probeTime); // the probe blocks the window, as an echo does
-        const int row = list_->insertRow(index, {QString::number(index + 1), QStringLiteral("host"), QStringLiteral("---"), QStringLiteral(" 0"), QStringLiteral("64")});
-        list_->revealRow(row);
+        showRow(list_, index, {std::to_string(index + 1), "host", "---", " 0", "64"});
         return 0;
     }
 
     QLineEdit* count_;
     CReportList* list_;
-    SteppedRun run_;
 };
 
 void click(QWidget* window, int controlId)

@@ -161,7 +161,7 @@ protected:
         // The run has ended and the list holds every row it handed over.
         return waitInEventLoop(
             [this] {
-                const MibBrowseJob* job = window.run().job();
+                const MibBrowseJob* job = window.job();
                 return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
             },
             ms);
@@ -223,8 +223,8 @@ TEST_F(MibBrowserLab, EmptyObjectIdWalksMibIIToItsEndAndStopsByItself)
     browse("");
     ASSERT_TRUE(waitForEnd(120000));
     EXPECT_TRUE(messages().empty());
-    ASSERT_NE(window.run().job(), nullptr);
-    EXPECT_EQ(window.run().job()->finished.load(), 1);
+    ASSERT_NE(window.job(), nullptr);
+    EXPECT_EQ(window.job()->finished.load(), 1);
 
     // The running programs and the installed packages of the host resources MIB come and go
     // between two walks; every other row stays where it is.

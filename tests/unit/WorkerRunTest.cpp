@@ -1,4 +1,5 @@
-#include "device/shell/SteppedRun.h"
+#include "device/shell/ProbeSteps.h"
+#include "device/shell/WorkerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 using namespace std::chrono_literals;
 
@@ -59,6 +62,25 @@ private:
     std::deque<std::function<void()>> calls_;
 };
 
+// A probing tool's run: the window's step handler answers each WM_PROBE_STEP.
+class SteppedTestRun : public WorkerRun {
+public:
+    SteppedTestRun(CallQueue& ui, std::function<int(int index)> step)
+        : WorkerRun(
+              ui.dispatch(), [step = std::move(step)](int, JobControl& job) { return step(job.stepIndex.load()); },
+              "sondel-step")
+    {
+    }
+    StartResult start(NextStep next, ProbeStep probe = [](int) {})
+    {
+        auto job = std::make_shared<JobControl>();
+        JobControl& record = *job;
+        return WorkerRun::start(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
+            runProbeSteps(record, next, probe);
+        });
+    }
+};
+
 struct Probe {
     std::vector<int> rows; // step indexes that reached the "window"
     int answer = platform::StepChannel::kGoOn;
@@ -66,56 +88,56 @@ struct Probe {
 
 } // namespace
 
-TEST(SteppedRun, RunsEveryStepInOrderAndSetsTheFinishedFlag)
+TEST(WorkerRun, RunsEveryStepInOrderAndSetsTheFinishedFlag)
 {
     CallQueue ui;
     Probe probe;
-    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return probe.answer; });
+    SteppedTestRun run(ui, [&](int index) { probe.rows.push_back(index); return probe.answer; });
 
-    ASSERT_EQ(run.start([](int index) { return index < 4; }), SteppedRun::StartResult::Started);
+    ASSERT_EQ(run.start([](int index) { return index < 4; }), WorkerRun::StartResult::Started);
     EXPECT_TRUE(run.isRunning());
     ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
     EXPECT_EQ(probe.rows, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(run.control()->finished.load(), 1);
 }
 
-TEST(SteppedRun, ZeroStepsEndsAtOnce)
+TEST(WorkerRun, ZeroStepsEndsAtOnce)
 {
     CallQueue ui;
     Probe probe;
-    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
+    SteppedTestRun run(ui, [&](int index) { probe.rows.push_back(index); return 0; });
     run.start([](int) { return false; });
     ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
     EXPECT_TRUE(probe.rows.empty());
 }
 
-TEST(SteppedRun, StartDuringARunIsIgnored)
+TEST(WorkerRun, StartDuringARunIsIgnored)
 {
     CallQueue ui;
     Probe probe;
-    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
-    ASSERT_EQ(run.start([](int index) { return index < 1000; }), SteppedRun::StartResult::Started);
+    SteppedTestRun run(ui, [&](int index) { probe.rows.push_back(index); return 0; });
+    ASSERT_EQ(run.start([](int index) { return index < 1000; }), WorkerRun::StartResult::Started);
     const JobControl* first = run.control();
-    EXPECT_EQ(run.start([](int) { return true; }), SteppedRun::StartResult::Ignored);
+    EXPECT_EQ(run.start([](int) { return true; }), WorkerRun::StartResult::Ignored);
     EXPECT_EQ(run.control(), first);
     run.stop();
 }
 
-TEST(SteppedRun, StopWithoutARunDoesNothing)
+TEST(WorkerRun, StopWithoutARunDoesNothing)
 {
     CallQueue ui;
-    SteppedRun run(ui.dispatch(), [](int) { return 0; });
+    SteppedTestRun run(ui, [](int) { return 0; });
     const auto before = std::chrono::steady_clock::now();
     run.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
     EXPECT_FALSE(run.isRunning());
 }
 
-TEST(SteppedRun, StopAnswersThePendingStepAndReturnsPromptly)
+TEST(WorkerRun, StopAnswersThePendingStepAndReturnsPromptly)
 {
     CallQueue ui;
     Probe probe;
-    SteppedRun run(ui.dispatch(), [&](int index) { probe.rows.push_back(index); return 0; });
+    SteppedTestRun run(ui, [&](int index) { probe.rows.push_back(index); return 0; });
     run.start([](int) { return true; });
     ASSERT_TRUE(ui.pumpUntil([&] { return probe.rows.size() >= 3; }));
 
@@ -131,10 +153,10 @@ TEST(SteppedRun, StopAnswersThePendingStepAndReturnsPromptly)
     EXPECT_EQ(probe.rows.size(), rowsAtStop) << "a queued step ran after Stop";
 }
 
-TEST(SteppedRun, StopJustAsTheRunEndsByItselfReturnsPromptly)
+TEST(WorkerRun, StopJustAsTheRunEndsByItselfReturnsPromptly)
 {
     CallQueue ui;
-    SteppedRun run(ui.dispatch(), [](int) { return 0; });
+    SteppedTestRun run(ui, [](int) { return 0; });
     // Stop comes while the worker is about to find that there is no step: it ends without
     // having seen the stop signal.
     run.start([](int) {
@@ -148,12 +170,12 @@ TEST(SteppedRun, StopJustAsTheRunEndsByItselfReturnsPromptly)
     EXPECT_FALSE(run.isRunning());
 }
 
-TEST(SteppedRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
+TEST(WorkerRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
 {
     CallQueue ui;
     Probe probe;
-    SteppedRun* self = nullptr;
-    SteppedRun run(ui.dispatch(), [&](int index) {
+    SteppedTestRun* self = nullptr;
+    SteppedTestRun run(ui, [&](int index) {
         probe.rows.push_back(index);
         if (index == 2) {
             self->abandon(); // the target could not be prepared
@@ -167,16 +189,16 @@ TEST(SteppedRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
     EXPECT_EQ(probe.rows, (std::vector<int>{0, 1, 2}));
 
     probe.rows.clear();
-    ASSERT_EQ(run.start([](int index) { return index < 2; }), SteppedRun::StartResult::Started);
+    ASSERT_EQ(run.start([](int index) { return index < 2; }), WorkerRun::StartResult::Started);
     ASSERT_TRUE(ui.pumpUntil([&] { return !run.isRunning(); }));
     EXPECT_EQ(probe.rows, (std::vector<int>{0, 1}));
 }
 
-TEST(SteppedRun, ANewRunRightAfterStopRunsWholeWithItsOwnSignals)
+TEST(WorkerRun, ANewRunRightAfterStopRunsWholeWithItsOwnSignals)
 {
     CallQueue ui;
     std::vector<int> rows;
-    SteppedRun run(ui.dispatch(), [&](int index) { rows.push_back(index); return 0; });
+    SteppedTestRun run(ui, [&](int index) { rows.push_back(index); return 0; });
     run.start([](int) { return true; });
     ASSERT_TRUE(ui.pumpUntil([&] { return rows.size() >= 1; }));
     run.stop();
@@ -188,15 +210,40 @@ TEST(SteppedRun, ANewRunRightAfterStopRunsWholeWithItsOwnSignals)
     EXPECT_EQ(run.control()->finished.load(), 1);
 }
 
-TEST(SteppedRun, DestroyingARunningRunJoinsItsWorker)
+TEST(WorkerRun, DestroyingARunningRunJoinsItsWorker)
 {
     CallQueue ui;
-    auto run = std::make_unique<SteppedRun>(ui.dispatch(), [](int) { return 0; });
+    auto run = std::make_unique<SteppedTestRun>(ui, [](int) { return 0; });
     run->start([](int) { return true; });
     const auto before = std::chrono::steady_clock::now();
     run.reset(); // must neither hang nor leave a thread touching freed memory
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
     ui.pumpFor(20ms); // calls queued before the end find a cancelled channel
+}
+
+TEST(WorkerRun, StopWakesAProbeWaitingInTheMiddleOfAStep)
+{
+    CallQueue ui;
+    Probe probe;
+    SteppedTestRun run(ui, [&](int index) { probe.rows.push_back(index); return 0; });
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> woken{false};
+    // The step's waiting (an echo, a connect) polls the worker's interrupt with its own descriptor.
+    run.start([](int) { return true; },
+              [&](int) {
+                  const platform::Interrupt* interrupt = platform::currentInterrupt();
+                  ASSERT_NE(interrupt, nullptr);
+                  pollfd wake{interrupt->descriptor(), POLLIN, 0};
+                  waiting = true;
+                  woken = ::poll(&wake, 1, 10'000) == 1;
+              });
+    ASSERT_TRUE(ui.pumpUntil([&] { return waiting.load(); }));
+    const auto before = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    EXPECT_TRUE(woken.load());
+    ui.pumpFor(20ms);
+    EXPECT_TRUE(probe.rows.empty()) << "the stopped step reached the window";
 }
 
 TEST(StepChannel, CancelledChannelAnswersEndWithoutDispatching)

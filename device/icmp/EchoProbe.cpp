@@ -1,0 +1,28 @@
+#include "device/icmp/EchoProbe.h"
+
+#include "device/icmp/ProbeTargets.h"
+
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress)
+{
+    EchoProbe probe;
+    probe.failure = netUtil.TryPrepareTarget(hostText);
+    if (probe.failure) {
+        netUtil.CloseEchoHandle();
+        return probe;
+    }
+    if (withHardwareAddress)
+        probe.hardwareAddress = netUtil.TargetHardwareAddress();
+    probe.echoResult = netUtil.EchoOnce(dataSize);
+    netUtil.CloseEchoHandle();
+    probe.roundTripMs = netUtil.RoundTripTime();
+    probe.replyAddress = netUtil.ReplyAddress();
+    probe.targetAddress = netUtil.TargetAddress();
+    return probe;
+}
+
+std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,
+                                      std::string (*roundTripText)(std::uint32_t))
+{
+    return {countText(index), host, hardwareAddressText(probe.hardwareAddress), roundTripText(probe.roundTripMs),
+            probe.echoResult};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "device/icmp/CNetUtil.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One probe of an ICMP tool, made on the run's worker: the target prepared, its hardware address
+// looked up where the tool shows one, one echo, the echo handle closed. The window shows the
+// result; it never waits for it.
+struct EchoProbe {
+    // The target could not be prepared: the window tells the user this and the run ends.
+    std::optional<CNetUtil::PrepareFailure> failure;
+    std::string hardwareAddress; // "AA:BB:CC:DD:EE:FF", "" when there is none
+    std::string echoResult;      // echoed size as text, "down", or "" when memory ran out
+    std::uint32_t roundTripMs = 0; // CNetUtil's: kept from the last reply when none came
+    std::uint32_t replyAddress = 0;
+    std::uint32_t targetAddress = 0;
+};
+
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress);
+
+// The five columns of a Ping or Network Scan row for step `index`: count, host, hardware address
+// or "---", the round-trip time as `roundTripText` shows it, and the echo result.
+std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,
+                                      std::string (*roundTripText)(std::uint32_t));
