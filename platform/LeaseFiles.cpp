@@ -23,11 +23,19 @@ std::string_view withoutBlanksAround(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+struct LeaseToken {
+    std::string text;
+    // ; { or }, as opposed to a word or a quoted string that only looks like one
+    bool punctuation = false;
+
+    bool is(char mark) const { return punctuation && text.size() == 1 && text[0] == mark; }
+};
+
 // dhclient lease syntax: words, quoted strings and the punctuation ; { }. Comments run to the
 // end of the line.
-std::vector<std::string> leaseTokens(std::string_view text)
+std::vector<LeaseToken> leaseTokens(std::string_view text)
 {
-    std::vector<std::string> tokens;
+    std::vector<LeaseToken> tokens;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
@@ -37,7 +45,7 @@ std::vector<std::string> leaseTokens(std::string_view text)
             while (pos < text.size() && text[pos] != '\n')
                 ++pos;
         } else if (c == ';' || c == '{' || c == '}') {
-            tokens.emplace_back(1, c);
+            tokens.push_back({std::string(1, c), true});
             ++pos;
         } else if (c == '"') {
             std::string word;
@@ -48,13 +56,13 @@ std::vector<std::string> leaseTokens(std::string_view text)
                 word += text[pos++];
             }
             ++pos; // closing quote
-            tokens.push_back(std::move(word));
+            tokens.push_back({std::move(word), false});
         } else {
             const std::size_t start = pos;
             while (pos < text.size() && !isBlank(text[pos]) && text[pos] != ';' && text[pos] != '{'
                    && text[pos] != '}' && text[pos] != '"' && text[pos] != '#')
                 ++pos;
-            tokens.emplace_back(text.substr(start, pos - start));
+            tokens.push_back({std::string(text.substr(start, pos - start)), false});
         }
     }
     return tokens;
@@ -71,7 +79,7 @@ std::string parseDhclientLeases(std::string_view text, std::string_view interfac
     std::string leaseInterface, leaseServer;
 
     for (auto& token : leaseTokens(text)) {
-        if (token == "{") {
+        if (token.is('{')) {
             if (depth == 0) {
                 inLease = statement.size() == 1 && statement[0] == "lease";
                 leaseInterface.clear();
@@ -79,7 +87,7 @@ std::string parseDhclientLeases(std::string_view text, std::string_view interfac
             }
             ++depth;
             statement.clear();
-        } else if (token == "}") {
+        } else if (token.is('}')) {
             if (depth == 1 && inLease && leaseInterface == interfaceName && !leaseServer.empty())
                 server = leaseServer;
             if (depth > 0)
@@ -87,7 +95,7 @@ std::string parseDhclientLeases(std::string_view text, std::string_view interfac
             if (depth == 0)
                 inLease = false;
             statement.clear();
-        } else if (token == ";") {
+        } else if (token.is(';')) {
             if (depth == 1 && inLease) {
                 if (statement.size() >= 2 && statement[0] == "interface")
                     leaseInterface = statement[1];
@@ -96,7 +104,7 @@ std::string parseDhclientLeases(std::string_view text, std::string_view interfac
             }
             statement.clear();
         } else {
-            statement.push_back(std::move(token));
+            statement.push_back(std::move(token.text));
         }
     }
     return server;

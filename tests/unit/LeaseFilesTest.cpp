@@ -24,6 +24,8 @@ lease {
 lease {
   interface "eth0";
   fixed-address 192.0.2.24;
+  option domain-search "}";
+  option host-name "{";
   option dhcp-server-identifier 192.0.2.251; # the current server
   option vendor-encapsulated-options 1:2:3;
 }
