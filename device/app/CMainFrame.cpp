@@ -1,9 +1,9 @@
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 
+#include "device/app/ToolCatalog.h"
 #include "device/shell/CStartView.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/MainMenu.h"
-#include "device/shell/ToolCatalog.h"
 
 #include <QAction>
 #include <QMenuBar>

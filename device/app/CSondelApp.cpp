@@ -1,6 +1,6 @@
-#include "device/shell/CSondelApp.h"
+#include "device/app/CSondelApp.h"
 
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 #include "device/shell/UserDialogs.h"
 #include "platform/SocketLayer.h"
 

@@ -1,4 +1,4 @@
-#include "device/shell/ToolCatalog.h"
+#include "device/app/ToolCatalog.h"
 
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"

@@ -1,4 +1,4 @@
-#include "device/shell/CSondelApp.h"
+#include "device/app/CSondelApp.h"
 #include "device/shell/QtUserDialogs.h"
 
 #include <QApplication>

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "platform/Adapters.h"
+#include "device/shell/AdapterCursor.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
+#include <utility>
 
 // IP options of an echo. Tools clear all of it when their window opens; a non-zero Flags byte
 // makes EchoOnce send with these options and wait 3000 ms instead of 500 ms.
@@ -17,38 +14,11 @@ struct EchoOptions {
     const std::uint8_t* OptionsData = nullptr;
 };
 
-// The network object each window owns. Its adapter cursor walks the platform's adapter list;
-// every accessor returns a fresh display text for the adapter under the cursor (empty when the
-// cursor is on none). Its echo half probes one target at a time: PrepareTarget, EchoOnce,
-// CloseEchoHandle per step.
-class CNetUtil {
+// The network object each window owns. It is an adapter cursor; its echo half probes one target
+// at a time: PrepareTarget, EchoOnce, CloseEchoHandle per step.
+class CNetUtil : public AdapterCursor {
 public:
-    // Yields the adapter list, or nothing when it cannot be read.
-    using AdapterSource = std::function<std::optional<std::vector<platform::AdapterInfo>>()>;
-
-    // Reads the platform's adapters unless another source is given.
-    explicit CNetUtil(AdapterSource adapterSource = {});
-
-    // --- Adapter cursor ---
-
-    // Reads the list afresh and puts the cursor on its first adapter: 1, or 0 when the list
-    // cannot be read (then the cursor is on none).
-    int ReadAdapterList();
-    // Moves to the next adapter: 1, or 0 when there is none.
-    int NextAdapter();
-
-    std::string AdapterName() const;
-    std::string AdapterDescription() const;
-    std::string AdapterTypeName() const;
-    // The address texts of the first entry of each list, or "not presented" when empty.
-    std::string FirstIpAddress() const;
-    std::string FirstIpMask() const;
-    std::string FirstGateway() const;
-    std::string DhcpServer() const;
-    // Upper-case hex pairs joined by "-", e.g. "00-0A-1B-2C-3D-4E"; empty for no bytes.
-    std::string HardwareAddress() const;
-
-    // --- Echo target ---
+    explicit CNetUtil(AdapterSource adapterSource = {}) : AdapterCursor(std::move(adapterSource)) {}
 
     using EchoHandle = std::uintptr_t;
     static constexpr EchoHandle kInvalidEchoHandle = ~EchoHandle{0};
@@ -81,23 +51,11 @@ public:
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();
 
-    // The name of an interface type number ("Ethernet", "Loop Back", ... and "Unknown").
-    static std::string InterfaceTypeName(unsigned type);
-    // Each byte as two upper-case hex digits, joined by `separator`.
-    static std::string HexPairs(std::span<const std::uint8_t> bytes, char separator);
-
 private:
-    const platform::AdapterInfo* currentAdapter() const;
-    std::string presentedOrNot(std::string platform::AdapterInfo::*field) const;
-
     std::uint32_t roundTripTime_ = 0; // ms of the last reply
     EchoOptions options_;
     std::uint32_t replyAddress_ = 0;
     std::uint32_t targetAddress_ = 0xFFFFFFFFu;
-
-    AdapterSource adapterSource_;
-    std::vector<platform::AdapterInfo> adapters_;
-    std::size_t cursor_ = 0; // == adapters_.size(): on none
 
     EchoHandle echoHandle_ = kInvalidEchoHandle;
 };

@@ -1,13 +1,13 @@
-#include "device/icmp/CNetUtil.h"
+#include "device/shell/AdapterCursor.h"
 
 #include <utility>
 
-CNetUtil::CNetUtil(AdapterSource adapterSource)
+AdapterCursor::AdapterCursor(AdapterSource adapterSource)
     : adapterSource_(adapterSource ? std::move(adapterSource) : AdapterSource([] { return platform::readAdapters(); }))
 {
 }
 
-int CNetUtil::ReadAdapterList()
+int AdapterCursor::ReadAdapterList()
 {
     auto adapters = adapterSource_();
     if (!adapters || adapters->empty()) {
@@ -20,37 +20,37 @@ int CNetUtil::ReadAdapterList()
     return 1;
 }
 
-int CNetUtil::NextAdapter()
+int AdapterCursor::NextAdapter()
 {
     if (cursor_ < adapters_.size())
         ++cursor_;
     return cursor_ < adapters_.size() ? 1 : 0;
 }
 
-const platform::AdapterInfo* CNetUtil::currentAdapter() const
+const platform::AdapterInfo* AdapterCursor::currentAdapter() const
 {
     return cursor_ < adapters_.size() ? &adapters_[cursor_] : nullptr;
 }
 
-std::string CNetUtil::AdapterName() const
+std::string AdapterCursor::AdapterName() const
 {
     const auto* adapter = currentAdapter();
     return adapter ? adapter->name : std::string{};
 }
 
-std::string CNetUtil::AdapterDescription() const
+std::string AdapterCursor::AdapterDescription() const
 {
     const auto* adapter = currentAdapter();
     return adapter ? adapter->description : std::string{};
 }
 
-std::string CNetUtil::AdapterTypeName() const
+std::string AdapterCursor::AdapterTypeName() const
 {
     const auto* adapter = currentAdapter();
     return adapter ? InterfaceTypeName(adapter->type) : std::string{};
 }
 
-std::string CNetUtil::presentedOrNot(std::string platform::AdapterInfo::*field) const
+std::string AdapterCursor::presentedOrNot(std::string platform::AdapterInfo::*field) const
 {
     const auto* adapter = currentAdapter();
     if (adapter == nullptr)
@@ -59,33 +59,33 @@ std::string CNetUtil::presentedOrNot(std::string platform::AdapterInfo::*field) 
     return text.empty() ? std::string("not presented") : text;
 }
 
-std::string CNetUtil::FirstIpAddress() const
+std::string AdapterCursor::FirstIpAddress() const
 {
     return presentedOrNot(&platform::AdapterInfo::ipAddress);
 }
 
-std::string CNetUtil::FirstIpMask() const
+std::string AdapterCursor::FirstIpMask() const
 {
     return presentedOrNot(&platform::AdapterInfo::ipMask);
 }
 
-std::string CNetUtil::FirstGateway() const
+std::string AdapterCursor::FirstGateway() const
 {
     return presentedOrNot(&platform::AdapterInfo::gateway);
 }
 
-std::string CNetUtil::DhcpServer() const
+std::string AdapterCursor::DhcpServer() const
 {
     return presentedOrNot(&platform::AdapterInfo::dhcpServer);
 }
 
-std::string CNetUtil::HardwareAddress() const
+std::string AdapterCursor::HardwareAddress() const
 {
     const auto* adapter = currentAdapter();
     return adapter ? HexPairs(adapter->hardwareAddress, '-') : std::string{};
 }
 
-std::string CNetUtil::InterfaceTypeName(unsigned type)
+std::string AdapterCursor::InterfaceTypeName(unsigned type)
 {
     switch (type) {
     case 6:
@@ -105,7 +105,7 @@ std::string CNetUtil::InterfaceTypeName(unsigned type)
     }
 }
 
-std::string CNetUtil::HexPairs(std::span<const std::uint8_t> bytes, char separator)
+std::string AdapterCursor::HexPairs(std::span<const std::uint8_t> bytes, char separator)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;

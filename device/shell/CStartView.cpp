@@ -19,9 +19,9 @@ CStartView::CStartView(QWidget* parent)
 
 void CStartView::paintEvent(QPaintEvent*)
 {
-    CNetUtil netUtil(adapterSource_);
+    AdapterCursor adapters(adapterSource_);
     painted_.clear();
-    for (const std::string& line : startViewLines(netUtil))
+    for (const std::string& line : startViewLines(adapters))
         painted_ << QString::fromLocal8Bit(line.c_str());
     setProperty("paintedLines", painted_);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/icmp/CNetUtil.h"
+#include "device/shell/AdapterCursor.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -18,13 +18,13 @@ public:
     // The lines of the last paint, top to bottom (also the property `paintedLines`).
     QStringList paintedLines() const { return painted_; }
     // Where the adapter list comes from; by default the platform's.
-    void setAdapterSource(CNetUtil::AdapterSource source) { adapterSource_ = std::move(source); }
+    void setAdapterSource(AdapterCursor::AdapterSource source) { adapterSource_ = std::move(source); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CNetUtil::AdapterSource adapterSource_;
+    AdapterCursor::AdapterSource adapterSource_;
     QStringList painted_;
     bool reportFirstPaint_;
 };

@@ -1,8 +1,8 @@
-#include "device/shell/CMainFrame.h"
-#include "device/shell/CSondelApp.h"
+#include "device/app/CMainFrame.h"
+#include "device/app/CSondelApp.h"
 #include "device/shell/CStartView.h"
 #include "device/shell/CommandIds.h"
-#include "device/shell/ToolCatalog.h"
+#include "device/app/ToolCatalog.h"
 #include "tests/gui/GuiTestSupport.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // how runs end and how Stop answers.
 #include "device/info/CMibBrowserView.h"
 #include "device/info/SnmpMessage.h"
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"

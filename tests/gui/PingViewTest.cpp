@@ -3,9 +3,9 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 #include "device/shell/CommandIds.h"
-#include "device/shell/ToolCatalog.h"
+#include "device/app/ToolCatalog.h"
 #include "platform/SoftInputPanel.h"
 #include "tests/gui/PingFakeNetwork.h"
 

@@ -5,7 +5,7 @@
 #include "device/sessions/CTerminalEdit.h"
 #include "device/sessions/TelnetStreamSplitter.h"
 #include "device/sessions/TerminalDisplay.h"
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 #include "device/shell/CommandIds.h"
 #include "platform/TcpConnection.h"
 #include "tests/gui/GuiTestSupport.h"

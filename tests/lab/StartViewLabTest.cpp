@@ -1,5 +1,5 @@
 // The start view inside the lab's client, whose adapters are known exactly: lo and eth0.
-#include "device/shell/CMainFrame.h"
+#include "device/app/CMainFrame.h"
 #include "device/shell/CStartView.h"
 #include "tests/lab/LabGuard.h"
 

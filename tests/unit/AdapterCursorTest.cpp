@@ -1,4 +1,4 @@
-#include "device/icmp/CNetUtil.h"
+#include "device/shell/AdapterCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(AdapterCursor, InterfaceTypeNames)
         {24, "Loop Back"}, {28, "SLIP"}, {0, "Unknown"},    {71, "Unknown"}, {131, "Unknown"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CNetUtil::InterfaceTypeName(c.type), c.name) << c.type;
+        EXPECT_EQ(AdapterCursor::InterfaceTypeName(c.type), c.name) << c.type;
 }
 
 TEST(AdapterCursor, HardwareAddressText)
@@ -34,11 +34,11 @@ TEST(AdapterCursor, HardwareAddressText)
     for (const auto& c : cases) {
         AdapterInfo adapter;
         adapter.hardwareAddress = c.bytes;
-        CNetUtil netUtil([adapter] { return std::optional(std::vector{adapter}); });
-        ASSERT_EQ(netUtil.ReadAdapterList(), 1);
-        EXPECT_EQ(netUtil.HardwareAddress(), c.text);
+        AdapterCursor adapters([adapter] { return std::optional(std::vector{adapter}); });
+        ASSERT_EQ(adapters.ReadAdapterList(), 1);
+        EXPECT_EQ(adapters.HardwareAddress(), c.text);
     }
-    EXPECT_EQ(CNetUtil::HexPairs(std::vector<std::uint8_t>{0x00, 0x1B, 0xFE}, ':'), "00:1B:FE");
+    EXPECT_EQ(AdapterCursor::HexPairs(std::vector<std::uint8_t>{0x00, 0x1B, 0xFE}, ':'), "00:1B:FE");
 }
 
 TEST(AdapterCursor, WalksTheListInOrder)
@@ -50,32 +50,32 @@ TEST(AdapterCursor, WalksTheListInOrder)
     AdapterInfo second;
     second.name = "eth0";
     second.description = "uplink";
-    CNetUtil netUtil([&] { return std::optional(std::vector{first, second}); });
+    AdapterCursor adapters([&] { return std::optional(std::vector{first, second}); });
 
-    ASSERT_EQ(netUtil.ReadAdapterList(), 1);
-    EXPECT_EQ(netUtil.AdapterName(), "lo");
-    EXPECT_EQ(netUtil.FirstIpAddress(), "127.0.0.1");
-    EXPECT_EQ(netUtil.FirstIpMask(), "255.0.0.0");
-    EXPECT_EQ(netUtil.AdapterDescription(), "");
+    ASSERT_EQ(adapters.ReadAdapterList(), 1);
+    EXPECT_EQ(adapters.AdapterName(), "lo");
+    EXPECT_EQ(adapters.FirstIpAddress(), "127.0.0.1");
+    EXPECT_EQ(adapters.FirstIpMask(), "255.0.0.0");
+    EXPECT_EQ(adapters.AdapterDescription(), "");
 
-    ASSERT_EQ(netUtil.NextAdapter(), 1);
-    EXPECT_EQ(netUtil.AdapterName(), "eth0");
-    EXPECT_EQ(netUtil.AdapterDescription(), "uplink");
-    EXPECT_EQ(netUtil.FirstIpAddress(), "not presented");
-    EXPECT_EQ(netUtil.FirstIpMask(), "not presented");
-    EXPECT_EQ(netUtil.FirstGateway(), "not presented");
-    EXPECT_EQ(netUtil.DhcpServer(), "not presented");
+    ASSERT_EQ(adapters.NextAdapter(), 1);
+    EXPECT_EQ(adapters.AdapterName(), "eth0");
+    EXPECT_EQ(adapters.AdapterDescription(), "uplink");
+    EXPECT_EQ(adapters.FirstIpAddress(), "not presented");
+    EXPECT_EQ(adapters.FirstIpMask(), "not presented");
+    EXPECT_EQ(adapters.FirstGateway(), "not presented");
+    EXPECT_EQ(adapters.DhcpServer(), "not presented");
 
-    EXPECT_EQ(netUtil.NextAdapter(), 0);
-    EXPECT_EQ(netUtil.NextAdapter(), 0);
+    EXPECT_EQ(adapters.NextAdapter(), 0);
+    EXPECT_EQ(adapters.NextAdapter(), 0);
     // Past the end the cursor is on no adapter: nothing to show.
-    EXPECT_EQ(netUtil.AdapterName(), "");
-    EXPECT_EQ(netUtil.FirstIpAddress(), "");
-    EXPECT_EQ(netUtil.AdapterTypeName(), "");
+    EXPECT_EQ(adapters.AdapterName(), "");
+    EXPECT_EQ(adapters.FirstIpAddress(), "");
+    EXPECT_EQ(adapters.AdapterTypeName(), "");
 
     // Reading again starts over.
-    ASSERT_EQ(netUtil.ReadAdapterList(), 1);
-    EXPECT_EQ(netUtil.AdapterName(), "lo");
+    ASSERT_EQ(adapters.ReadAdapterList(), 1);
+    EXPECT_EQ(adapters.AdapterName(), "lo");
 }
 
 TEST(AdapterCursor, AFailedReadLeavesTheCursorOnNothing)
@@ -83,15 +83,15 @@ TEST(AdapterCursor, AFailedReadLeavesTheCursorOnNothing)
     bool readable = true;
     AdapterInfo adapter;
     adapter.name = "eth0";
-    CNetUtil netUtil([&]() -> std::optional<std::vector<AdapterInfo>> {
+    AdapterCursor adapters([&]() -> std::optional<std::vector<AdapterInfo>> {
         if (readable)
             return std::vector{adapter};
         return std::nullopt;
     });
-    ASSERT_EQ(netUtil.ReadAdapterList(), 1);
+    ASSERT_EQ(adapters.ReadAdapterList(), 1);
     readable = false;
-    EXPECT_EQ(netUtil.ReadAdapterList(), 0);
-    EXPECT_EQ(netUtil.AdapterName(), "");
-    EXPECT_EQ(netUtil.HardwareAddress(), "");
-    EXPECT_EQ(netUtil.NextAdapter(), 0);
+    EXPECT_EQ(adapters.ReadAdapterList(), 0);
+    EXPECT_EQ(adapters.AdapterName(), "");
+    EXPECT_EQ(adapters.HardwareAddress(), "");
+    EXPECT_EQ(adapters.NextAdapter(), 0);
 }

@@ -1,4 +1,4 @@
-#include "device/icmp/CNetUtil.h"
+#include "device/shell/AdapterCursor.h"
 #include "device/shell/StartViewText.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ AdapterInfo loopback()
 
 Lines linesFor(std::optional<std::vector<AdapterInfo>> adapters)
 {
-    CNetUtil netUtil([adapters] { return adapters; });
-    return startViewLines(netUtil);
+    AdapterCursor cursor([adapters] { return adapters; });
+    return startViewLines(cursor);
 }
 
 } // namespace
@@ -122,13 +122,13 @@ TEST(StartViewLines, OnlyTheHeadingWhenTheListCannotBeRead)
 TEST(StartViewLines, TheListIsReadAfreshEachTime)
 {
     int reads = 0;
-    CNetUtil netUtil([&reads]() -> std::optional<std::vector<AdapterInfo>> {
+    AdapterCursor adapters([&reads]() -> std::optional<std::vector<AdapterInfo>> {
         ++reads;
         if (reads == 1)
             return std::vector{loopback()};
         return std::nullopt;
     });
-    EXPECT_EQ(startViewLines(netUtil).size(), 8u);
-    EXPECT_EQ(startViewLines(netUtil).size(), 1u);
+    EXPECT_EQ(startViewLines(adapters).size(), 8u);
+    EXPECT_EQ(startViewLines(adapters).size(), 1u);
     EXPECT_EQ(reads, 2);
 }
