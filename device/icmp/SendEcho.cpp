@@ -32,13 +32,13 @@ std::uint32_t unreachableStatus(std::uint8_t code)
 {
     switch (code) {
     case 0:
-        return IP_DEST_NET_UNREACHABLE;
+        return win32::IP_DEST_NET_UNREACHABLE;
     case 2:
-        return IP_DEST_PROT_UNREACHABLE;
+        return win32::IP_DEST_PROT_UNREACHABLE;
     case 3:
-        return IP_DEST_PORT_UNREACHABLE;
+        return win32::IP_DEST_PORT_UNREACHABLE;
     default:
-        return IP_DEST_HOST_UNREACHABLE;
+        return win32::IP_DEST_HOST_UNREACHABLE;
     }
 }
 
@@ -81,7 +81,7 @@ std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::ui
     case EchoAnswer::Kind::Reply:
     case EchoAnswer::Kind::TimeExceeded: {
         count = 1;
-        record.Status = answer.kind == EchoAnswer::Kind::Reply ? IP_SUCCESS : IP_TTL_EXPIRED_TRANSIT;
+        record.Status = answer.kind == EchoAnswer::Kind::Reply ? win32::IP_SUCCESS : win32::IP_TTL_EXPIRED_TRANSIT;
         record.RoundTripTime = answer.roundTripMs;
         record.DataSize = static_cast<std::uint16_t>(answer.dataSize);
         record.Ttl = answer.ttl;
@@ -97,7 +97,7 @@ std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::ui
         break;
     case EchoAnswer::Kind::TimedOut:
     case EchoAnswer::Kind::Failed:
-        record.Status = IP_REQ_TIMED_OUT;
+        record.Status = win32::IP_REQ_TIMED_OUT;
         break;
     }
     record.Reserved = count;
@@ -107,12 +107,12 @@ std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::ui
 
 } // namespace
 
-std::uint32_t GetLastError()
+std::uint32_t win32::GetLastError()
 {
     return lastError;
 }
 
-void SetLastError(std::uint32_t error)
+void win32::SetLastError(std::uint32_t error)
 {
     lastError = error;
 }
@@ -124,14 +124,14 @@ int WsControl(std::uint32_t protocol, std::uint32_t action, void* request, std::
         !replyCapacity)
         return kWsaInvalidArgument;
     if (*replyCapacity < sizeof(EchoReply))
-        return static_cast<int>(ERROR_INSUFFICIENT_BUFFER);
+        return static_cast<int>(win32::ERROR_INSUFFICIENT_BUFFER);
     EchoAttempt attempt;
     if (!readRequest(static_cast<const std::uint8_t*>(request), *requestLength, attempt))
         return kWsaInvalidArgument;
 
     const EchoAnswer answer = icmpPlatform().echo(attempt);
     if (answer.kind == EchoAnswer::Kind::Failed)
-        return answer.error != 0 ? answer.error : static_cast<int>(IP_GENERAL_FAILURE);
+        return answer.error != 0 ? answer.error : static_cast<int>(win32::IP_GENERAL_FAILURE);
     writeReply(answer, static_cast<std::uint8_t*>(reply), *replyCapacity);
     return 0;
 }
@@ -142,7 +142,7 @@ std::uint32_t SendEcho(std::uintptr_t, std::uint32_t destination, const void* re
 {
     namespace field = echo_request;
     if (replyCapacity < sizeof(EchoReply)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        win32::SetLastError(win32::ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
     const std::uint32_t optionsSize = options ? options->OptionsSize : 0;
@@ -151,7 +151,7 @@ std::uint32_t SendEcho(std::uintptr_t, std::uint32_t destination, const void* re
         length = replyCapacity;
     std::unique_ptr<std::uint8_t[]> record(new (std::nothrow) std::uint8_t[length]);
     if (!record) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        win32::SetLastError(win32::ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     std::memset(record.get(), 0, length);
@@ -175,7 +175,7 @@ std::uint32_t SendEcho(std::uintptr_t, std::uint32_t destination, const void* re
 
     const int failure = WsControl(kEchoProtocol, kEchoAction, record.get(), &length, replyBuffer, &replyCapacity);
     if (failure != 0) {
-        SetLastError(static_cast<std::uint32_t>(failure));
+        win32::SetLastError(static_cast<std::uint32_t>(failure));
         return 0;
     }
     auto* first = static_cast<std::uint8_t*>(replyBuffer);
@@ -187,6 +187,6 @@ std::uint32_t SendEcho(std::uintptr_t, std::uint32_t destination, const void* re
     // The records keep their record-relative offsets: a 4-byte field cannot hold an address of
     // this machine, so EchoReply::DataBytes() and OptionBytes() resolve them when read.
     if (count == 0)
-        SetLastError(reply.Status);
+        win32::SetLastError(reply.Status);
     return count;
 }

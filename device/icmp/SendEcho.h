@@ -16,7 +16,7 @@ struct IpOptionInformation {
 // DataBytes() and OptionBytes() turn them into addresses.
 struct EchoReply {
     std::uint32_t Address;       // replying IPv4 address, network order
-    std::uint32_t Status;        // 0, or an IP_* status code
+    std::uint32_t Status;        // 0, or a win32::IP_* status code
     std::uint32_t RoundTripTime; // ms
     std::uint16_t DataSize;
     std::uint16_t Reserved;      // the transport puts the record count into the first one
@@ -28,6 +28,9 @@ struct EchoReply {
     const std::uint8_t* OptionBytes() const { return reinterpret_cast<const std::uint8_t*>(this) + OptionsData; }
 };
 static_assert(sizeof(EchoReply) == 28, "the reply record is 28 bytes");
+
+// Stand-ins for the handheld's status codes and last-error calls: win32:: marks them as emulated.
+namespace win32 {
 
 // Status codes of a reply record.
 inline constexpr std::uint32_t IP_SUCCESS = 0;
@@ -46,6 +49,8 @@ inline constexpr std::uint32_t ERROR_INSUFFICIENT_BUFFER = 122;
 // The calling thread's last-error value.
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t error);
+
+} // namespace win32
 
 // Offsets and sizes of the request record (little-endian) handed to the transport.
 namespace echo_request {

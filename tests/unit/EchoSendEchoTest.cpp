@@ -63,9 +63,9 @@ protected:
 
 TEST_F(SendEchoTest, ReplyCapacityBelowOneRecordFailsWithBufferTooSmall)
 {
-    SetLastError(0);
+    win32::SetLastError(0);
     EXPECT_EQ(SendEcho(1, kTarget, data.data(), 64, nullptr, reply.data(), 27, 500), 0u);
-    EXPECT_EQ(GetLastError(), 122u);
+    EXPECT_EQ(win32::GetLastError(), 122u);
     EXPECT_TRUE(platform.attempts.empty()) << "nothing may be sent without room for the answer";
 
     // Exactly one record is enough.
@@ -80,7 +80,7 @@ TEST_F(SendEchoTest, ReplyFillsTheFirstRecordAndTheCountLeavesTheReservedField)
     ASSERT_EQ(send(), 1u);
 
     EXPECT_EQ(readU32(reply, 0), kTarget);
-    EXPECT_EQ(readU32(reply, 4), IP_SUCCESS);
+    EXPECT_EQ(readU32(reply, 4), win32::IP_SUCCESS);
     EXPECT_EQ(readU32(reply, 8), 7u);
     EXPECT_EQ(readU16(reply, 12), 64u);
     EXPECT_EQ(readU16(reply, 14), 0u) << "the record count is taken out of the reserved field";
@@ -112,12 +112,12 @@ TEST_F(SendEchoTest, OutcomesWithoutReplyGiveNoRecordsAndTheirStatusAsLastError)
         std::uint32_t lastError;
     };
     const Case cases[] = {
-        {"time-out", EchoAnswer::Kind::TimedOut, 0, 0, 0, IP_REQ_TIMED_OUT},
-        {"network unreachable", EchoAnswer::Kind::Unreachable, 0, 0, 0, IP_DEST_NET_UNREACHABLE},
-        {"host unreachable", EchoAnswer::Kind::Unreachable, 1, 0, 0, IP_DEST_HOST_UNREACHABLE},
-        {"protocol unreachable", EchoAnswer::Kind::Unreachable, 2, 0, 0, IP_DEST_PROT_UNREACHABLE},
-        {"port unreachable", EchoAnswer::Kind::Unreachable, 3, 0, 0, IP_DEST_PORT_UNREACHABLE},
-        {"administratively prohibited", EchoAnswer::Kind::Unreachable, 13, 0, 0, IP_DEST_HOST_UNREACHABLE},
+        {"time-out", EchoAnswer::Kind::TimedOut, 0, 0, 0, win32::IP_REQ_TIMED_OUT},
+        {"network unreachable", EchoAnswer::Kind::Unreachable, 0, 0, 0, win32::IP_DEST_NET_UNREACHABLE},
+        {"host unreachable", EchoAnswer::Kind::Unreachable, 1, 0, 0, win32::IP_DEST_HOST_UNREACHABLE},
+        {"protocol unreachable", EchoAnswer::Kind::Unreachable, 2, 0, 0, win32::IP_DEST_PROT_UNREACHABLE},
+        {"port unreachable", EchoAnswer::Kind::Unreachable, 3, 0, 0, win32::IP_DEST_PORT_UNREACHABLE},
+        {"administratively prohibited", EchoAnswer::Kind::Unreachable, 13, 0, 0, win32::IP_DEST_HOST_UNREACHABLE},
         {"no socket", EchoAnswer::Kind::Failed, 0, 10013, 0, 10013},
     };
     for (const auto& c : cases) {
@@ -126,9 +126,9 @@ TEST_F(SendEchoTest, OutcomesWithoutReplyGiveNoRecordsAndTheirStatusAsLastError)
         platform.answer.code = c.code;
         platform.answer.error = c.error;
         platform.answer.from = kRouter;
-        SetLastError(0);
+        win32::SetLastError(0);
         EXPECT_EQ(send(), c.count) << c.what;
-        EXPECT_EQ(GetLastError(), c.lastError) << c.what;
+        EXPECT_EQ(win32::GetLastError(), c.lastError) << c.what;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(SendEchoTest, TimeExceededIsOneRecordFromTheRouter)
     platform.answer.roundTripMs = 2;
     ASSERT_EQ(send(), 1u);
     EXPECT_EQ(readU32(reply, 0), kRouter);
-    EXPECT_EQ(readU32(reply, 4), IP_TTL_EXPIRED_TRANSIT);
+    EXPECT_EQ(readU32(reply, 4), win32::IP_TTL_EXPIRED_TRANSIT);
     EXPECT_EQ(readU32(reply, 8), 2u);
 }
 
@@ -261,10 +261,10 @@ TEST(EchoRequestRecord, TransportRefusesOtherCallsAndRecordsThatPointOutsideThem
 
 TEST(EchoLastError, EachThreadHasItsOwn)
 {
-    SetLastError(122);
-    std::thread other([] { SetLastError(8); });
+    win32::SetLastError(122);
+    std::thread other([] { win32::SetLastError(8); });
     other.join();
-    EXPECT_EQ(GetLastError(), 122u);
+    EXPECT_EQ(win32::GetLastError(), 122u);
 }
 
 } // namespace
