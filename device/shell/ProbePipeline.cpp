@@ -1,0 +1,181 @@
+#include "device/shell/ProbePipeline.h"
+
+#include "platform/ThreadName.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How often the worker looks at the stop signal while nothing settles.
+constexpr auto kStopCheck = std::chrono::milliseconds(5);
+
+long settingOr(const char* name, long fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end && *end == '\0' ? value : fallback;
+}
+
+// The helper threads and the steps they settle. Every wait of a helper wakes on the run's
+// interrupt, so closing the pool after raising it is immediate.
+class ProbePool {
+public:
+    ProbePool(platform::Interrupt& interrupt, const ProbePipeline::ProbeStep& probe)
+        : interrupt_(interrupt), probe_(probe)
+    {
+    }
+    ~ProbePool()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        queued_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    void send(int index)
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(index);
+        ++unsettled_;
+        if (idle_ == 0) {
+            threads_.emplace_back([this] { serve(); });
+            platform::nameThread(threads_.back(), "sondel-probe");
+        }
+        queued_.notify_one();
+    }
+
+    int unsettled() const
+    {
+        std::lock_guard lock(mutex_);
+        return unsettled_;
+    }
+
+    // Waits until step `index` is settled, at most until `until`.
+    void waitForSettled(int index, Clock::time_point until)
+    {
+        std::unique_lock lock(mutex_);
+        settledSignal_.wait_until(lock, until, [&] { return settled_.contains(index); });
+    }
+
+    // Takes step `index` off the settled ones; false when it is not settled yet.
+    bool takeSettled(int index)
+    {
+        std::lock_guard lock(mutex_);
+        return settled_.erase(index) == 1;
+    }
+
+private:
+    void serve()
+    {
+        const platform::ScopedInterrupt wakeable(interrupt_);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            queued_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+            --idle_;
+            if (waiting_.empty())
+                return;
+            const int index = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+            probe_(index);
+            lock.lock();
+            settled_.insert(index);
+            --unsettled_;
+            settledSignal_.notify_all();
+        }
+    }
+
+    platform::Interrupt& interrupt_;
+    const ProbePipeline::ProbeStep& probe_;
+    mutable std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable settledSignal_;
+    std::deque<int> waiting_;
+    std::set<int> settled_;
+    std::vector<std::thread> threads_;
+    int idle_ = 0;
+    int unsettled_ = 0;
+    bool closing_ = false;
+};
+
+} // namespace
+
+ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight)
+{
+    ProbeLimits limits;
+    limits.inFlight = static_cast<int>(std::clamp<long>(settingOr("SONDEL_PROBES_IN_FLIGHT", defaultInFlight), 1,
+                                                        maxInFlight));
+    limits.sendInterval =
+        std::chrono::microseconds(std::max<long>(settingOr("SONDEL_PROBE_INTERVAL_US", 1000), 0));
+    return limits;
+}
+
+ProbePipeline::ProbePipeline(JobControl& job, ProbeLimits limits) : job_(job), limits_(limits)
+{
+    limits_.inFlight = std::max(limits_.inFlight, 1);
+}
+
+ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver)
+{
+    ProbePool pool(job_.interrupt, probe);
+    // Probes still waiting when the run ends are of no use any more: wake them before the pool
+    // is closed.
+    const auto ending = [&](End end) {
+        if (pool.unsettled() > 0)
+            job_.interrupt.raise();
+        return end;
+    };
+
+    int sent = 0;
+    int handed = 0;
+    bool noMore = false;
+    Clock::time_point nextSend = Clock::now();
+    job_.stop.test(); // a stop left over from before the run must not end it
+    for (;;) {
+        if (job_.stop.test() || job_.interrupt.raised())
+            return ending(End::Ended);
+        if (handed < sent && pool.takeSettled(handed)) {
+            job_.stepIndex = handed;
+            const Handed result = handOver(handed++);
+            if (result != Handed::GoOn)
+                return ending(result == Handed::Finished ? End::Finished : End::Ended);
+            continue;
+        }
+        if (noMore && handed == sent)
+            return End::Completed;
+        const Clock::time_point now = Clock::now();
+        const bool room = !noMore && pool.unsettled() < limits_.inFlight;
+        // One at a time, the next step is asked for once the one before has been handed over.
+        const bool due = limits_.inFlight == 1 ? handed == sent : now >= nextSend;
+        if (room && due) {
+            if (next(sent)) {
+                pool.send(sent++);
+                nextSend = std::max(now, nextSend) + limits_.sendInterval;
+            } else {
+                noMore = true;
+            }
+            continue;
+        }
+        // Nothing to do until the next step settles, the next send is due, or Stop comes.
+        Clock::time_point until = now + kStopCheck;
+        if (room && limits_.inFlight > 1)
+            until = std::min(until, nextSend);
+        pool.waitForSettled(handed, until);
+    }
+}

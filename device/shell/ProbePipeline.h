@@ -1,0 +1,43 @@
+#pragma once
+
+#include "device/shell/WorkerRun.h"
+
+#include <chrono>
+#include <functional>
+
+// How many probes of a sweep may wait for their answers at once, and how far apart they are sent.
+struct ProbeLimits {
+    int inFlight = 64; // 1: one probe at a time, each sent when the one before has been shown
+    std::chrono::microseconds sendInterval{1000};
+};
+
+// The limits the settings give: SONDEL_PROBES_IN_FLIGHT (at least 1; for Trace Route at most
+// `maxInFlight`) and SONDEL_PROBE_INTERVAL_US; unset, empty or not a number: the defaults.
+ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight);
+
+// The probes of one run in flight together, their results handed to the window strictly in step
+// order, each as soon as it and every earlier one are settled. Runs on the run's worker; the
+// probes wait on helper threads that wake on the run's interrupt, as the worker's own waits do.
+//
+// With one probe in flight it is the walk of one step at a time: step k + 1 is asked for only
+// after step k has been handed over.
+class ProbePipeline {
+public:
+    // Worker thread, in order: prepares step `index` (its target); false: there is no such step.
+    using NextStep = std::function<bool(int index)>;
+    // A helper thread: the waiting of step `index` (echo, lookups), its result kept by the caller.
+    using ProbeStep = std::function<void(int index)>;
+    // Worker thread, in step order: hands the settled step over.
+    enum class Handed { GoOn, Finished, Ended };
+    using HandOver = std::function<Handed(int index)>;
+    // Completed: no steps were left. Finished: a hand-over ended the run as its end. Ended: the
+    // window ended it, or Stop did.
+    enum class End { Completed, Finished, Ended };
+
+    ProbePipeline(JobControl& job, ProbeLimits limits);
+    End run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver);
+
+private:
+    JobControl& job_;
+    ProbeLimits limits_;
+};

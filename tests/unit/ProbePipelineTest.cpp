@@ -1,0 +1,170 @@
+// Probes of a sweep in flight together: results handed over in step order, the one-at-a-time walk
+// when one probe is allowed, Stop and an early end waking the probes still waiting.
+#include "device/shell/ProbePipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A made-up sweep: step i waits waitMs[i] (or until the run's interrupt), and the log records
+// what happened in which order.
+struct FakeSweep {
+    std::vector<int> waitMs;
+    std::mutex mutex;
+    std::vector<std::string> log;
+    std::vector<int> handed;
+    std::vector<Clock::time_point> sentAt;
+    std::atomic<int> waiting{0};
+    std::atomic<int> mostWaiting{0};
+
+    void note(const std::string& entry)
+    {
+        std::lock_guard lock(mutex);
+        log.push_back(entry);
+    }
+
+    ProbePipeline::End run(JobControl& job, ProbeLimits limits, int finishAt = -1)
+    {
+        ProbePipeline pipeline(job, limits);
+        return pipeline.run(
+            [&](int index) {
+                if (index >= static_cast<int>(waitMs.size()))
+                    return false;
+                note("next " + std::to_string(index));
+                sentAt.push_back(Clock::now()); // the probe is sent right after this
+                return true;
+            },
+            [&](int index) {
+                const int now = ++waiting;
+                for (int most = mostWaiting; now > most && !mostWaiting.compare_exchange_weak(most, now);)
+                    ;
+                const auto until = Clock::now() + std::chrono::milliseconds(waitMs[static_cast<std::size_t>(index)]);
+                const platform::Interrupt* interrupt = platform::currentInterrupt();
+                while (Clock::now() < until && !(interrupt && interrupt->raised()))
+                    std::this_thread::sleep_for(1ms);
+                --waiting;
+                note("probe " + std::to_string(index));
+            },
+            [&](int index) {
+                EXPECT_EQ(job.stepIndex.load(), index);
+                note("hand " + std::to_string(index));
+                handed.push_back(index);
+                return index == finishAt ? ProbePipeline::Handed::Finished : ProbePipeline::Handed::GoOn;
+            });
+    }
+};
+
+std::vector<int> upTo(int count)
+{
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i)
+        indexes.push_back(i);
+    return indexes;
+}
+
+} // namespace
+
+TEST(ProbePipeline, ResultsAreHandedOverInStepOrderWhateverOrderTheySettleIn)
+{
+    const struct {
+        const char* name;
+        std::vector<int> waitMs;
+        int inFlight;
+    } cases[] = {
+        {"later steps settle first", {40, 30, 20, 10, 0, 0}, 8},
+        {"all at once", {5, 5, 5, 5, 5, 5, 5, 5}, 8},
+        {"alternating slow and quick", {30, 0, 30, 0, 30, 0}, 3},
+        {"one at a time", {10, 0, 5, 0}, 1},
+        {"no steps", {}, 8},
+    };
+    for (const auto& c : cases) {
+        JobControl job;
+        FakeSweep sweep;
+        sweep.waitMs = c.waitMs;
+        EXPECT_EQ(sweep.run(job, {c.inFlight, 0us}), ProbePipeline::End::Completed) << c.name;
+        EXPECT_EQ(sweep.handed, upTo(static_cast<int>(c.waitMs.size()))) << c.name;
+        EXPECT_LE(sweep.mostWaiting.load(), c.inFlight) << c.name;
+    }
+}
+
+TEST(ProbePipeline, OneInFlightIsTheWalkOfOneStepAtATime)
+{
+    JobControl job;
+    FakeSweep sweep;
+    sweep.waitMs = {3, 0, 2};
+    sweep.run(job, {1, 1000us});
+    EXPECT_EQ(sweep.log, (std::vector<std::string>{"next 0", "probe 0", "hand 0", "next 1", "probe 1", "hand 1",
+                                                   "next 2", "probe 2", "hand 2"}));
+}
+
+TEST(ProbePipeline, ManyInFlightWaitTogetherAndSendsArePaced)
+{
+    JobControl job;
+    FakeSweep sweep;
+    sweep.waitMs = std::vector<int>(12, 60);
+    sweep.run(job, {8, 2000us});
+    EXPECT_EQ(sweep.mostWaiting.load(), 8) << "the silent steps wait together, up to the limit";
+    for (std::size_t i = 1; i < sweep.sentAt.size(); ++i)
+        EXPECT_GE(sweep.sentAt[i] - sweep.sentAt[i - 1], 2000us) << i;
+}
+
+TEST(ProbePipeline, AHandOverThatFinishesTheRunWakesTheLaterProbes)
+{
+    JobControl job;
+    FakeSweep sweep;
+    sweep.waitMs = {0, 0, 5, 10'000, 10'000, 10'000};
+    const auto before = Clock::now();
+    EXPECT_EQ(sweep.run(job, {16, 0us}, 2), ProbePipeline::End::Finished);
+    EXPECT_LT(Clock::now() - before, 2s) << "the probes after the end were left waiting";
+    EXPECT_EQ(sweep.handed, (std::vector<int>{0, 1, 2})) << "nothing after the step that ended the run";
+}
+
+TEST(ProbePipeline, StopEndsTheRunAtOnceWithTheStepsHandedOverSoFar)
+{
+    JobControl job;
+    FakeSweep sweep;
+    sweep.waitMs = {0, 0, 10'000, 0, 0};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(100ms);
+        job.stop.set();
+        job.interrupt.raise();
+    });
+    const auto before = Clock::now();
+    EXPECT_EQ(sweep.run(job, {4, 0us}), ProbePipeline::End::Ended);
+    stopper.join();
+    EXPECT_LT(Clock::now() - before, 2s);
+    EXPECT_EQ(sweep.handed, (std::vector<int>{0, 1})) << "later steps may have settled, but none is handed over";
+}
+
+TEST(ProbePipeline, LimitsComeFromTheSettings)
+{
+    const struct {
+        const char* inFlight;
+        const char* interval;
+        int expectedInFlight;
+        long expectedIntervalUs;
+    } cases[] = {
+        {nullptr, nullptr, 64, 1000}, {"1", "0", 1, 0},     {"200", "250", 16, 250},
+        {"0", "-5", 1, 0},            {"x", "", 64, 1000},  {"12abc", "7", 64, 7},
+    };
+    for (const auto& c : cases) {
+        c.inFlight ? setenv("SONDEL_PROBES_IN_FLIGHT", c.inFlight, 1) : unsetenv("SONDEL_PROBES_IN_FLIGHT");
+        c.interval ? setenv("SONDEL_PROBE_INTERVAL_US", c.interval, 1) : unsetenv("SONDEL_PROBE_INTERVAL_US");
+        const ProbeLimits limits = probeLimitsFromSettings(64, c.expectedInFlight == 16 ? 16 : 1000);
+        EXPECT_EQ(limits.inFlight, c.expectedInFlight) << (c.inFlight ? c.inFlight : "unset");
+        EXPECT_EQ(limits.sendInterval.count(), c.expectedIntervalUs) << (c.interval ? c.interval : "unset");
+    }
+    unsetenv("SONDEL_PROBES_IN_FLIGHT");
+    unsetenv("SONDEL_PROBE_INTERVAL_US");
+}
