@@ -29,12 +29,15 @@ struct IcmpProbe {
 inline constexpr std::uint8_t kDontFragment = 0x02;
 
 struct IcmpOutcome {
+    // Reply: the destination echoed. TimeExceeded: a router on the way dropped it and said so.
+    // Unreachable: a router (or this host) said the destination cannot be reached.
     enum class Kind { Reply, TimeExceeded, Unreachable, TimedOut, Failed } kind = Kind::TimedOut;
-    std::uint32_t from = 0;
+    std::uint32_t from = 0;        // address that answered
     std::uint32_t roundTripUs = 0; // from the send to the answer
-    std::uint8_t ttl = 0, tos = 0, code = 0;
-    std::vector<std::uint8_t> data;
-    int error = 0; // Winsock-style code when Failed
+    std::uint8_t ttl = 0, tos = 0; // of the answering packet
+    std::uint8_t code = 0;         // ICMP code of an Unreachable or TimeExceeded answer
+    std::vector<std::uint8_t> data; // the echoed data of a reply
+    int error = 0;                 // Winsock-style code when Failed
 };
 
 class IcmpEchoSocket {

@@ -82,8 +82,8 @@ std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::ui
     case EchoAnswer::Kind::TimeExceeded: {
         count = 1;
         record.Status = answer.kind == EchoAnswer::Kind::Reply ? win32::IP_SUCCESS : win32::IP_TTL_EXPIRED_TRANSIT;
-        record.RoundTripTime = answer.roundTripMs;
-        record.DataSize = static_cast<std::uint16_t>(answer.dataSize);
+        record.RoundTripTime = answer.roundTripUs / 1000; // whole milliseconds, cut
+        record.DataSize = static_cast<std::uint16_t>(answer.data.size());
         record.Ttl = answer.ttl;
         record.Tos = answer.tos;
         const std::size_t copied = std::min<std::size_t>(answer.data.size(), capacity - sizeof(EchoReply));

@@ -84,9 +84,7 @@ private:
             return answer; // timed out
         answer.kind = kind;
         answer.from = node;
-        answer.roundTripMs = host->second.roundTripMs;
         answer.roundTripUs = host->second.roundTripMs * 1000;
-        answer.dataSize = static_cast<std::uint32_t>(attempt.data.size());
         answer.data = attempt.data;
         answer.ttl = 64;
         return answer;

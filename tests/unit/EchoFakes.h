@@ -59,8 +59,7 @@ public:
         answer = EchoAnswer{};
         answer.kind = EchoAnswer::Kind::Reply;
         answer.from = from;
-        answer.roundTripMs = roundTripMs;
-        answer.dataSize = size;
+        answer.roundTripUs = roundTripMs * 1000;
         answer.ttl = 64;
         answer.data.assign(size, 0x45);
     }

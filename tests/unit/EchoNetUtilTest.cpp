@@ -116,7 +116,7 @@ TEST_F(NetUtilEchoTest, NoReplyIsDownAndKeepsTheLastRoundTripTimeAndReplyAddress
         platform.answer = EchoAnswer{};
         platform.answer.kind = kind;
         platform.answer.from = kRouter; // an unreachable answer names the router that sent it
-        platform.answer.roundTripMs = 1;
+        platform.answer.roundTripUs = 1000;
         platform.answer.error = 10013;
         EXPECT_EQ(net.EchoOnce(64), "down");
         EXPECT_EQ(net.RoundTripTime(), 4u);
@@ -132,7 +132,7 @@ TEST_F(NetUtilEchoTest, TimeExceededCountsAsAReplyFromTheRouter)
     platform.answer = EchoAnswer{};
     platform.answer.kind = EchoAnswer::Kind::TimeExceeded;
     platform.answer.from = kRouter;
-    platform.answer.roundTripMs = 2;
+    platform.answer.roundTripUs = 2000;
     EXPECT_NE(net.EchoOnce(32), "down");
     EXPECT_EQ(net.ReplyAddress(), kRouter);
     EXPECT_EQ(net.RoundTripTime(), 2u);

@@ -92,6 +92,21 @@ TEST_F(SendEchoTest, ReplyFillsTheFirstRecordAndTheCountLeavesTheReservedField)
     EXPECT_EQ(Bytes(record->DataBytes(), record->DataBytes() + 64), data);
 }
 
+TEST_F(SendEchoTest, TheRecordHoldsTheRoundTripInWholeMillisecondsCut)
+{
+    struct Case {
+        std::uint32_t microseconds;
+        std::uint32_t milliseconds;
+    };
+    const Case cases[] = {{0, 0}, {999, 0}, {1000, 1}, {2999, 2}, {500'000, 500}};
+    for (const auto& c : cases) {
+        platform.replyFrom(kTarget, 64, 0);
+        platform.answer.roundTripUs = c.microseconds;
+        ASSERT_EQ(send(), 1u) << c.microseconds;
+        EXPECT_EQ(readU32(reply, 8), c.milliseconds) << c.microseconds;
+    }
+}
+
 TEST_F(SendEchoTest, EchoedDataBeyondTheBufferIsCutButItsSizeStays)
 {
     platform.replyFrom(kTarget, 64, 1);
@@ -137,7 +152,7 @@ TEST_F(SendEchoTest, TimeExceededIsOneRecordFromTheRouter)
     platform.answer = EchoAnswer{};
     platform.answer.kind = EchoAnswer::Kind::TimeExceeded;
     platform.answer.from = kRouter;
-    platform.answer.roundTripMs = 2;
+    platform.answer.roundTripUs = 2000;
     ASSERT_EQ(send(), 1u);
     EXPECT_EQ(readU32(reply, 0), kRouter);
     EXPECT_EQ(readU32(reply, 4), win32::IP_TTL_EXPIRED_TRANSIT);

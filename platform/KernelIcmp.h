@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/IcmpEchoSocket.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// The kernel's ICMP sockets and neighbour table as one echo service. One socket serves every
+// echo between openEcho and closeEcho; an echo outside that opens one for itself. Safe to call
+// from several threads: echoes take turns.
+class KernelIcmp {
+public:
+    // False when no socket of either kind can be opened.
+    bool openEcho();
+    void closeEcho();
+    // A Failed outcome with the Winsock-style reason when no socket can be opened.
+    IcmpOutcome echo(const IcmpProbe& probe);
+    // See lookupHardwareAddress (ArpLookup.h).
+    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target);
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<IcmpEchoSocket> socket_;
+};
+
+} // namespace platform
