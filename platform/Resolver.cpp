@@ -2,9 +2,17 @@
 
 #include "platform/PollDeadline.h"
 
+#include "platform/ThreadName.h"
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -22,8 +30,9 @@ constexpr long kInterruptCheckNs = 20'000'000;
 // be withdrawn and still writes into its request, so the block lives until both the asker and
 // glibc's completion notice have let go of it.
 struct PendingLookup {
-    explicit PendingLookup(const std::string& host) : name(host)
+    PendingLookup(const std::string& host, int flags) : name(host)
     {
+        hints.ai_flags = flags;
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM; // one entry per address instead of one per socket type
         request.ar_name = name.c_str();
@@ -78,13 +87,25 @@ bool awaitLookup(PendingLookup& lookup)
     }
 }
 
-} // namespace
+HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
+{
+    HostEntry entry;
+    entry.officialName = answer != nullptr && answer->ai_canonname != nullptr ? answer->ai_canonname : name;
+    for (const addrinfo* item = answer; item != nullptr; item = item->ai_next) {
+        if (item->ai_family == AF_INET && item->ai_addr != nullptr)
+            entry.addresses.push_back(reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr.s_addr);
+    }
+    return entry;
+}
 
-std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name)
+// Asks glibc's resolver threads about `name` and waits for the answer or the thread's interrupt;
+// `read` turns an answer into the result while the answer is still held.
+template <typename Result, typename Read>
+std::optional<Result> lookUp(const std::string& name, int flags, Read read)
 {
     if (interruptRaised())
         return std::nullopt;
-    auto* lookup = new PendingLookup(name);
+    auto* lookup = new PendingLookup(name, flags);
     sigevent completion{};
     completion.sigev_notify = SIGEV_THREAD;
     completion.sigev_notify_function = lookupCompleted;
@@ -94,27 +115,19 @@ std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name)
         delete lookup; // nothing was queued, so no notice will come
         return std::nullopt;
     }
-    std::optional<std::uint32_t> first;
+    std::optional<Result> result;
     if (awaitLookup(*lookup)) {
         if (gai_error(&lookup->request) == 0)
-            first = firstIPv4Of(lookup->request.ar_result);
+            result = read(lookup->request.ar_result);
     } else if (gai_cancel(&lookup->request) == EAI_CANCELED) {
         lookup->release(); // taken off the queue before it ran: no notice will come
     }
     lookup->release();
-    return first;
+    return result;
 }
 
-std::uint32_t inetAddr(const std::string& dotted)
+std::optional<std::string> blockingNameOf(std::uint32_t addressNetworkOrder)
 {
-    return inet_addr(dotted.c_str());
-}
-
-std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
-{
-    // glibc has no reverse lookup that can be abandoned; a stopped run at least starts none.
-    if (interruptRaised())
-        return std::nullopt;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = addressNetworkOrder;
@@ -124,6 +137,70 @@ std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
         != 0)
         return std::nullopt;
     return std::string(name);
+}
+
+// A reverse lookup on a thread of its own, since glibc has none that can be abandoned. The asker
+// may give up and go; the thread finishes the lookup alone and lets go of the block last.
+struct PendingReverse {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::optional<std::string> name;
+};
+
+} // namespace
+
+std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name)
+{
+    return lookUp<std::uint32_t>(name, 0, [](const addrinfo* answer) { return firstIPv4Of(answer); });
+}
+
+std::optional<HostEntry> resolveHostEntry(const std::string& name)
+{
+    auto entry = lookUp<HostEntry>(name, AI_CANONNAME,
+                                   [&name](const addrinfo* answer) { return hostEntryOf(answer, name); });
+    if (entry && entry->addresses.empty())
+        return std::nullopt;
+    return entry;
+}
+
+bool isNumericIPv4(const std::string& text)
+{
+    in_addr address{};
+    return inet_aton(text.c_str(), &address) != 0;
+}
+
+std::uint32_t inetAddr(const std::string& dotted)
+{
+    return inet_addr(dotted.c_str());
+}
+
+std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
+{
+    if (interruptRaised())
+        return std::nullopt;
+    auto pending = std::make_shared<PendingReverse>();
+    try {
+        std::thread lookup([pending, addressNetworkOrder] {
+            auto name = blockingNameOf(addressNetworkOrder);
+            const std::lock_guard lock(pending->mutex);
+            pending->name = std::move(name);
+            pending->done = true;
+            pending->finished.notify_all();
+        });
+        // Not one of the program's workers: a lookup given up may outlive the run that asked.
+        nameThread(lookup, "resolver");
+        lookup.detach();
+    } catch (const std::system_error&) {
+        return blockingNameOf(addressNetworkOrder);
+    }
+    std::unique_lock lock(pending->mutex);
+    while (!pending->done) {
+        if (interruptRaised())
+            return std::nullopt;
+        pending->finished.wait_for(lock, std::chrono::nanoseconds(kInterruptCheckNs));
+    }
+    return pending->name;
 }
 
 std::string formatDotted(std::uint32_t addressNetworkOrder)

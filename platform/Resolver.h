@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -16,13 +17,30 @@ inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
 // during the lookup, ends it at once with nothing.
 std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
 
+// What the resolver answers about a host: its official (canonical) name and every IPv4 address,
+// in the resolver's order.
+struct HostEntry {
+    std::string officialName;
+    std::vector<std::uint32_t> addresses;
+
+    bool operator==(const HostEntry&) const = default;
+};
+
+// The whole answer for `name`, or nothing when the resolver gives no IPv4 address. An answer
+// without a canonical name carries `name` itself. Interrupted like resolveFirstIPv4.
+std::optional<HostEntry> resolveHostEntry(const std::string& name);
+
+// True when inet_aton reads `text` as an IPv4 address ("192.0.2.5", "127.1", "0x7f.0.0.1", also
+// "255.255.255.255"): text the resolver answers with itself rather than by a lookup.
+bool isNumericIPv4(const std::string& text);
+
 // Dotted text to an address, as inet_addr does it (also "127.1", "0x7f.0.0.1"); kInAddrNone when
 // the text is not an address, which makes "255.255.255.255" indistinguishable from an error.
 std::uint32_t inetAddr(const std::string& dotted);
 
 // The host name registered for the address, or nothing when there is none (a bare numeric
-// answer does not count as a name). Nothing, without a lookup, once the calling thread's
-// interrupt is raised; a lookup already under way is not cut short.
+// answer does not count as a name). The calling thread's interrupt, raised before or during the
+// lookup, ends it at once with nothing.
 std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder);
 
 // "a.b.c.d", as inet_ntoa gives it.

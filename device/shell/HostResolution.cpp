@@ -14,6 +14,18 @@ std::atomic<const HostResolver*> installed{nullptr};
 // Host names are handed on in a buffer of 256 bytes, terminator included.
 constexpr std::size_t kMaxHostTextBytes = 255;
 
+// Writes as much of `text` as fits, always terminated when there is any room at all.
+void writeCut(std::string_view text, char* buffer, std::size_t capacity)
+{
+    if (buffer == nullptr || capacity == 0)
+        return;
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+} // namespace
+
 // Cuts at a character boundary, as a narrowing conversion that runs out of room would: a UTF-8
 // sequence is kept whole or not at all.
 std::string narrowedHostText(const std::string& text)
@@ -26,17 +38,18 @@ std::string narrowedHostText(const std::string& text)
     return text.substr(0, length);
 }
 
-// Writes as much of `text` as fits, always terminated when there is any room at all.
-void writeCut(std::string_view text, char* buffer, std::size_t capacity)
+std::optional<platform::HostEntry> HostResolver::hostEntry(const std::string& name) const
 {
-    if (buffer == nullptr || capacity == 0)
-        return;
-    const std::size_t length = std::min(text.size(), capacity - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
+    const auto first = firstIPv4(name);
+    if (!first)
+        return std::nullopt;
+    return platform::HostEntry{name, {*first}};
 }
 
-} // namespace
+std::optional<platform::HostEntry> SystemHostResolver::hostEntry(const std::string& name) const
+{
+    return platform::resolveHostEntry(name);
+}
 
 std::optional<std::uint32_t> SystemHostResolver::firstIPv4(const std::string& name) const
 {

@@ -1,0 +1,35 @@
+#include "device/info/NsLookupText.h"
+
+#include <array>
+
+namespace {
+
+// The output buffer the reverse case hands to ReverseLookup.
+constexpr std::size_t kReverseNameCapacity = 255;
+
+} // namespace
+
+std::string forwardLookupText(const platform::HostEntry& answer, const std::string& enteredText)
+{
+    std::string addresses;
+    for (const std::uint32_t address : answer.addresses)
+        addresses += platform::formatDotted(address) + "  ";
+    return "Name: " + answer.officialName + "\nAddresses: " + addresses + "\nAliases: " + enteredText;
+}
+
+std::string reverseLookupText(const std::string& enteredText, const std::string& name)
+{
+    return "Address: " + enteredText + "\nName: " + name;
+}
+
+std::string nsLookupText(const std::string& enteredText, const HostResolver& resolver)
+{
+    const std::string narrow = narrowedHostText(enteredText);
+    if (!platform::isNumericIPv4(narrow)) {
+        if (const auto answer = resolver.hostEntry(narrow))
+            return forwardLookupText(*answer, enteredText);
+    }
+    std::array<char, kReverseNameCapacity> name{};
+    ReverseLookup(narrow.c_str(), name.data(), name.size(), resolver);
+    return reverseLookupText(enteredText, name.data());
+}

@@ -1,0 +1,10 @@
+#include "device/info/NsLookupJob.h"
+
+#include "device/info/NsLookupText.h"
+
+void NsLookupThreadProc(NsLookupJob& job)
+{
+    job.resultText = nsLookupText(job.enteredText, hostResolver());
+    if (job.tellWindow(WM_NSLOOKUP_DONE))
+        job.finished = 1;
+}

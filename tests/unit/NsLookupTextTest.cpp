@@ -1,0 +1,125 @@
+#include "device/info/NsLookupText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+{
+    const std::uint8_t octets[4] = {a, b, c, d};
+    std::uint32_t value;
+    std::memcpy(&value, octets, sizeof value);
+    return value;
+}
+
+// Answers like a system resolver would: a numeric text with itself, names from its tables.
+class FakeResolver final : public HostResolver {
+public:
+    std::map<std::string, platform::HostEntry> entries;
+    std::map<std::uint32_t, std::string> names;
+    mutable std::vector<std::string> askedNames;
+
+    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
+    {
+        const auto entry = hostEntry(name);
+        return entry ? std::optional(entry->addresses.front()) : std::nullopt;
+    }
+    std::optional<std::string> nameOf(std::uint32_t address) const override
+    {
+        const auto found = names.find(address);
+        return found == names.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<platform::HostEntry> hostEntry(const std::string& name) const override
+    {
+        askedNames.push_back(name);
+        if (platform::isNumericIPv4(name))
+            return platform::HostEntry{name, {platform::inetAddr(name)}};
+        const auto found = entries.find(name);
+        return found == entries.end() ? std::nullopt : std::optional(found->second);
+    }
+};
+
+FakeResolver labResolver()
+{
+    FakeResolver resolver;
+    resolver.entries = {
+        {"twin.lab", {"twin.lab", {ipv4(192, 0, 2, 20), ipv4(192, 0, 2, 21)}}},
+        {"alias.lab", {"real.lab", {ipv4(203, 0, 113, 10)}}},
+        {std::string(255, 'a'), {"cut.lab", {ipv4(198, 51, 100, 7)}}},
+    };
+    resolver.names = {
+        {ipv4(192, 0, 2, 1), "gw.lab"},
+        {ipv4(192, 0, 2, 2), std::string(254, 'n')},
+        {ipv4(192, 0, 2, 3), std::string(255, 'n')},
+    };
+    return resolver;
+}
+
+} // namespace
+
+TEST(NsLookupText, ForwardAndReverseForms)
+{
+    struct Case {
+        std::string entered;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"twin.lab", "Name: twin.lab\nAddresses: 192.0.2.20  192.0.2.21  \nAliases: twin.lab"},
+        {"alias.lab", "Name: real.lab\nAddresses: 203.0.113.10  \nAliases: alias.lab"},
+        {"192.0.2.1", "Address: 192.0.2.1\nName: gw.lab"},
+        {"192.0.2.9", "Address: 192.0.2.9\nName: "},
+        {"0.0.0.0", "Address: 0.0.0.0\nName: unable to resolve"},
+        {"255.255.255.255", "Address: 255.255.255.255\nName: unable to resolve"},
+        {"", "Address: \nName: unable to resolve"},
+        {"nobody.lab", "Address: nobody.lab\nName: unable to resolve"},
+        {"192.0.2.2", "Address: 192.0.2.2\nName: " + std::string(254, 'n')},
+        {"192.0.2.3", "Address: 192.0.2.3\nName: buffer too small"},
+        // The resolver gets the first 255 bytes; the lines repeat the whole text.
+        {std::string(300, 'a'), "Name: cut.lab\nAddresses: 198.51.100.7  \nAliases: " + std::string(300, 'a')},
+        {std::string(300, 'b'), "Address: " + std::string(300, 'b') + "\nName: unable to resolve"},
+    };
+    for (const auto& c : cases) {
+        const FakeResolver resolver = labResolver();
+        EXPECT_EQ(nsLookupText(c.entered, resolver), c.expected) << '"' << c.entered.substr(0, 40) << '"';
+        for (const auto& asked : resolver.askedNames)
+            EXPECT_LE(asked.size(), 255u);
+    }
+}
+
+TEST(NsLookupText, ADottedAddressIsNeverLookedUpByName)
+{
+    for (const char* dotted : {"192.0.2.1", "127.1", "0x7f.0.0.1", "0.0.0.0", "255.255.255.255"}) {
+        const FakeResolver resolver = labResolver();
+        nsLookupText(dotted, resolver);
+        EXPECT_TRUE(resolver.askedNames.empty()) << dotted;
+    }
+}
+
+// Only a name the hosts file answers: it causes no DNS query.
+TEST(SystemResolverHostEntry, OfficialNameAndAddressesFromTheHostsFile)
+{
+    const auto entry = platform::resolveHostEntry("localhost");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->officialName, "localhost");
+    ASSERT_FALSE(entry->addresses.empty());
+    EXPECT_EQ(entry->addresses.front(), ipv4(127, 0, 0, 1));
+}
+
+TEST(SystemResolverHostEntry, NumericTexts)
+{
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
+    const Case cases[] = {
+        {"192.0.2.5", true}, {"127.1", true},     {"0x7f.0.0.1", true}, {"255.255.255.255", true},
+        {"1234", true},      {"", false},         {"lab-gw", false},    {"192.0.2.256", false},
+        {"1.2.3.4.5", false}, {"192.0.2.5 ", true}, // inet_aton stops at a blank
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::isNumericIPv4(c.text), c.numeric) << '"' << c.text << '"';
+}
