@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/shell/AdapterCursor.h"
+#include "device/shell/HostResolution.h"
 
 #include <cstdint>
 #include <optional>
@@ -55,7 +56,7 @@ private:
     std::uint32_t roundTripTime_ = 0; // ms of the last reply
     EchoOptions options_;
     std::uint32_t replyAddress_ = 0;
-    std::uint32_t targetAddress_ = 0xFFFFFFFFu;
+    std::uint32_t targetAddress_ = kInvalidAddress;
 
     EchoHandle echoHandle_ = kInvalidEchoHandle;
 };
