@@ -16,6 +16,9 @@ public:
     virtual std::optional<std::uint32_t> firstIPv4(const std::string& name) const = 0;
     // The host name of an address, or nothing.
     virtual std::optional<std::string> nameOf(std::uint32_t address) const = 0;
+    // The official name and every address of a host, or nothing. A resolver that knows only
+    // first addresses answers with that one address under the asked name.
+    virtual std::optional<platform::HostEntry> hostEntry(const std::string& name) const;
 };
 
 // The system's resolver.
@@ -23,6 +26,7 @@ class SystemHostResolver final : public HostResolver {
 public:
     std::optional<std::uint32_t> firstIPv4(const std::string& name) const override;
     std::optional<std::string> nameOf(std::uint32_t address) const override;
+    std::optional<platform::HostEntry> hostEntry(const std::string& name) const override;
 };
 
 // The resolver in use: the system's, unless something else is installed.
@@ -32,6 +36,9 @@ void setHostResolver(const HostResolver* resolver);
 
 // No address: what inet_addr answers for text that names none.
 inline constexpr std::uint32_t kInvalidAddress = platform::kInAddrNone;
+
+// The host text as the resolver gets it: at most 255 bytes, cut where a character begins.
+std::string narrowedHostText(const std::string& text);
 
 // Host text (a name or dotted text) to an IPv4 address, the same way in every tool: the
 // resolver first, the text itself as dotted text second. kInvalidAddress when neither works.
