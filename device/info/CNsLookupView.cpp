@@ -64,5 +64,8 @@ void CNsLookupView::onLookup()
 int CNsLookupView::onLookupDone(const NsLookupJob& job)
 {
     result_->setText(QString::fromLocal8Bit(job.resultText));
-    return 0;
+    // The lookup is over once its text is shown: the next press starts the next one at once,
+    // however soon the worker gets to return.
+    run_.abandon();
+    return 1;
 }

@@ -14,5 +14,5 @@ struct NsLookupJob : JobControl {
 };
 
 // The lookup on the calling (worker) thread through the resolver in use; hands the text to the
-// window and sets the finished flag when the window took it.
+// window, which ends the run on taking it.
 void NsLookupThreadProc(NsLookupJob& job);

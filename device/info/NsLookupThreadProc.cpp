@@ -5,6 +5,5 @@
 void NsLookupThreadProc(NsLookupJob& job)
 {
     job.resultText = nsLookupText(job.enteredText, hostResolver());
-    if (job.tellWindow(WM_NSLOOKUP_DONE))
-        job.finished = 1;
+    job.tellWindow(WM_NSLOOKUP_DONE);
 }
