@@ -1,5 +1,7 @@
 #include "platform/Adapters.h"
 
+#include "platform/TextHelpers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -25,23 +27,9 @@ namespace {
 
 constexpr unsigned kRouteGatewayFlag = 0x0002; // RTF_GATEWAY
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::vector<std::string_view> fieldsOf(std::string_view line)
@@ -49,10 +37,10 @@ std::vector<std::string_view> fieldsOf(std::string_view line)
     std::vector<std::string_view> fields;
     std::size_t pos = 0;
     while (pos < line.size()) {
-        while (pos < line.size() && isBlank(line[pos]))
+        while (pos < line.size() && isWhiteSpace(line[pos]))
             ++pos;
         const std::size_t start = pos;
-        while (pos < line.size() && !isBlank(line[pos]))
+        while (pos < line.size() && !isWhiteSpace(line[pos]))
             ++pos;
         if (pos > start)
             fields.push_back(line.substr(start, pos - start));
@@ -76,7 +64,7 @@ std::vector<std::string_view> linesOf(std::string_view text)
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text, int base = 10)
 {
-    text = trimmed(text);
+    text = trimWhiteSpace(text);
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc{} || end != text.data() + text.size() || text.empty())
@@ -237,8 +225,7 @@ std::optional<Link> readLink(const fs::path& folder)
 
     if (auto alias = readText(folder / "ifalias")) {
         // The alias is free text; only the line end the kernel adds is not part of it.
-        while (!alias->empty() && (alias->back() == '\n' || alias->back() == '\r'))
-            alias->pop_back();
+        alias->resize(trimLineEnd(*alias).size());
         link.info.description = std::move(*alias);
     }
     return link;
@@ -272,7 +259,7 @@ unsigned linkTypeToInterfaceType(unsigned arphrd)
 
 std::vector<std::uint8_t> parseHardwareAddress(std::string_view text, std::size_t maxLength)
 {
-    text = trimmed(text);
+    text = trimWhiteSpace(text);
     std::vector<std::uint8_t> bytes;
     if (text.empty())
         return bytes;

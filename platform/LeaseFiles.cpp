@@ -1,5 +1,7 @@
 #include "platform/LeaseFiles.h"
 
+#include "platform/TextHelpers.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -7,21 +9,6 @@
 namespace platform {
 
 namespace {
-
-constexpr std::string_view kBlanks = " \t\n\r\v\f";
-
-bool isBlank(char c)
-{
-    return kBlanks.find(c) != std::string_view::npos;
-}
-
-std::string_view withoutBlanksAround(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 struct LeaseToken {
     std::string text;
@@ -39,7 +26,7 @@ std::vector<LeaseToken> leaseTokens(std::string_view text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
-        if (isBlank(c)) {
+        if (isWhiteSpace(c)) {
             ++pos;
         } else if (c == '#') {
             while (pos < text.size() && text[pos] != '\n')
@@ -59,7 +46,7 @@ std::vector<LeaseToken> leaseTokens(std::string_view text)
             tokens.push_back({std::move(word), false});
         } else {
             const std::size_t start = pos;
-            while (pos < text.size() && !isBlank(text[pos]) && text[pos] != ';' && text[pos] != '{'
+            while (pos < text.size() && !isWhiteSpace(text[pos]) && text[pos] != ';' && text[pos] != '{'
                    && text[pos] != '}' && text[pos] != '"' && text[pos] != '#')
                 ++pos;
             tokens.push_back({std::string(text.substr(start, pos - start)), false});
@@ -115,9 +102,9 @@ std::string parseNetworkdLease(std::string_view text)
     constexpr std::string_view key = "SERVER_ADDRESS=";
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = withoutBlanksAround(text.substr(0, end));
+        const std::string_view line = trimWhiteSpace(text.substr(0, end));
         if (line.starts_with(key))
-            return std::string(withoutBlanksAround(line.substr(key.size())));
+            return std::string(trimWhiteSpace(line.substr(key.size())));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return {};

@@ -1,5 +1,6 @@
 #include "setup/MemIniFile.h"
 
+#include "platform/TextHelpers.h"
 #include "setup/AsciiCase.h"
 #include "setup/SetupError.h"
 
@@ -9,22 +10,9 @@
 #include <cstring>
 #include <memory>
 
+using platform::trimSpaceAndControls;
+
 namespace {
-
-// Tabs and other control characters count as blanks, as in any text editor's idea of a blank line.
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Splits at CR LF, LF or a lone CR; a final line without an ending counts as a line.
 std::vector<std::string_view> splitLines(std::string_view text)
@@ -70,18 +58,21 @@ TMemIniFile::TMemIniFile(std::string_view text)
 {
     Section* current = nullptr;
     for (std::string_view rawLine : splitLines(text)) {
-        std::string_view line = trimmed(rawLine);
+        // Tabs and other control characters count as blanks, as in any text editor's idea of a
+        // blank line.
+        std::string_view line = trimSpaceAndControls(rawLine);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            sections_.push_back({std::string(trimmed(line.substr(1, line.size() - 2))), {}});
+            sections_.push_back({std::string(trimSpaceAndControls(line.substr(1, line.size() - 2))), {}});
             current = &sections_.back();
             continue;
         }
         std::size_t equals = line.find('=');
         if (current == nullptr || equals == std::string_view::npos)
             continue;
-        current->entries.emplace_back(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+        current->entries.emplace_back(trimSpaceAndControls(line.substr(0, equals)),
+                                      trimSpaceAndControls(line.substr(equals + 1)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "device/results/ResultListFile.h"
 
 #include "device/shell/LeadingNumber.h"
+#include "platform/TextHelpers.h"
 
 #include <array>
 #include <climits>
@@ -26,7 +27,7 @@ using Traits = std::streambuf::traits_type;
 // The characters that end a token, as the C library's "%s" conversion sees them.
 bool isBlank(Traits::int_type c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return platform::isWhiteSpace(Traits::to_char_type(c));
 }
 
 // Pulls tokens and line remainders from the file. Neither is cut at any length: a long host or

@@ -1,12 +1,14 @@
 #include "device/shell/LeadingNumber.h"
 
+#include "platform/TextHelpers.h"
+
 #include <climits>
 #include <cstdint>
 
 int leadingInt(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+    while (at < text.size() && platform::isWhiteSpace(text[at]))
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
