@@ -4,6 +4,8 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
+#include "device/info/CNsLookupView.h"
+#include "device/info/CProtocolStatView.h"
 #include "device/sessions/CTelnetView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
@@ -23,6 +25,10 @@ ToolFactory toolFactory(int commandId)
         return [](QWidget* owner) { return std::make_unique<CTraceRouteView>(owner); };
     case CommandId::Telnet:
         return [](QWidget* owner) { return std::make_unique<CTelnetView>(owner); };
+    case CommandId::NSLookup:
+        return [](QWidget* owner) { return std::make_unique<CNsLookupView>(owner); };
+    case CommandId::ProtocolStatistic:
+        return [](QWidget* owner) { return std::make_unique<CProtocolStatView>(owner); };
     default:
         return {};
     }
