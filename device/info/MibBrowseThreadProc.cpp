@@ -91,78 +91,141 @@ private:
         return End::Normal;
     }
 
+    // The walk's steps: each does its part and names the step after it.
+    enum class WalkStep { JudgeAnswer, MoveToNextGroup, ShowRowAndAskNext, AwaitAnswer, AwaitLastAnswer, Done };
+
+    struct Walk {
+        // Moves to a next group in a row, each without an answer that names an object.
+        int groupMoves = 0;
+        // Where a walk whose answer names nothing moves on from: at first the group asked for.
+        std::uint32_t group = 0;
+        // Whether answer_ holds the answer to the request last sent.
+        bool answered = true; // the probe's answer is the walk's first
+        std::optional<ObjectId> answeredId;
+        End end = End::Normal;
+    };
+
     End walk()
     {
-        int groupMoves = 0;
-        // Where a walk whose first answer names nothing moves on from: the group asked for.
-        std::uint32_t group = entered_.empty() ? 0 : entered_.front();
-        bool answered = true; // the probe's answer is the walk's first
-        for (;;) {
-            std::optional<ObjectId> answeredId;
-            if (answered) {
-                // A version 1 agent answers the end of its MIB with noSuchName, echoing the
-                // Object ID asked for: going on would ask for it forever.
-                if (answer_->errorStatus != 0)
-                    return End::Normal;
-                if (answer_->carriesObjectId())
-                    answeredId = snmp::decodeObjectId(answer_->binding->objectId);
-            }
-            if (answeredId) {
-                if (answeredId->size() > snmp::kMib2Prefix.size() && snmp::startsWith(*answeredId, snmp::kMib2Prefix)
-                    && (*answeredId)[snmp::kMib2Prefix.size()] > 0)
-                    group = (*answeredId)[snmp::kMib2Prefix.size()];
-                groupMoves = 0;
-            }
-            if (job_.stop.test())
-                return End::Stopped;
+        Walk walk;
+        walk.group = entered_.empty() ? 0 : entered_.front();
+        WalkStep step = WalkStep::JudgeAnswer;
+        while (step != WalkStep::Done)
+            step = takeStep(step, walk);
+        return walk.end;
+    }
 
-            bool lastAnswer = false;
-            bool sent = false;
-            if (!answeredId) {
-                if (++groupMoves == kGroupMovesBeforeGivingUp)
-                    return End::Normal;
-                ++group;
-                ObjectId next = snmp::kMib2Prefix;
-                next.push_back(group);
-                ask(snmp::kTagGetNextRequest, snmp::kFollowingRequestId, next);
-            } else {
-                // An agent that does not move forward would be asked the same forever; one
-                // that leaves MIB-II has nothing more that the row names could describe.
-                if (!std::lexicographical_compare(asked_.begin(), asked_.end(), answeredId->begin(), answeredId->end())
-                    || !snmp::startsWith(*answeredId, snmp::kMib2Prefix))
-                    return End::Normal;
-                job_.resultValueText = snmp::renderValue(answer_->binding->valueTag, answer_->binding->value);
-                job_.resultObjectIdText = snmp::formatDotted(*answeredId, snmp::kMib2Prefix.size());
-                if (job_.stop.test())
-                    return End::Stopped;
-                // The next request carries the answered Object ID byte for byte. It leaves
-                // before the row goes to the window, so the agent works on the next answer
-                // while the window takes this one.
-                askFollowing(answer_->binding->objectId, std::move(*answeredId));
-                send();
-                sent = true;
-                // A plain character prefix: 1.1 also takes 1.10.0 and 1.11.2.
-                if (job_.resultObjectIdText.starts_with(job_.objectIdText)) {
-                    if (!tell(WM_MIB_ROW))
-                        return End::Stopped;
-                    ++job_.rowCount;
-                } else {
-                    lastAnswer = true;
-                }
-            }
-            if (!sent)
-                send();
-
-            const Wait wait = awaitAnswer(groupMoves == 0 ? mib_timing::kAnswerWait : mib_timing::kProbeWait);
-            if (wait == Wait::Stopped)
-                return End::Stopped;
-            // The request after the last matching answer is still sent; its answer is not read.
-            if (lastAnswer)
-                return End::Normal;
-            if (wait == Wait::TimedOut && groupMoves == 0)
-                return fail(kServiceNotAvailable);
-            answered = wait == Wait::Answer;
+    WalkStep takeStep(WalkStep step, Walk& walk)
+    {
+        switch (step) {
+        case WalkStep::JudgeAnswer:
+            return judgeAnswer(walk);
+        case WalkStep::MoveToNextGroup:
+            return moveToNextGroup(walk);
+        case WalkStep::ShowRowAndAskNext:
+            return showRowAndAskNext(walk);
+        case WalkStep::AwaitAnswer:
+            return awaitWalkAnswer(walk);
+        case WalkStep::AwaitLastAnswer:
+            return awaitLastAnswer(walk);
+        case WalkStep::Done:
+            break;
         }
+        return WalkStep::Done;
+    }
+
+    static WalkStep endWalk(Walk& walk, End end)
+    {
+        walk.end = end;
+        return WalkStep::Done;
+    }
+
+    // What the last answer names decides the next request: the object after it, or the next group.
+    WalkStep judgeAnswer(Walk& walk)
+    {
+        walk.answeredId.reset();
+        if (walk.answered) {
+            // A version 1 agent answers the end of its MIB with noSuchName, echoing the
+            // Object ID asked for: going on would ask for it forever.
+            if (answer_->errorStatus != 0)
+                return endWalk(walk, End::Normal);
+            if (answer_->carriesObjectId())
+                walk.answeredId = snmp::decodeObjectId(answer_->binding->objectId);
+        }
+        if (walk.answeredId) {
+            const ObjectId& id = *walk.answeredId;
+            if (id.size() > snmp::kMib2Prefix.size() && snmp::startsWith(id, snmp::kMib2Prefix)
+                && id[snmp::kMib2Prefix.size()] > 0)
+                walk.group = id[snmp::kMib2Prefix.size()];
+            walk.groupMoves = 0;
+        }
+        if (job_.stop.test())
+            return endWalk(walk, End::Stopped);
+        return walk.answeredId ? WalkStep::ShowRowAndAskNext : WalkStep::MoveToNextGroup;
+    }
+
+    WalkStep moveToNextGroup(Walk& walk)
+    {
+        if (++walk.groupMoves == kGroupMovesBeforeGivingUp)
+            return endWalk(walk, End::Normal);
+        ++walk.group;
+        ObjectId next = snmp::kMib2Prefix;
+        next.push_back(walk.group);
+        ask(snmp::kTagGetNextRequest, snmp::kFollowingRequestId, next);
+        send();
+        return WalkStep::AwaitAnswer;
+    }
+
+    WalkStep showRowAndAskNext(Walk& walk)
+    {
+        ObjectId& answeredId = *walk.answeredId;
+        // An agent that does not move forward would be asked the same forever; one that leaves
+        // MIB-II has nothing more that the row names could describe.
+        if (!std::lexicographical_compare(asked_.begin(), asked_.end(), answeredId.begin(), answeredId.end())
+            || !snmp::startsWith(answeredId, snmp::kMib2Prefix))
+            return endWalk(walk, End::Normal);
+        job_.resultValueText = snmp::renderValue(answer_->binding->valueTag, answer_->binding->value);
+        job_.resultObjectIdText = snmp::formatDotted(answeredId, snmp::kMib2Prefix.size());
+        if (job_.stop.test())
+            return endWalk(walk, End::Stopped);
+        // The next request carries the answered Object ID byte for byte. It leaves before the
+        // row goes to the window, so the agent works on the next answer while the window takes
+        // this one.
+        askFollowing(answer_->binding->objectId, std::move(answeredId));
+        send();
+        // A plain character prefix: 1.1 also takes 1.10.0 and 1.11.2.
+        if (!job_.resultObjectIdText.starts_with(job_.objectIdText))
+            return WalkStep::AwaitLastAnswer;
+        if (!tell(WM_MIB_ROW))
+            return endWalk(walk, End::Stopped);
+        ++job_.rowCount;
+        return WalkStep::AwaitAnswer;
+    }
+
+    // An answer to an object's successor gets the full wait; a group move only a probe's.
+    static std::chrono::milliseconds walkWait(const Walk& walk)
+    {
+        return walk.groupMoves == 0 ? mib_timing::kAnswerWait : mib_timing::kProbeWait;
+    }
+
+    WalkStep awaitWalkAnswer(Walk& walk)
+    {
+        const Wait wait = awaitAnswer(walkWait(walk));
+        if (wait == Wait::Stopped)
+            return endWalk(walk, End::Stopped);
+        if (wait == Wait::TimedOut && walk.groupMoves == 0)
+            return endWalk(walk, fail(kServiceNotAvailable));
+        walk.answered = wait == Wait::Answer;
+        return WalkStep::JudgeAnswer;
+    }
+
+    // The request after the last matching answer is still sent and waited for; its answer is
+    // not read.
+    WalkStep awaitLastAnswer(Walk& walk)
+    {
+        if (awaitAnswer(walkWait(walk)) == Wait::Stopped)
+            return endWalk(walk, End::Stopped);
+        return endWalk(walk, End::Normal);
     }
 
     void ask(std::uint8_t pduTag, std::uint32_t requestId, const ObjectId& objectId)
