@@ -184,6 +184,20 @@ std::optional<std::uint32_t> countIPv4Addresses()
     return count;
 }
 
+// A TCP or UDP record: the counters, and the number of sockets in the protocol's socket list.
+template <typename Record>
+std::uint32_t readWithSocketCount(Record& record, Record (*from)(const SnmpCounters&), const char* socketList,
+                                  std::uint32_t Record::*socketCount)
+{
+    const auto counters = readSnmpCounters();
+    const auto sockets = countRowsOf(socketList, countSocketRows);
+    if (!counters || !sockets)
+        return kErrorNotSupported;
+    record = from(*counters);
+    record.*socketCount = *sockets;
+    return kNoError;
+}
+
 } // namespace
 
 SnmpCounters parseSnmpCounters(std::string_view text)
@@ -275,24 +289,12 @@ std::uint32_t GetIpStatistics(MibIpStats& record)
 
 std::uint32_t GetTcpStatistics(MibTcpStats& record)
 {
-    const auto counters = readSnmpCounters();
-    const auto connections = countRowsOf("/proc/net/tcp", countSocketRows);
-    if (!counters || !connections)
-        return kErrorNotSupported;
-    record = tcpStatsFrom(*counters);
-    record.dwNumConns = *connections;
-    return kNoError;
+    return readWithSocketCount(record, tcpStatsFrom, "/proc/net/tcp", &MibTcpStats::dwNumConns);
 }
 
 std::uint32_t GetUdpStatistics(MibUdpStats& record)
 {
-    const auto counters = readSnmpCounters();
-    const auto listeners = countRowsOf("/proc/net/udp", countSocketRows);
-    if (!counters || !listeners)
-        return kErrorNotSupported;
-    record = udpStatsFrom(*counters);
-    record.dwNumAddrs = *listeners;
-    return kNoError;
+    return readWithSocketCount(record, udpStatsFrom, "/proc/net/udp", &MibUdpStats::dwNumAddrs);
 }
 
 std::uint32_t GetIcmpStatistics(MibIcmp& record)

@@ -18,21 +18,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
-{
-    const std::uint8_t octets[4] = {a, b, c, d};
-    std::uint32_t value;
-    std::memcpy(&value, octets, sizeof value);
-    return value;
-}
 
 // Knows two names and one address; a lookup of "held.test" waits until the test releases it or
 // the run is stopped, as a real wait on the network wakes on the run's interrupt.
@@ -41,7 +32,7 @@ public:
     std::optional<std::uint32_t> firstIPv4(const std::string&) const override { return std::nullopt; }
     std::optional<std::string> nameOf(std::uint32_t address) const override
     {
-        if (address == ipv4(192, 0, 2, 1))
+        if (address == platform::inetAddr("192.0.2.1"))
             return "gw.test";
         return std::nullopt;
     }
@@ -55,12 +46,12 @@ public:
                 std::this_thread::sleep_for(1ms);
             holding = false;
             wokenByStop = !released;
-            return platform::HostEntry{"held.test", {ipv4(192, 0, 2, 99)}};
+            return platform::HostEntry{"held.test", {platform::inetAddr("192.0.2.99")}};
         }
         if (name == "twin.test")
-            return platform::HostEntry{"twin.test", {ipv4(192, 0, 2, 20), ipv4(192, 0, 2, 21)}};
+            return platform::HostEntry{"twin.test", {platform::inetAddr("192.0.2.20"), platform::inetAddr("192.0.2.21")}};
         if (name == "alias.test")
-            return platform::HostEntry{"real.test", {ipv4(203, 0, 113, 10)}};
+            return platform::HostEntry{"real.test", {platform::inetAddr("203.0.113.10")}};
         return std::nullopt;
     }
 

@@ -2,19 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <vector>
 
 namespace {
-
-std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
-{
-    const std::uint8_t octets[4] = {a, b, c, d};
-    std::uint32_t value;
-    std::memcpy(&value, octets, sizeof value);
-    return value;
-}
 
 // Answers like a system resolver would: a numeric text with itself, names from its tables.
 class FakeResolver final : public HostResolver {
@@ -47,14 +38,14 @@ FakeResolver labResolver()
 {
     FakeResolver resolver;
     resolver.entries = {
-        {"twin.lab", {"twin.lab", {ipv4(192, 0, 2, 20), ipv4(192, 0, 2, 21)}}},
-        {"alias.lab", {"real.lab", {ipv4(203, 0, 113, 10)}}},
-        {std::string(255, 'a'), {"cut.lab", {ipv4(198, 51, 100, 7)}}},
+        {"twin.lab", {"twin.lab", {platform::inetAddr("192.0.2.20"), platform::inetAddr("192.0.2.21")}}},
+        {"alias.lab", {"real.lab", {platform::inetAddr("203.0.113.10")}}},
+        {std::string(255, 'a'), {"cut.lab", {platform::inetAddr("198.51.100.7")}}},
     };
     resolver.names = {
-        {ipv4(192, 0, 2, 1), "gw.lab"},
-        {ipv4(192, 0, 2, 2), std::string(254, 'n')},
-        {ipv4(192, 0, 2, 3), std::string(255, 'n')},
+        {platform::inetAddr("192.0.2.1"), "gw.lab"},
+        {platform::inetAddr("192.0.2.2"), std::string(254, 'n')},
+        {platform::inetAddr("192.0.2.3"), std::string(255, 'n')},
     };
     return resolver;
 }
@@ -106,7 +97,7 @@ TEST(SystemResolverHostEntry, OfficialNameAndAddressesFromTheHostsFile)
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->officialName, "localhost");
     ASSERT_FALSE(entry->addresses.empty());
-    EXPECT_EQ(entry->addresses.front(), ipv4(127, 0, 0, 1));
+    EXPECT_EQ(entry->addresses.front(), platform::inetAddr("127.0.0.1"));
 }
 
 TEST(SystemResolverHostEntry, NumericTexts)
