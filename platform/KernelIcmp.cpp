@@ -4,25 +4,28 @@
 
 namespace platform {
 
+namespace {
+
+thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
+
+} // namespace
+
 bool KernelIcmp::openEcho()
 {
-    std::lock_guard lock(mutex_);
-    if (!socket_)
-        socket_ = IcmpEchoSocket::open();
-    return socket_ != nullptr;
+    if (!threadSocket)
+        threadSocket = IcmpEchoSocket::open();
+    return threadSocket != nullptr;
 }
 
 void KernelIcmp::closeEcho()
 {
-    std::lock_guard lock(mutex_);
-    socket_.reset();
+    threadSocket.reset();
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)
 {
-    std::lock_guard lock(mutex_);
     std::unique_ptr<IcmpEchoSocket> ownSocket;
-    IcmpEchoSocket* socket = socket_.get();
+    IcmpEchoSocket* socket = threadSocket.get();
     int openError = 0;
     if (!socket) {
         ownSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &openError);

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace platform {
 
-// The kernel's ICMP sockets and neighbour table as one echo service. One socket serves every
-// echo between openEcho and closeEcho; an echo outside that opens one for itself. Safe to call
-// from several threads: echoes take turns.
+// The kernel's ICMP sockets and neighbour table as one echo service. On each thread one socket
+// serves every echo between openEcho and closeEcho; an echo outside that opens one for itself.
+// Threads never share a socket, so probes of a sweep wait for their answers side by side.
 class KernelIcmp {
 public:
     // False when no socket of either kind can be opened.
@@ -21,10 +20,6 @@ public:
     IcmpOutcome echo(const IcmpProbe& probe);
     // See lookupHardwareAddress (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target);
-
-private:
-    std::mutex mutex_;
-    std::unique_ptr<IcmpEchoSocket> socket_;
 };
 
 } // namespace platform

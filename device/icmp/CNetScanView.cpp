@@ -18,6 +18,8 @@ constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
 constexpr int kEchoDataSize = 64;
+constexpr int kDefaultInFlight = 64;
+constexpr int kMostInFlight = 1024;
 
 // Four one-octet fields with a "." between each two.
 QHBoxLayout* addressRow(const std::array<QLineEdit*, 8>& octets, std::size_t firstField, QWidget* owner)
@@ -89,12 +91,30 @@ void CNetScanView::onStart()
         job->octetTexts[i] = octets_[i]->text().toStdString();
     list_->deleteAllRows();
     job_ = job;
-    startProbing(job, [raw = job.get()](int index) { return raw->hasStep(index); });
+    ScanJob& record = *job;
+    startPipelined(
+        job, probeLimitsFromSettings(kDefaultInFlight, kMostInFlight),
+        [&record](int index) {
+            if (!record.hasStep(index))
+                return false;
+            record.inFlight.add(index).address = record.currentAddress;
+            return true;
+        },
+        [&record](int index) {
+            ScanSlot& slot = record.inFlight.at(index);
+            CNetUtil netUtil; // each probe in flight has its own target and socket
+            slot.probe = probeEcho(netUtil, slot.address, kEchoDataSize, true);
+        },
+        [this, &record](int index) { return handOver(record, index); });
 }
 
-void CNetScanView::probe(int)
+ProbePipeline::Handed CNetScanView::handOver(ScanJob& job, int index)
 {
-    job_->probe = probeEcho(netUtil_, job_->currentAddress, kEchoDataSize, true);
+    const std::unique_ptr<ScanSlot> slot = job.inFlight.take(index);
+    job.currentAddress = slot->address;
+    // Rows show what one CNetUtil probing the addresses in turn would hold.
+    job.probe = inSequence(netUtil_, slot->probe);
+    return job.tellWindow(WM_PROBE_STEP) ? ProbePipeline::Handed::GoOn : ProbePipeline::Handed::Ended;
 }
 
 int CNetScanView::onProbeStep(int index)

@@ -31,7 +31,7 @@ public:
 
 private:
     void onStart();
-    void probe(int index) override;
+    ProbePipeline::Handed handOver(ScanJob& job, int index);
     int onProbeStep(int index) override;
 
     std::array<QLineEdit*, 8> octets_{};

@@ -48,6 +48,9 @@ public:
     std::uint32_t ReplyAddress() const { return replyAddress_; }
     // Forgets the last reply's address, so that a new run does not take it for an answer of its own.
     void ClearReplyAddress() { replyAddress_ = 0; }
+    // Takes over the result of an echo that another CNetUtil made, as EchoOnce would have kept it:
+    // a reply's round-trip time and address; nothing of an echo without reply.
+    void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress);
     std::uint32_t TargetAddress() const { return targetAddress_; }
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();

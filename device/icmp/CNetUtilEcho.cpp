@@ -105,3 +105,11 @@ std::string CNetUtil::TargetHardwareAddress()
         return {};
     return HexPairs(bytes, ':');
 }
+
+void CNetUtil::FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress)
+{
+    if (echoResult.empty() || echoResult == "down")
+        return;
+    roundTripTime_ = roundTripMs;
+    replyAddress_ = replyAddress;
+}

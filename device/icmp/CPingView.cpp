@@ -80,13 +80,10 @@ void CPingView::onStart()
     job->packetSize = packetSizeOfEntry(selectedPacketSizeEntry());
     list_->deleteAllRows();
     job_ = job;
-    startProbing(job, [raw = job.get()](int index) { return raw->hasStep(index); });
-}
-
-void CPingView::probe(int)
-{
     // The host is resolved again at every echo, as the user may watch a name move.
-    job_->probe = probeEcho(netUtil_, job_->hostText, job_->packetSize, true);
+    startProbing(
+        job, [raw = job.get()](int index) { return raw->hasStep(index); },
+        [this, raw = job.get()](int) { raw->probe = probeEcho(netUtil_, raw->hostText, raw->packetSize, true); });
 }
 
 int CPingView::onProbeStep(int index)

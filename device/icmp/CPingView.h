@@ -30,7 +30,6 @@ public:
 
 private:
     void onStart();
-    void probe(int index) override;
     int onProbeStep(int index) override;
     int selectedPacketSizeEntry() const;
 

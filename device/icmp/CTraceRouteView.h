@@ -31,7 +31,8 @@ public:
 private:
     void onStart();
     bool nextHop(TraceJob& job, int index);
-    void probe(int index) override;
+    static void probeHop(const TraceJob& job, TraceSlot& slot);
+    ProbePipeline::Handed handOver(TraceJob& job, int index);
     int onProbeStep(int index) override;
 
     QLineEdit* host_;

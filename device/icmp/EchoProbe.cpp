@@ -20,6 +20,15 @@ EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize
     return probe;
 }
 
+EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe)
+{
+    if (!probe.failure)
+        sequence.FollowEcho(probe.echoResult, probe.roundTripMs, probe.replyAddress);
+    probe.roundTripMs = sequence.RoundTripTime();
+    probe.replyAddress = sequence.ReplyAddress();
+    return probe;
+}
+
 std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,
                                       std::string (*roundTripText)(std::uint32_t))
 {

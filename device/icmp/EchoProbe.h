@@ -22,6 +22,10 @@ struct EchoProbe {
 
 EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress);
 
+// `probe`, made by a CNetUtil of its own, as `sequence` would have shown it had it made every
+// probe of the run in turn: no reply keeps the round-trip time and reply address of the last one.
+EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe);
+
 // The five columns of a Ping or Network Scan row for step `index`: count, host, hardware address
 // or "---", the round-trip time as `roundTripText` shows it, and the echo result.
 std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,

@@ -2,6 +2,7 @@
 
 #include "device/icmp/EchoProbe.h"
 #include "device/icmp/ProbeTargets.h"
+#include "device/shell/ProbePipeline.h"
 #include "device/shell/WorkerRun.h"
 
 #include <array>
@@ -11,11 +12,18 @@
 // What a Network Scan run shares with its worker. The worker computes the addresses and probes
 // them; the window only reads the current address and probe, which the worker writes before it
 // hands the step over and does not touch until the window has answered.
+// One address of the sweep while its probe is in flight.
+struct ScanSlot {
+    std::string address;
+    EchoProbe probe;
+};
+
 struct ScanJob : JobControl {
     // The octet fields as typed: first address octets 1 to 4, then last address octets 1 to 4.
     std::array<std::string, 8> octetTexts;
     std::string currentAddress;
     EchoProbe probe;
+    ProbeSlots<ScanSlot> inFlight;
 
     // Worker thread, before probe `index`: moves the sweep on and writes the address of that
     // probe; false once the block is done.

@@ -20,11 +20,26 @@ void CProbeToolWindow::stopWork()
     run_.stop();
 }
 
-bool CProbeToolWindow::startProbing(std::shared_ptr<JobControl> job, NextStep next)
+bool CProbeToolWindow::startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe)
 {
     JobControl& record = *job;
-    const auto started = run_.start(std::move(job), [this, &record, next = std::move(next)] {
-        runProbeSteps(record, next, [this](int index) { probe(index); });
+    const auto started = run_.start(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
+        runProbeSteps(record, next, probe);
+    });
+    if (started == WorkerRun::StartResult::Failed)
+        reject();
+    return started == WorkerRun::StartResult::Started;
+}
+
+bool CProbeToolWindow::startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits,
+                                      ProbePipeline::NextStep next, ProbePipeline::ProbeStep probe,
+                                      ProbePipeline::HandOver handOver)
+{
+    JobControl& record = *job;
+    const auto started = run_.start(std::move(job), [&record, limits, next = std::move(next),
+                                                     probe = std::move(probe), handOver = std::move(handOver)] {
+        if (ProbePipeline(record, limits).run(next, probe, handOver) != ProbePipeline::End::Ended)
+            record.finished = 1;
     });
     if (started == WorkerRun::StartResult::Failed)
         reject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/shell/CToolWindow.h"
+#include "device/shell/ProbePipeline.h"
 #include "device/shell/ProbeSteps.h"
 #include "device/shell/WorkerRun.h"
 
@@ -34,14 +35,18 @@ signals:
     void portScanRequested(const QString& host);
 
 protected:
-    // Worker thread: the waiting of step `index` (resolving, echo, lookups), its result left in
-    // the job record. Never touches a widget.
-    virtual void probe(int index) = 0;
-    // User-interface thread: shows the result of step `index`; 0 goes on, 1 ends the run.
+    // User-interface thread: shows the result of step `index` (WM_PROBE_STEP); 0 goes on, 1 ends
+    // the run.
     virtual int onProbeStep(int index) = 0;
-    // Start: runs the steps `next` gives over the fresh record `job`. False when a run is in
-    // progress; a worker that cannot be started closes the window.
-    bool startProbing(std::shared_ptr<JobControl> job, NextStep next);
+    // Start: runs the steps `next` gives over the fresh record `job`, one at a time; `probe` does
+    // each step's waiting on the worker (resolving, echo, lookups) and leaves its result in the
+    // record, never touching a widget. False when a run is in progress; a worker that cannot be
+    // started closes the window.
+    bool startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe);
+    // Start of a sweep whose probes are in flight together (ProbePipeline): a run over `job`
+    // that goes to its end, or that a hand-over finishes, sets the finished flag.
+    bool startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits, ProbePipeline::NextStep next,
+                        ProbePipeline::ProbeStep probe, ProbePipeline::HandOver handOver);
     // A step's failure path: the run ends with the step's answer 1 and Start works again.
     void abandonRun() { run_.abandon(); }
     void stopWork() override;

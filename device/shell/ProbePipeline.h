@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 
 // How many probes of a sweep may wait for their answers at once, and how far apart they are sent.
 struct ProbeLimits {
@@ -40,4 +43,35 @@ public:
 private:
     JobControl& job_;
     ProbeLimits limits_;
+};
+
+// The records of the steps of a pipelined run, one per step: made by the worker when it asks for
+// the step, filled on a helper thread, taken back by the worker when the step is handed over. A
+// record stays where it is while others come and go.
+template <class Slot>
+class ProbeSlots {
+public:
+    Slot& add(int index)
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = slots_[index];
+        slot = std::make_unique<Slot>();
+        return *slot;
+    }
+    Slot& at(int index)
+    {
+        std::lock_guard lock(mutex_);
+        return *slots_.at(index);
+    }
+    std::unique_ptr<Slot> take(int index)
+    {
+        std::lock_guard lock(mutex_);
+        auto slot = std::move(slots_.at(index));
+        slots_.erase(index);
+        return slot;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::unique_ptr<Slot>> slots_;
 };

@@ -4,6 +4,7 @@
 // in front of them, names known to a fake resolver. Nothing here sends a packet or asks DNS.
 #include "device/icmp/IcmpPlatform.h"
 #include "device/shell/HostResolution.h"
+#include "platform/Interrupt.h"
 #include "platform/Resolver.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,16 +35,22 @@ public:
         std::vector<std::uint8_t> hardwareAddress; // empty: off-link
         bool answers = true;
         std::uint32_t roundTripMs = 3;
+        // How long its answer takes to come (the run's Stop cuts it short), so that probes in
+        // flight together settle out of order.
+        std::chrono::milliseconds delay{0};
     };
 
     bool openEcho() override { return canOpen; }
 
+    // Probes of a sweep come from several threads at once.
     EchoAnswer echo(const EchoAttempt& attempt) override
     {
-        attempts.push_back(attempt);
+        {
+            std::lock_guard lock(attemptsMutex_);
+            attempts.push_back(attempt);
+        }
         if (onEcho)
             onEcho(attempt);
-        EchoAnswer answer;
         // With a TTL, routers in front of the destination answer with time exceeded in turn.
         const auto route = routes.find(attempt.destination);
         if (attempt.ttl != 0 && route != routes.end() && static_cast<std::size_t>(attempt.ttl) <= route->second.size())
@@ -60,6 +70,7 @@ public:
         hosts[ipv4(dotted)] = Host{std::move(mac), true, roundTripMs};
     }
     void addSilentHost(const std::string& dotted) { hosts[ipv4(dotted)] = Host{{}, false, 0}; }
+    void setDelay(const std::string& dotted, std::chrono::milliseconds delay) { hosts[ipv4(dotted)].delay = delay; }
     // Routers (by address, "" for one that never answers) in front of `destination`.
     void addRoute(const std::string& destination, const std::vector<std::string>& routers)
     {
@@ -72,14 +83,26 @@ public:
     bool canOpen = true;
     std::map<std::uint32_t, Host> hosts;
     std::map<std::uint32_t, std::vector<std::uint32_t>> routes;
-    std::vector<EchoAttempt> attempts;
+    std::vector<EchoAttempt> attempts; // read them once the run is over
     std::function<void(const EchoAttempt&)> onEcho;
 
 private:
+    static void waitOrStop(std::chrono::milliseconds delay)
+    {
+        const auto until = std::chrono::steady_clock::now() + delay;
+        const platform::Interrupt* interrupt = platform::currentInterrupt();
+        while (std::chrono::steady_clock::now() < until && !(interrupt && interrupt->raised()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::mutex attemptsMutex_;
+
     EchoAnswer fromNode(std::uint32_t node, EchoAnswer::Kind kind, const EchoAttempt& attempt) const
     {
         EchoAnswer answer;
         const auto host = hosts.find(node);
+        if (host != hosts.end())
+            waitOrStop(host->second.delay);
         if (node == 0 || host == hosts.end() || !host->second.answers)
             return answer; // timed out
         answer.kind = kind;

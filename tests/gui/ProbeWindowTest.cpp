@@ -69,13 +69,12 @@ private:
             return;
         const int limit = count_->text().toInt();
         list_->deleteAllRows();
-        startProbing(std::make_shared<JobControl>(), [limit](int index) { return index < limit; });
-    }
-
-    void probe(int) override
-    {
-        pollfd wake{platform::currentInterrupt()->descriptor(), POLLIN, 0};
-        ::poll(&wake, 1, static_cast<int>(probeTime.count()));
+        startProbing(
+            std::make_shared<JobControl>(), [limit](int index) { return index < limit; },
+            [this](int) {
+                pollfd wake{platform::currentInterrupt()->descriptor(), POLLIN, 0};
+                ::poll(&wake, 1, static_cast<int>(probeTime.count()));
+            });
     }
 
     int onProbeStep(int index) override

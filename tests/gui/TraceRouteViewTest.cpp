@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -83,10 +84,14 @@ TEST_F(TraceRouteViewTest, OneRowPerHopEndingAtTheDestination)
     EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", " 1", "lab-gw [192.0.2.1]"}));
     EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", " 2", "198.51.100.2"})) << "no name: the address alone";
     EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", " 5", "lab-far [203.0.113.10]"}));
-    ASSERT_EQ(network.attempts.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const EchoAttempt& attempt = network.attempts[i];
-        EXPECT_EQ(attempt.ttl, i + 1);
+    // Later hops may have been in flight when the destination answered; their rows never show.
+    ASSERT_GE(network.attempts.size(), 3u);
+    std::vector<int> ttls;
+    for (const EchoAttempt& attempt : network.attempts)
+        ttls.push_back(attempt.ttl);
+    std::sort(ttls.begin(), ttls.end());
+    EXPECT_EQ(std::vector<int>(ttls.begin(), ttls.begin() + 3), (std::vector<int>{1, 2, 3}));
+    for (const EchoAttempt& attempt : network.attempts) {
         EXPECT_EQ(attempt.flags, 7);
         EXPECT_EQ(attempt.tos, 0);
         EXPECT_TRUE(attempt.options.empty());

@@ -2,7 +2,6 @@
 #include "device/icmp/PingJob.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/icmp/ScanJob.h"
-#include "device/icmp/TraceJob.h"
 
 #include <gtest/gtest.h>
 
@@ -119,29 +118,28 @@ TEST(Progress, StepsByTenAndStartsOverPastTheMaximum)
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
 }
 
-TEST(TraceJob, EndRules)
+TEST(TraceSendsHop, EndRules)
 {
     constexpr std::uint32_t kDestination = 0x0A007ECB; // 203.126.0.10 in network order
-    TraceJob job;
-    job.maxHops = 3;
-    EXPECT_FALSE(job.hasStep(0)) << "no destination, nothing to trace";
-
-    job.destination = kDestination;
-    ASSERT_TRUE(job.hasStep(0));
-    EXPECT_EQ(job.hop.load(), 1);
-    job.lastReply = 0x0100A8C0;
-    ASSERT_TRUE(job.hasStep(1));
-    EXPECT_EQ(job.hop.load(), 2);
-    ASSERT_TRUE(job.hasStep(2));
-    EXPECT_FALSE(job.hasStep(3)) << "past Max Hops";
-
-    job.lastReply = kDestination;
-    EXPECT_FALSE(job.hasStep(1)) << "the destination answered";
-
-    TraceJob none;
-    none.destination = kDestination;
-    none.maxHops = 0;
-    EXPECT_FALSE(none.hasStep(0));
+    constexpr std::uint32_t kRouter = 0x0100A8C0;
+    const struct {
+        const char* name;
+        int hop;
+        int maxHops;
+        std::uint32_t destination;
+        std::uint32_t lastReply;
+        bool sent;
+    } cases[] = {
+        {"no destination, nothing to trace", 1, 3, 0, 0, false},
+        {"the first hop", 1, 3, kDestination, 0, true},
+        {"a router answered the hop before", 2, 3, kDestination, kRouter, true},
+        {"the last hop Max Hops allows", 3, 3, kDestination, kRouter, true},
+        {"past Max Hops", 4, 3, kDestination, kRouter, false},
+        {"the destination answered", 2, 3, kDestination, kDestination, false},
+        {"Max Hops 0", 1, 0, kDestination, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(traceSendsHop(c.hop, c.maxHops, c.destination, c.lastReply), c.sent) << c.name;
 }
 
 TEST(RowTexts, CountsHardwareAddressesAndRoundTrips)
