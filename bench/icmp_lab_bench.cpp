@@ -7,8 +7,8 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/IcmpPlatform.h"
 #include "device/shell/CReportList.h"
-#include "device/shell/UserDialogs.h"
-#include "tests/lab/LabGuard.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,19 +34,6 @@ constexpr const char* kSilentBlock[8] = {"203", "0", "113", "50", "203", "0", "1
 constexpr int kSilentAddresses = 8;
 constexpr double kSilentFloorMs = kSilentAddresses * 500.0;
 
-// Messages would mean a run went wrong; they are kept to say so instead of a figure.
-class QuietDialogs final : public UserDialogs {
-public:
-    MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon, MessageButtons) override
-    {
-        messages.push_back(caption + " " + text);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::vector<std::string> messages;
-};
-
 // The kernel's ICMP service, keeping the exact round-trip time of every reply.
 class MeasuringPlatform final : public IcmpPlatform {
 public:
@@ -68,20 +55,10 @@ private:
     IcmpPlatform& real_;
 };
 
-template <typename Control>
-Control* control(QWidget* window, int controlId)
-{
-    for (Control* child : window->findChildren<Control*>()) {
-        if (child->property("controlId").toInt() == controlId)
-            return child;
-    }
-    return nullptr;
-}
-
 template <typename Window>
 bool runToEnd(Window& window, int startId, int limitMs)
 {
-    control<QPushButton>(&window, startId)->click();
+    WindowDriver(window).control<QPushButton>(startId)->click();
     const bool ended = QTest::qWaitFor([&] { return !window.run().isRunning(); }, limitMs);
     QApplication::processEvents();
     return ended;
@@ -106,22 +83,22 @@ double iputilsMeanMs(const char* target, int count)
     return mean;
 }
 
-bool echoOverhead(QuietDialogs& dialogs)
+bool echoOverhead(const RecordingUserDialogs& dialogs)
 {
     MeasuringPlatform measuring(icmpPlatform());
     setIcmpPlatform(&measuring);
     CPingView window;
     window.show();
-    control<QLineEdit>(&window, CPingView::kHostId)->setText(QString::fromLatin1(kEchoTarget));
+    WindowDriver(window).control<QLineEdit>(CPingView::kHostId)->setText(QString::fromLatin1(kEchoTarget));
     // One echo first, so that the host's hardware address is known before anything is measured.
-    control<QLineEdit>(&window, CPingView::kRepliesId)->setText(QStringLiteral("1"));
+    WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId)->setText(QStringLiteral("1"));
     runToEnd(window, CPingView::kStartId, 10000);
     measuring.replyMicroseconds.clear();
 
-    control<QLineEdit>(&window, CPingView::kRepliesId)->setText(QString::number(kEchoes));
+    WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId)->setText(QString::number(kEchoes));
     const bool ended = runToEnd(window, CPingView::kStartId, 60000);
     setIcmpPlatform(nullptr);
-    const auto* list = control<CReportList>(&window, CPingView::kListId);
+    const auto* list = WindowDriver(window).control<CReportList>(CPingView::kListId);
     if (!ended || list->rowCount() != kEchoes || measuring.replyMicroseconds.size() != kEchoes || !dialogs.messages.empty()) {
         std::fprintf(stderr, "icmp-echo: the Ping run did not give %d replies\n", kEchoes);
         return false;
@@ -147,16 +124,16 @@ bool echoOverhead(QuietDialogs& dialogs)
     return true;
 }
 
-bool sweepFloor(QuietDialogs& dialogs)
+bool sweepFloor(const RecordingUserDialogs& dialogs)
 {
     CNetScanView window;
     window.show();
     for (std::size_t i = 0; i < 8; ++i)
-        control<QLineEdit>(&window, CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(kSilentBlock[i]));
+        WindowDriver(window).control<QLineEdit>(CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(kSilentBlock[i]));
     const auto start = Clock::now();
     const bool ended = runToEnd(window, CNetScanView::kStartId, 60000);
     const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const auto* list = control<CReportList>(&window, CNetScanView::kListId);
+    const auto* list = WindowDriver(window).control<CReportList>(CNetScanView::kListId);
     bool allDown = list->rowCount() == kSilentAddresses;
     for (int row = 0; row < list->rowCount(); ++row)
         allDown = allDown && list->rowTexts(row).value(4) == QStringLiteral("down");
@@ -185,10 +162,9 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    QuietDialogs dialogs;
-    setUserDialogs(&dialogs);
+    // Messages would mean a run went wrong; they are kept to say so instead of a figure.
+    RecordingUserDialogs dialogs;
     const bool echoed = echoOverhead(dialogs);
     const bool swept = sweepFloor(dialogs);
-    setUserDialogs(nullptr);
     return echoed && swept ? 0 : 1;
 }

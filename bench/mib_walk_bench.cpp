@@ -8,7 +8,8 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
 #include "device/shell/CReportList.h"
-#include "tests/lab/LabGuard.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -117,12 +118,9 @@ Walk walkWithWindow(const std::string& agent)
 {
     CMibBrowserView window;
     window.show();
-    window.findChildren<QLineEdit*>().at(0)->setText(QString::fromStdString(agent)); // host, the first field
-    QPushButton* browse = nullptr;
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->property("controlId").toInt() == CMibBrowserView::kBrowseId)
-            browse = button;
-    }
+    const WindowDriver driver(window);
+    driver.setText(CMibBrowserView::kHostId, QString::fromStdString(agent));
+    auto* browse = driver.control<QPushButton>(CMibBrowserView::kBrowseId);
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {

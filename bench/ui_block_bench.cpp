@@ -18,8 +18,9 @@
 #include "device/sessions/CTelnetView.h"
 #include "device/sessions/TelnetTexts.h"
 #include "device/shell/CommandIds.h"
-#include "tests/lab/LabCommand.h"
-#include "tests/lab/LabGuard.h"
+#include "tests/support/LabCommand.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,18 +143,10 @@ std::optional<Hold> measure(const RunHandle& run, std::chrono::milliseconds wait
     return hold;
 }
 
-template <typename Control>
-Control* control(QWidget& window, int controlId)
-{
-    const auto all = window.findChildren<Control*>();
-    const auto found = std::find_if(all.begin(), all.end(),
-                                    [&](Control* each) { return each->property("controlId").toInt() == controlId; });
-    return found == all.end() ? nullptr : *found;
-}
 
 void setField(QWidget& window, int controlId, const char* text)
 {
-    control<QLineEdit>(window, controlId)->setText(QString::fromLatin1(text));
+    WindowDriver(window).control<QLineEdit>(controlId)->setText(QString::fromLatin1(text));
 }
 
 using FieldTexts = std::vector<std::pair<int, const char*>>;
@@ -168,8 +161,8 @@ std::optional<Hold> buttonRun(const FieldTexts& fields, int startId, int stopId,
     window.show();
     for (const auto& [controlId, text] : fields)
         setField(window, controlId, text);
-    return measure({[&] { control<QPushButton>(window, startId)->click(); }, [&] { return window.run().isRunning(); },
-                    [&] { control<QPushButton>(window, stopId)->click(); }, [&] { return !window.run().isRunning(); }},
+    return measure({[&] { WindowDriver(window).control<QPushButton>(startId)->click(); }, [&] { return window.run().isRunning(); },
+                    [&] { WindowDriver(window).control<QPushButton>(stopId)->click(); }, [&] { return !window.run().isRunning(); }},
                    waitBeforeStop);
 }
 

@@ -3,7 +3,7 @@
 #include "device/shell/CStartView.h"
 #include "device/shell/CommandIds.h"
 #include "device/app/ToolCatalog.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,7 +170,7 @@ TEST(StartView, PaintsOnlyTheHeadingWhenTheListCannotBeRead)
 
 TEST(SondelApp, RefusesToStartWithoutSockets)
 {
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+    RecordingUserDialogs dialogs;
     dialogs.reset();
     setenv("SONDEL_SIMULATE_SOCKET_FAILURE", "1", 1);
     CSondelApp app;

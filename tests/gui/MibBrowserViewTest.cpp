@@ -1,13 +1,14 @@
 // The MIB browser against an agent of the test's own on 127.0.0.1: what it asks, what it shows,
 // how runs end and how Stop answers.
 #include "device/info/CMibBrowserView.h"
+#include "tests/support/TempFolder.h"
 #include "device/info/SnmpMessage.h"
 #include "device/app/CMainFrame.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/gui/MibEventLoopWait.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/gui/MibFakeAgent.h"
 #include "tests/unit/SnmpTestBytes.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -79,9 +79,6 @@ class MibBrowser : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Another test may have put other stand-ins in their place.
-        RecordingUserDialogs::installForTests();
-        RecordingUserDialogs::instance().reset();
         setHostResolver(&resolver);
         // A small MIB-II: the system group, a table row with an arc of 200, an address, a counter.
         agent.setText("1.1.0", "Linux 6.1");
@@ -142,8 +139,9 @@ protected:
         return all;
     }
 
-    std::vector<RecordingUserDialogs::Message>& messages() { return RecordingUserDialogs::instance().messages; }
+    std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
+    RecordingUserDialogs dialogs;
     OneNameResolver resolver;
     MibFakeAgent agent;
     CMibBrowserView window;
@@ -542,10 +540,9 @@ TEST_F(MibBrowser, SaveLoadSaveOfAWalkGivesTheSameBytes)
     const Rows walked = rows();
     ASSERT_FALSE(walked.empty());
 
-    QTemporaryDir folder;
-    const std::string first = folder.filePath(QStringLiteral("first.mbs")).toStdString();
-    const std::string second = folder.filePath(QStringLiteral("second.mbs")).toStdString();
-    auto& dialogs = RecordingUserDialogs::instance();
+    TempFolder folder;
+    const std::string first = folder.file("first.mbs");
+    const std::string second = folder.file("second.mbs");
     dialogs.fileAnswers = {first, first, second};
     window.commandAction(CommandId::Save)->trigger();
     window.commandAction(CommandId::Load)->trigger();
@@ -573,10 +570,10 @@ TEST_F(MibBrowser, ALineBreakInATextValueShowsAsOneBlankThroughSaveAndLoad)
     expected[0].second = "Linux lab kernel 6.1 build 7\t(tab)";
     EXPECT_EQ(rows(), expected);
 
-    QTemporaryDir folder;
-    const std::string first = folder.filePath(QStringLiteral("first.mbs")).toStdString();
-    const std::string second = folder.filePath(QStringLiteral("second.mbs")).toStdString();
-    RecordingUserDialogs::instance().fileAnswers = {first, first, second};
+    TempFolder folder;
+    const std::string first = folder.file("first.mbs");
+    const std::string second = folder.file("second.mbs");
+    dialogs.fileAnswers = {first, first, second};
     window.commandAction(CommandId::Save)->trigger();
     window.commandAction(CommandId::Load)->trigger();
     EXPECT_EQ(rows(), expected) << "one row a line, as saved";

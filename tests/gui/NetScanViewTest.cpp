@@ -1,15 +1,15 @@
 // The Network Scan window over a made-up network: its octet fields, its sweep, its progress bar
 // and its rows.
 #include "device/icmp/CNetScanView.h"
+#include "tests/support/TempFolder.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fstream>
@@ -170,8 +170,8 @@ TEST_F(NetScanViewTest, ProgressStepsByTenAndStartsOver)
 TEST_F(NetScanViewTest, SaveAndLoadTheList)
 {
     sweep({"192", "0", "2", "1", "192", "0", "2", "3"});
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("scan.nts").toStdString();
+    TempFolder dir;
+    const std::string path = dir.file("scan.nts");
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);

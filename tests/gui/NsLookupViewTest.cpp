@@ -4,7 +4,7 @@
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
 #include "platform/Interrupt.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +89,7 @@ protected:
         return result()->text();
     }
 
+    RecordingUserDialogs dialogs;
     LabResolver resolver;
     CNsLookupView window;
 };
@@ -130,7 +131,7 @@ TEST_F(NsLookupWindow, EachPressShowsItsOwnAnswerInPlaceOfTheLast)
     };
     for (const auto& c : cases)
         EXPECT_EQ(lookUp(QString::fromLatin1(c.entered)).toStdString(), c.shown) << c.entered;
-    EXPECT_TRUE(RecordingUserDialogs::instance().messages.empty()) << "never a message box";
+    EXPECT_TRUE(dialogs.messages.empty()) << "never a message box";
 }
 
 TEST_F(NsLookupWindow, AWaitingLookupHoldsNeitherTheWindowNorFinish)

@@ -1,5 +1,6 @@
 // The Ping window over a made-up network: its controls, its run and its rows.
 #include "device/icmp/CNetScanView.h"
+#include "tests/support/TempFolder.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
@@ -7,7 +8,7 @@
 #include "device/shell/CommandIds.h"
 #include "device/app/ToolCatalog.h"
 #include "platform/SoftInputPanel.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -227,8 +227,8 @@ TEST_F(PingViewTest, StartDuringARunChangesNothingAndStopEndsIt)
 TEST_F(PingViewTest, SaveAndLoadTheList)
 {
     ping(QStringLiteral("lab-host1"), QStringLiteral("2"));
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("ping.ics").toStdString();
+    TempFolder dir;
+    const std::string path = dir.file("ping.ics");
     list()->insertRow(2, {"3", "lab-host1", "---", " 4", "down"});
 
     dialogs.fileAnswers.push_back(path);

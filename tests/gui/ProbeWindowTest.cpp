@@ -1,19 +1,19 @@
 // The stepped run, the command bar and the result list of a tool window, proven with a small
 // probing window whose probe only waits a little and adds a row.
 #include "device/results/ResultListCommands.h"
+#include "tests/support/TempFolder.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CToolWindow.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/CProbeToolWindow.h"
 #include "platform/SoftInputPanel.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -243,10 +243,8 @@ TEST(ToolWindow, EditFieldsRaiseAndLowerTheSoftInputPanel)
 
 class ResultListCommandsTest : public ::testing::Test {
 protected:
-    void SetUp() override { RecordingUserDialogs::instance().reset(); }
-    void TearDown() override { RecordingUserDialogs::instance().reset(); }
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
-    QTemporaryDir dir;
+    RecordingUserDialogs dialogs;
+    TempFolder dir;
 };
 
 TEST_F(ResultListCommandsTest, SaveThenLoadGivesTheSameRows)
@@ -256,7 +254,7 @@ TEST_F(ResultListCommandsTest, SaveThenLoadGivesTheSameRows)
                                      {"2", "lab-host1", "---", " 5", "down"}};
     for (const QStringList& row : rows)
         window.list()->insertRow(window.list()->rowCount(), row);
-    const std::string path = dir.filePath("list.ics").toStdString();
+    const std::string path = dir.file("list.ics");
 
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
@@ -290,7 +288,7 @@ TEST_F(ResultListCommandsTest, CancelledLoadKeepsTheRows)
 TEST_F(ResultListCommandsTest, LoadPlacesNumberedRowsByTheirCount)
 {
     TestProbeWindow window;
-    const std::string path = dir.filePath("out-of-order.ics").toStdString();
+    const std::string path = dir.file("out-of-order.ics");
     std::ofstream(path) << "2 b 00:01:02:03:04:05 1 64\n1 a --- 0 down\n";
     window.list()->insertRow(0, {"9", "old"});
     dialogs.fileAnswers.push_back(path);

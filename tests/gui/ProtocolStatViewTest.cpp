@@ -1,14 +1,14 @@
 // The Protocol Statistic window on this machine's own counters: its controls, the rows of each
 // protocol, and its list saved and loaded as a ".prs" file.
 #include "device/info/CProtocolStatView.h"
+#include "tests/support/TempFolder.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,8 +25,6 @@ class ProtocolStatWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RecordingUserDialogs::installForTests();
-        RecordingUserDialogs::instance().reset();
         window.show();
     }
     void TearDown() override { window.close(); }
@@ -36,16 +34,17 @@ protected:
 
     void saveTo(const std::string& path)
     {
-        RecordingUserDialogs::instance().fileAnswers.push_back(path);
+        dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Save)->trigger();
     }
     void loadFrom(const std::string& path)
     {
-        RecordingUserDialogs::instance().fileAnswers.push_back(path);
+        dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Load)->trigger();
     }
 
-    QTemporaryDir folder;
+    RecordingUserDialogs dialogs;
+    TempFolder folder;
     CProtocolStatView window;
 };
 
@@ -122,7 +121,7 @@ TEST_F(ProtocolStatWindow, SavedTcpRowsLoadBackTheSame)
     radio(CProtocolStatView::kTcpId)->click();
     const auto shown = list().allRows();
     ASSERT_EQ(shown.size(), 15);
-    const std::string path = folder.filePath(QStringLiteral("tcp.prs")).toStdString();
+    const std::string path = folder.file("tcp.prs");
     saveTo(path);
 
     const std::string text = fileText(path);
@@ -136,8 +135,8 @@ TEST_F(ProtocolStatWindow, SavedTcpRowsLoadBackTheSame)
     EXPECT_EQ(window.shownProtocol(), ShownProtocol::Udp) << "loading changes no radio button";
     EXPECT_TRUE(radio(CProtocolStatView::kUdpId)->isChecked());
 
-    ASSERT_EQ(RecordingUserDialogs::instance().fileRequests.size(), 2u);
-    for (const auto& request : RecordingUserDialogs::instance().fileRequests) {
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    for (const auto& request : dialogs.fileRequests) {
         EXPECT_EQ(request.filter, "Protokol Statistic (*.prs)|*.prs||");
         EXPECT_EQ(request.defaultExtension, "prs");
         EXPECT_EQ(request.initialName, "*.prs");
@@ -146,7 +145,7 @@ TEST_F(ProtocolStatWindow, SavedTcpRowsLoadBackTheSame)
 
 TEST_F(ProtocolStatWindow, SavingBeforeAnyProtocolWritesAnEmptyFile)
 {
-    const std::string path = folder.filePath(QStringLiteral("empty.prs")).toStdString();
+    const std::string path = folder.file("empty.prs");
     saveTo(path);
     std::ifstream written(path, std::ios::binary);
     ASSERT_TRUE(written.good()) << "no file was written";

@@ -4,7 +4,7 @@
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

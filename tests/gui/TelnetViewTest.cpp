@@ -8,8 +8,8 @@
 #include "device/app/CMainFrame.h"
 #include "device/shell/CommandIds.h"
 #include "platform/TcpConnection.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/gui/PaintedTexts.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/PaintedTexts.h"
 #include "tests/gui/TelnetTestPeer.h"
 
 #include <QAction>
@@ -40,13 +40,6 @@ std::string option(int value)
 
 class TelnetViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // Another test of the same binary may have put its own dialogs in and taken them out.
-        RecordingUserDialogs::installForTests();
-        RecordingUserDialogs::instance().reset();
-    }
-    void TearDown() override { RecordingUserDialogs::instance().reset(); }
 
     static QLabel* statusLine(QWidget* window)
     {
@@ -73,7 +66,7 @@ protected:
         return QTest::qWaitFor([&] { return peer.received() == bytes; }, 5000);
     }
 
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+    RecordingUserDialogs dialogs;
 };
 
 TEST_F(TelnetViewTest, PresetHostAndPortConnectWithoutTheDialog)
@@ -303,8 +296,7 @@ TEST_F(TelnetViewTest, LargeTextShowsExactlyWhatTheRulesGive)
 
 TEST(TelnetMenu, TheMenuItemOpensTheTelnetWindowWithItsDialog)
 {
-    RecordingUserDialogs::installForTests();
-    RecordingUserDialogs::instance().reset();
+    RecordingUserDialogs dialogs;
     CMainFrame frame;
     frame.show();
     int dialogOwnerTemplate = 0;

@@ -7,7 +7,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +59,6 @@ protected:
     void SetUp() override
     {
         FakeNetworkTest::SetUp();
-        RecordingUserDialogs::installForTests();
         network.addHost("192.0.2.20", {0x02, 0x00, 0x00, 0x00, 0x00, 0x14}, 1);
         resolver.add("127.0.0.1", "127.0.0.1");
     }

@@ -1,13 +1,13 @@
 // The Trace Route window over a made-up network of two routers and a far host.
 #include "device/icmp/CTraceRouteView.h"
+#include "tests/support/TempFolder.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -164,8 +164,8 @@ TEST_F(TraceRouteViewTest, SaveAndLoadTheList)
 {
     network.addRoute("203.0.113.10", {"192.0.2.1", ""});
     trace(QStringLiteral("lab-far"));
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("trace.tcr").toStdString();
+    TempFolder dir;
+    const std::string path = dir.file("trace.tcr");
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);

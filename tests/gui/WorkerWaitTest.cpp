@@ -9,9 +9,9 @@
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "platform/Interrupt.h"
-#include "tests/gui/MibEventLoopWait.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/gui/MibFakeAgent.h"
-#include "tests/gui/PingFakeNetwork.h"
+#include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
 #include <QLabel>
@@ -152,7 +152,6 @@ protected:
     void SetUp() override
     {
         FakeNetworkTest::SetUp();
-        RecordingUserDialogs::installForTests();
         network.addHost("192.0.2.1", {}, 1);
         network.addHost("192.0.2.20", {0x02, 0x00, 0x00, 0x00, 0x00, 0x14}, 1);
         network.addHost("203.0.113.10", {}, 5);
@@ -188,7 +187,7 @@ TEST_F(WorkerWait, IcmpToolsKeepAnsweringWhileAnEchoWaitsAndEndAtOnce)
 
 TEST(WorkerWaitMib, TheMibBrowserKeepsAnsweringWhileTheAgentIsSilentAndEndsAtOnce)
 {
-    RecordingUserDialogs::installForTests();
+    RecordingUserDialogs dialogs;
     for (const Ending ending : {Ending::Stop, Ending::Close}) {
         const std::string name = std::string("MIB Browser, ") + endingName(ending);
         MibFakeAgent agent;
@@ -224,8 +223,7 @@ TEST(WorkerWaitMib, TheMibBrowserKeepsAnsweringWhileTheAgentIsSilentAndEndsAtOnc
 
 TEST(WorkerWaitTelnet, ClosingTheTelnetWindowWhileItConnectsEndsAtOnce)
 {
-    RecordingUserDialogs::installForTests();
-    RecordingUserDialogs::instance().reset();
+    RecordingUserDialogs dialogs;
     ProbeGate gate(1);
     HeldResolver resolver(gate);
     setHostResolver(&resolver);
@@ -249,7 +247,7 @@ TEST(WorkerWaitTelnet, ClosingTheTelnetWindowWhileItConnectsEndsAtOnce)
         EXPECT_TRUE(gate.wokenByStop());
         EXPECT_EQ(threadCount(), threadsBefore);
         QTest::qWait(50);
-        EXPECT_TRUE(RecordingUserDialogs::instance().messages.empty()) << "no message after the window closed";
+        EXPECT_TRUE(dialogs.messages.empty()) << "no message after the window closed";
     }
     setHostResolver(nullptr);
 }

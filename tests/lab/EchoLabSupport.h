@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/lab/LabCommand.h"
+#include "tests/support/LabCommand.h"
 
 #include <gtest/gtest.h>
 

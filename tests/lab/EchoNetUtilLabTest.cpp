@@ -2,7 +2,7 @@
 // PrepareTarget, hardware address, EchoOnce, CloseEchoHandle.
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/IcmpPlatform.h"
-#include "device/shell/UserDialogs.h"
+#include "tests/support/RecordingUserDialogs.h"
 
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"
@@ -23,23 +23,6 @@ using namespace std::chrono_literals;
 constexpr char kSilentAddress[] = "192.0.2.99";
 constexpr char kRefusedAddress[] = "203.0.113.77";
 
-class RecordedMessages final : public UserDialogs {
-public:
-    RecordedMessages() : previous_(setUserDialogs(this)) {}
-    ~RecordedMessages() override { setUserDialogs(previous_); }
-    std::vector<std::pair<std::string, std::string>> messages;
-    MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon, MessageButtons) override
-    {
-        messages.emplace_back(text, caption);
-        return MessageAnswer::Ok;
-    }
-    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const FileDialogRequest&) override { return std::nullopt; }
-
-private:
-    UserDialogs* previous_;
-};
-
 class EchoNetUtilLab : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +40,7 @@ protected:
         ASSERT_TRUE(net.PrepareTarget(host)) << host;
     }
 
-    RecordedMessages dialogs;
+    RecordingUserDialogs dialogs;
     CNetUtil net{[] { return std::optional<std::vector<platform::AdapterInfo>>{}; }};
 };
 
@@ -169,8 +152,8 @@ TEST_F(EchoNetUtilLab, WithoutAnyIcmpSocketTheUserLearnsWhy)
     ASSERT_TRUE(noRaw.ok());
     EXPECT_FALSE(net.PrepareTarget(lab::kHost1Name));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].first, "Could not create ICMP handle");
-    EXPECT_EQ(dialogs.messages[0].second, "Ping Error:");
+    EXPECT_EQ(dialogs.messages[0].text, "Could not create ICMP handle");
+    EXPECT_EQ(dialogs.messages[0].caption, "Ping Error:");
 }
 
 // The bytes on the wire, as the target's own capture sees them, not as our code believes.

@@ -1,14 +1,15 @@
 // Ping, Network Scan and Trace Route through their real windows (offscreen) and the real ICMP
 // service, against the lab's hosts and routers.
 #include "device/icmp/CNetScanView.h"
+#include "tests/support/TempFolder.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/icmp/IcmpPlatform.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/lab/LabCommand.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QAction>
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -192,8 +192,8 @@ protected:
     // with the blanks around each text gone (a padded round-trip time loads without them).
     QList<QStringList> saveAndLoad(CToolWindow& window, int listId, const char* fileName)
     {
-        QTemporaryDir dir;
-        const std::string path = dir.filePath(QString::fromLatin1(fileName)).toStdString();
+        TempFolder dir;
+        const std::string path = dir.file(fileName);
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Save)->trigger();
         auto* list = control<CReportList>(&window, listId);
@@ -211,7 +211,7 @@ protected:
         return rows;
     }
 
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+    RecordingUserDialogs dialogs;
 };
 
 } // namespace

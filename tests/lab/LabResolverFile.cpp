@@ -1,6 +1,6 @@
 #include "tests/lab/LabResolverFile.h"
 
-#include "tests/lab/LabCommand.h"
+#include "tests/support/LabCommand.h"
 
 #include <cstdio>
 #include <cstdlib>

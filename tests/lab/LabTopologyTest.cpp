@@ -1,5 +1,5 @@
 // The lab itself: what later lab tests take for granted about the network they run in.
-#include "tests/lab/LabCommand.h"
+#include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <arpa/inet.h>

@@ -1,18 +1,18 @@
 // The MIB browser against a real agent: net-snmp's snmpd on the far lab host (tests/lab/peers.d/
 // snmpd.sh), every answer compared with what net-snmp's own snmpget and snmpwalk report.
 #include "device/info/CMibBrowserView.h"
+#include "tests/support/TempFolder.h"
 #include "device/info/MibOidNames.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/gui/MibEventLoopWait.h"
-#include "tests/lab/LabCommand.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,8 +139,6 @@ protected:
     {
         SONDEL_REQUIRE_LAB();
         // Another test may have put other stand-ins in their place.
-        RecordingUserDialogs::installForTests();
-        RecordingUserDialogs::instance().reset();
         if (askNetSnmp("snmpget", "mirlon", "1.3.6.1.2.1.1.1.0").empty())
             FAIL() << "no SNMP agent answers on the far lab host (is snmpd installed? see /run/sdl-lab/snmpd.log)";
         window.show();
@@ -175,8 +173,9 @@ protected:
         return all;
     }
 
-    std::vector<RecordingUserDialogs::Message>& messages() { return RecordingUserDialogs::instance().messages; }
+    std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
+    RecordingUserDialogs dialogs;
     CMibBrowserView window;
 };
 
@@ -294,10 +293,10 @@ TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
     const Rows walked = rows();
     ASSERT_GT(walked.size(), 5u);
 
-    QTemporaryDir folder;
-    const std::string first = folder.filePath(QStringLiteral("walk.mbs")).toStdString();
-    const std::string second = folder.filePath(QStringLiteral("again.mbs")).toStdString();
-    RecordingUserDialogs::instance().fileAnswers = {first, first, second};
+    TempFolder folder;
+    const std::string first = folder.file("walk.mbs");
+    const std::string second = folder.file("again.mbs");
+    dialogs.fileAnswers = {first, first, second};
     window.commandAction(CommandId::Save)->trigger();
     window.commandAction(CommandId::Load)->trigger();
     EXPECT_EQ(rows(), walked);

@@ -3,7 +3,7 @@
 #include "device/info/CNsLookupView.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Resolver.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/WindowDriver.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/lab/LabResolverFile.h"
 
@@ -55,6 +55,7 @@ protected:
         return result()->text().toStdString();
     }
 
+    RecordingUserDialogs dialogs;
     CNsLookupView window;
 };
 
@@ -89,7 +90,7 @@ TEST_F(NsLookupLab, AnswersOfARealServer)
     };
     for (const auto& c : cases)
         EXPECT_EQ(lookUp(c.entered), c.shown) << c.entered.substr(0, 40);
-    EXPECT_TRUE(RecordingUserDialogs::instance().messages.empty()) << "never a message box";
+    EXPECT_TRUE(dialogs.messages.empty()) << "never a message box";
 }
 
 TEST_F(NsLookupLab, AServerThatNeverAnswersHoldsNeitherTheWindowNorFinish)

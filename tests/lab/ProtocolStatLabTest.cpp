@@ -4,8 +4,8 @@
 #include "device/shell/CReportList.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Resolver.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/lab/LabCommand.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QRadioButton>

@@ -3,8 +3,8 @@
 #include "device/sessions/CTelnetConnectDlg.h"
 #include "device/sessions/CTelnetView.h"
 #include "device/sessions/CTerminalEdit.h"
-#include "tests/gui/GuiTestSupport.h"
-#include "tests/gui/PaintedTexts.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/support/PaintedTexts.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QApplication>
@@ -119,11 +119,7 @@ protected:
     void SetUp() override
     {
         SONDEL_REQUIRE_LAB();
-        // Another test of the same binary may have put its own dialogs in and taken them out.
-        RecordingUserDialogs::installForTests();
-        RecordingUserDialogs::instance().reset();
     }
-    void TearDown() override { RecordingUserDialogs::instance().reset(); }
 
     static QLabel* statusLine(QWidget* window)
     {
@@ -138,7 +134,7 @@ protected:
         return edit->toPlainText().split(QLatin1Char('\n')).contains(wanted);
     }
 
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
+    RecordingUserDialogs dialogs;
 };
 
 TEST_F(TelnetLab, ShellSessionWithARealTelnetd)

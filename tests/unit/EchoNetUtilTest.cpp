@@ -1,16 +1,14 @@
 // The echo half of CNetUtil over a fake network, resolver and user.
 #include "device/icmp/CNetUtil.h"
 
-#include "tests/unit/EchoFakes.h"
+#include "tests/support/FakeIcmpNetwork.h"
+#include "tests/support/FakeResolver.h"
+#include "tests/support/RecordingUserDialogs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using echo_test::FakeIcmpPlatform;
-using echo_test::FakeResolver;
-using echo_test::ipv4;
-using echo_test::RecordingDialogs;
 
 const std::uint32_t kHost = ipv4(192, 0, 2, 20);
 const std::uint32_t kRouter = ipv4(192, 0, 2, 1);
@@ -21,7 +19,7 @@ protected:
 
     FakeIcmpPlatform platform;
     FakeResolver resolver;
-    RecordingDialogs dialogs;
+    RecordingUserDialogs dialogs;
     // No adapters are read in these tests.
     CNetUtil net{[] { return std::optional<std::vector<platform::AdapterInfo>>{}; }};
 };

@@ -1,7 +1,7 @@
 // SendEcho and its records: what goes to the transport and what the caller finds in its buffer.
 #include "device/icmp/SendEcho.h"
 
-#include "tests/unit/EchoFakes.h"
+#include "tests/support/FakeIcmpNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,6 @@
 
 namespace {
 
-using echo_test::FakeIcmpPlatform;
-using echo_test::ipv4;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::uint32_t kTarget = ipv4(192, 0, 2, 20);

@@ -1,5 +1,8 @@
 #include "device/shell/HostResolution.h"
 
+#include "tests/support/FakeResolver.h"
+#include "tests/support/Ipv4.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,39 +12,9 @@
 
 namespace {
 
-std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
+// Knows a few lab names.
+void addLabNames(FakeResolver& resolver)
 {
-    const std::uint8_t octets[4] = {a, b, c, d};
-    std::uint32_t value;
-    std::memcpy(&value, octets, sizeof value);
-    return value;
-}
-
-// Knows a few lab names; remembers what it was asked.
-class FakeResolver final : public HostResolver {
-public:
-    std::map<std::string, std::uint32_t> addresses;
-    std::map<std::uint32_t, std::string> names;
-    mutable std::vector<std::string> askedNames;
-    mutable std::vector<std::uint32_t> askedAddresses;
-
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
-    {
-        askedNames.push_back(name);
-        const auto found = addresses.find(name);
-        return found == addresses.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::optional<std::string> nameOf(std::uint32_t address) const override
-    {
-        askedAddresses.push_back(address);
-        const auto found = names.find(address);
-        return found == names.end() ? std::nullopt : std::optional(found->second);
-    }
-};
-
-FakeResolver labResolver()
-{
-    FakeResolver resolver;
     resolver.addresses = {
         {"router.lab", ipv4(203, 0, 113, 1)},
         {"192.0.2.5", ipv4(198, 51, 100, 5)}, // a name that looks like an address
@@ -52,7 +25,6 @@ FakeResolver labResolver()
         {ipv4(192, 0, 2, 2), std::string(63, 'n')},
         {ipv4(192, 0, 2, 3), std::string(64, 'n')},
     };
-    return resolver;
 }
 
 } // namespace
@@ -76,7 +48,8 @@ TEST(ResolveHost, ResolverFirstThenTheTextAsDottedAddress)
         {"", kInvalidAddress, "nothing"},
     };
     for (const auto& c : cases) {
-        const FakeResolver resolver = labResolver();
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabNames(resolver);
         EXPECT_EQ(resolveHost(c.text, resolver), c.address) << c.text << ": " << c.why;
         EXPECT_EQ(resolver.askedNames, std::vector<std::string>{c.text}) << c.text;
     }
@@ -84,7 +57,8 @@ TEST(ResolveHost, ResolverFirstThenTheTextAsDottedAddress)
 
 TEST(ResolveHost, HostTextIsNarrowedTo255Bytes)
 {
-    const FakeResolver resolver = labResolver();
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabNames(resolver);
     resolveHost(std::string(300, 'a'), resolver);
     resolveHost(std::string(255, 'b'), resolver);
     // A two-byte character across the limit is left out whole.
@@ -97,7 +71,8 @@ TEST(ResolveHost, HostTextIsNarrowedTo255Bytes)
 
 TEST(ResolveHost, ANameCutAt255BytesIsResolvedAsCut)
 {
-    FakeResolver resolver = labResolver();
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabNames(resolver);
     resolver.addresses[std::string(255, 'h')] = ipv4(192, 0, 2, 9);
     EXPECT_EQ(resolveHost(std::string(400, 'h'), resolver), ipv4(192, 0, 2, 9));
 }
@@ -132,7 +107,8 @@ TEST(ReverseLookup, WritesTheNameOrTheReason)
         {"198.51.100.9", 1, "", 0, "an empty text needs one byte"},
     };
     for (const auto& c : cases) {
-        const FakeResolver resolver = labResolver();
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabNames(resolver);
         std::vector<char> buffer(c.capacity, '#');
         EXPECT_EQ(ReverseLookup(c.dotted, buffer.data(), buffer.size(), resolver), c.result) << c.dotted << ": " << c.why;
         EXPECT_EQ(std::string(buffer.data()), c.text) << c.dotted << ": " << c.why;
@@ -141,7 +117,8 @@ TEST(ReverseLookup, WritesTheNameOrTheReason)
 
 TEST(ReverseLookup, InvalidAddressesAreNotAskedFor)
 {
-    const FakeResolver resolver = labResolver();
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabNames(resolver);
     char buffer[32];
     ReverseLookup("0.0.0.0", buffer, sizeof buffer, resolver);
     ReverseLookup("not an address", buffer, sizeof buffer, resolver);
@@ -158,7 +135,8 @@ TEST(ReverseLookup, NeverWritesBeyondTheCapacity)
     constexpr char kGuard = '\x5A';
     constexpr std::size_t kGuardBytes = 16;
     const char* addresses[] = {"0.0.0.0", "bad", "198.51.100.9", "192.0.2.1", "192.0.2.3"};
-    const FakeResolver resolver = labResolver();
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabNames(resolver);
     for (const char* dotted : addresses) {
         for (std::size_t capacity = 0; capacity <= 24; ++capacity) {
             std::vector<char> buffer(capacity + kGuardBytes, kGuard);
@@ -177,7 +155,8 @@ TEST(ReverseLookup, NeverWritesBeyondTheCapacity)
 
 TEST(HostResolverInUse, CanBeReplacedAndRestored)
 {
-    const FakeResolver resolver = labResolver();
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabNames(resolver);
     setHostResolver(&resolver);
     EXPECT_EQ(&hostResolver(), &resolver);
     EXPECT_EQ(resolveHost("router.lab"), ipv4(203, 0, 113, 1));

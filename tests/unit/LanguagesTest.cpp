@@ -109,7 +109,7 @@ protected:
         return *files.back();
     }
 
-    PrivateFolder folder;
+    TempFolder folder;
     std::vector<std::unique_ptr<TScrambeledMemIniFile>> files;
     TLanguageManager manager;
 };

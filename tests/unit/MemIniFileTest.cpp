@@ -106,7 +106,7 @@ TEST(MemIniFile, ReadIntegerAndReadBoolFallBackToTheDefault)
 
 TEST(MemIniFile, PlainFileLoadsAndAMissingOneReadsAsEmpty)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     writeBytes(folder.file("CV.INI"), "[Setup Info]\r\nRes_file=Resources.dat\r\n");
     EXPECT_EQ(TMemIniFile::LoadFromFile(folder.file("CV.INI")).ReadString("setup info", "res_file", ""),
               "Resources.dat");

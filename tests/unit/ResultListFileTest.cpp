@@ -1,4 +1,5 @@
 #include "device/results/ResultListFile.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +23,6 @@ void PrintTo(const LoadedRow& row, std::ostream* out)
 
 namespace {
 
-// A fresh folder of its own for every test, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::random_device random;
-        do
-            path_ = fs::temp_directory_path() / ("sondel-results-" + std::to_string(random()));
-        while (!fs::create_directory(path_));
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {

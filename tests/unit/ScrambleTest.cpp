@@ -58,7 +58,7 @@ TEST(ScrambleKey, MalformedSettingIsRefusedWithTheVariableNamed)
 
 TEST(EncodedStream, WriteThenOneReadRestoresTheBytes)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     const std::string cases[] = {
         "",
         "x",
@@ -81,7 +81,7 @@ TEST(EncodedStream, WriteThenOneReadRestoresTheBytes)
 
 TEST(EncodedStream, KeyRepeatsAfter241CharactersAndItsLastCharacterIsNeverUsed)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     // Zero bytes scramble to the key itself; the unused last character is the only '~'.
     std::string key(ScrambleKeyLength, 'a');
     for (std::size_t i = 0; i + 1 < key.size(); ++i)
@@ -98,7 +98,7 @@ TEST(EncodedStream, KeyRepeatsAfter241CharactersAndItsLastCharacterIsNeverUsed)
 
 TEST(EncodedStream, SumsWrapAroundModulo256)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     const struct {
         unsigned char plain;
         char keyCharacter;
@@ -121,7 +121,7 @@ TEST(EncodedStream, SumsWrapAroundModulo256)
 
 TEST(EncodedStream, EveryReadStartsTheKeyAfresh)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     writeScrambled(folder.file("res.dat"), "ABCDEF");
     TEncodedStream stream(folder.file("res.dat"), StreamMode::OpenRead, BuiltInScrambleKey());
     char first[3];
@@ -137,7 +137,7 @@ TEST(EncodedStream, EveryReadStartsTheKeyAfresh)
 
 TEST(EncodedStream, ReadStopsAtTheEndOfTheFile)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     writeScrambled(folder.file("res.dat"), "abc");
     TEncodedStream stream(folder.file("res.dat"), StreamMode::OpenRead, BuiltInScrambleKey());
     char buffer[10];
@@ -147,7 +147,7 @@ TEST(EncodedStream, ReadStopsAtTheEndOfTheFile)
 
 TEST(EncodedStream, FileThatCannotBeOpenedIsNamedInTheError)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     const std::string missing = folder.file("missing.dat");
     try {
         TEncodedStream stream(missing, StreamMode::OpenRead, BuiltInScrambleKey());
@@ -169,7 +169,7 @@ protected:
         return TScrambeledMemIniFile(folder.file("res.dat"), BuiltInScrambleKey());
     }
 
-    PrivateFolder folder;
+    TempFolder folder;
 };
 
 TEST_F(ScrambledIni, AnswersLookupsFromTheScrambledText)
@@ -250,7 +250,7 @@ TEST(ScrambledIniPlaceholders, ReplacedWithoutRegardToCaseAndNeverExpandedTwice)
         {"empty names leave the placeholders", "", "", "%APPNAME% %COMPANYNAME%", "%APPNAME% %COMPANYNAME%"},
         {"broken placeholder", "S", "C", "%APPNAME %APP%NAME%", "%APPNAME %APP%NAME%"},
     };
-    PrivateFolder folder;
+    TempFolder folder;
     std::string source = "[Texts]\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
         source += "t" + std::to_string(i) + "=" + cases[i].text + "\r\n";
@@ -266,7 +266,7 @@ TEST(ScrambledIniPlaceholders, ReplacedWithoutRegardToCaseAndNeverExpandedTwice)
 
 TEST(ScrambledIniPlaceholders, DefaultsAreExpandedAndIntegersLeftAlone)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     writeScrambled(folder.file("res.dat"), "[General]\r\nStyle=%APPNAME%\r\n");
     TScrambeledMemIniFile ini(folder.file("res.dat"), BuiltInScrambleKey());
     ini.SetAppName("12");

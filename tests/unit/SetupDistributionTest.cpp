@@ -28,7 +28,7 @@ std::string quoted(const std::string& text)
 }
 
 // Runs the scramble tool; its exit status (0 for success), its error output in `errors`.
-int runScramble(const std::string& arguments, const PrivateFolder& folder, std::string* errors = nullptr)
+int runScramble(const std::string& arguments, const TempFolder& folder, std::string* errors = nullptr)
 {
     const std::string errorFile = folder.file("scramble.err");
     const int status = std::system((quoted(SONDEL_SCRAMBLE_TOOL) + " " + arguments + " 2>" + quoted(errorFile)).c_str());
@@ -62,7 +62,7 @@ void expectEveryKeyBack(const TScrambeledMemIniFile& scrambled)
 
 TEST(SetupDistribution, SourceRoundTripsThroughTheScrambleTool)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     const std::string source = kSourceDir + "/Resources.ini";
     ASSERT_EQ(runScramble(quoted(source) + " " + quoted(folder.file("Resources.dat")), folder), 0);
     EXPECT_NE(readBytes(folder.file("Resources.dat")), readBytes(source));
@@ -85,7 +85,7 @@ TEST(SetupDistribution, BuiltResourceFileIsScrambledWithTheBuiltInKey)
 
 TEST(SetupDistribution, UnreadableInputIsReportedAndNoOutputWritten)
 {
-    PrivateFolder folder;
+    TempFolder folder;
     const struct {
         const char* what;
         std::string input;

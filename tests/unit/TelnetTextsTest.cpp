@@ -2,6 +2,9 @@
 #include "device/shell/HostResolution.h"
 #include "device/shell/LeadingNumber.h"
 
+#include "tests/support/FakeResolver.h"
+#include "tests/support/Ipv4.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -30,42 +33,20 @@ TEST(TelnetTexts, LeadingDecimalNumberOfAPortText)
         EXPECT_EQ(leadingInt(text), number) << '"' << text << '"';
 }
 
-class AskedResolver final : public HostResolver {
-public:
-    std::map<std::string, std::uint32_t> addresses;
-    mutable std::vector<std::string> asked;
-
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
-    {
-        asked.push_back(name);
-        const auto found = addresses.find(name);
-        return found == addresses.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::optional<std::string> nameOf(std::uint32_t) const override { return std::nullopt; }
-};
-
-std::uint32_t ipv4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d)
-{
-    const std::uint8_t octets[4] = {a, b, c, d};
-    std::uint32_t value;
-    std::memcpy(&value, octets, sizeof value);
-    return value;
-}
-
 TEST(TelnetTexts, DottedHostIsTakenWithoutAskingTheResolver)
 {
-    AskedResolver resolver;
+    FakeResolver resolver(FakeResolver::Install::No);
     EXPECT_EQ(telnetTargetAddress("203.0.113.10", resolver), ipv4(203, 0, 113, 10));
-    EXPECT_TRUE(resolver.asked.empty());
+    EXPECT_TRUE(resolver.askedNames.empty());
 }
 
 TEST(TelnetTexts, NamesGoToTheResolver)
 {
-    AskedResolver resolver;
+    FakeResolver resolver(FakeResolver::Install::No);
     resolver.addresses["lab-far"] = ipv4(203, 0, 113, 10);
     EXPECT_EQ(telnetTargetAddress("lab-far", resolver), ipv4(203, 0, 113, 10));
     EXPECT_EQ(telnetTargetAddress("nowhere", resolver), std::nullopt);
-    EXPECT_EQ(resolver.asked, (std::vector<std::string>{"lab-far", "nowhere"}));
+    EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{"lab-far", "nowhere"}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/RecordingUserDialogs.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    RecordingUserDialogs::installForTests();
+    // No test may open a real box: tests that look at what was asked put their own in place.
+    RecordingUserDialogs unwatched;
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "tests/lab/LabGuard.h"
+#include "tests/support/LabTopology.h"
 
 #include <sys/stat.h>
 

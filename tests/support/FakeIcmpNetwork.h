@@ -1,36 +1,29 @@
 #pragma once
 
-// A made-up network for the ICMP tool windows: hosts that answer or stay silent, routes of routers
-// in front of them, names known to a fake resolver. Nothing here sends a packet or asks DNS.
+// Stand-ins for the kernel's ICMP echo service. Each installs itself for its lifetime.
 #include "device/icmp/IcmpPlatform.h"
-#include "device/shell/HostResolution.h"
 #include "platform/Interrupt.h"
-#include "platform/Resolver.h"
-#include "tests/gui/GuiTestSupport.h"
-
-#include <QPushButton>
-#include <QTest>
-#include <QTreeWidget>
-#include <QWidget>
-
-#include <gtest/gtest.h>
+#include "tests/support/Ipv4.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <map>
-#include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-inline std::uint32_t ipv4(const std::string& dotted)
-{
-    return platform::inetAddr(dotted);
-}
-
+// A made-up network: hosts that answer or stay silent, routes of routers in front of them.
+// Installed as the program's ICMP service while it lives; nothing here sends a packet.
 class FakeIcmpNetwork final : public IcmpPlatform {
 public:
+    FakeIcmpNetwork() { setIcmpPlatform(this); }
+    ~FakeIcmpNetwork() override { setIcmpPlatform(nullptr); }
+    FakeIcmpNetwork(const FakeIcmpNetwork&) = delete;
+    FakeIcmpNetwork& operator=(const FakeIcmpNetwork&) = delete;
+
     struct Host {
         std::vector<std::uint8_t> hardwareAddress; // empty: off-link
         bool answers = true;
@@ -114,69 +107,47 @@ private:
     }
 };
 
-class FakeResolver final : public HostResolver {
+// Answers every echo with `answer` and remembers what it was asked.
+class FakeIcmpPlatform final : public IcmpPlatform {
 public:
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
+    FakeIcmpPlatform() { setIcmpPlatform(this); }
+    ~FakeIcmpPlatform() override { setIcmpPlatform(nullptr); }
+    FakeIcmpPlatform(const FakeIcmpPlatform&) = delete;
+    FakeIcmpPlatform& operator=(const FakeIcmpPlatform&) = delete;
+
+    bool canOpen = true;
+    EchoAnswer answer;
+    std::vector<std::uint8_t> hardware;
+
+    int opened = 0, closed = 0;
+    std::vector<EchoAttempt> attempts;
+    std::vector<std::uint32_t> hardwareAsked;
+
+    bool openEcho() override
     {
-        const auto found = names.find(name);
-        if (found == names.end())
-            return std::nullopt;
-        return found->second;
+        ++opened;
+        return canOpen;
     }
-    std::optional<std::string> nameOf(std::uint32_t address) const override
+    void closeEcho() override { ++closed; }
+    EchoAnswer echo(const EchoAttempt& attempt) override
     {
-        for (const auto& [name, value] : names) {
-            if (value == address)
-                return name;
-        }
-        return std::nullopt;
+        attempts.push_back(attempt);
+        return answer;
+    }
+    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override
+    {
+        hardwareAsked.push_back(target);
+        return hardware;
     }
 
-    void add(const std::string& name, const std::string& dotted) { names[name] = ipv4(dotted); }
-
-    std::map<std::string, std::uint32_t> names;
-};
-
-// Installs the fake network, the fake resolver and the dialog recorder for each test, so that no
-// tool window of a test can reach the machine's network or its resolver.
-class FakeNetworkTest : public ::testing::Test {
-protected:
-    void SetUp() override
+    // A reply from `from` echoing `size` bytes of 0x45.
+    void replyFrom(std::uint32_t from, std::uint32_t size, std::uint32_t roundTripMs)
     {
-        setIcmpPlatform(&network);
-        setHostResolver(&resolver);
-        ASSERT_EQ(&icmpPlatform(), &network);
-        dialogs.reset();
+        answer = EchoAnswer{};
+        answer.kind = EchoAnswer::Kind::Reply;
+        answer.from = from;
+        answer.roundTripUs = roundTripMs * 1000;
+        answer.ttl = 64;
+        answer.data.assign(size, 0x45);
     }
-    void TearDown() override
-    {
-        setIcmpPlatform(nullptr);
-        setHostResolver(nullptr);
-        dialogs.reset();
-    }
-
-    // Presses the push button with `controlId`.
-    static void click(QWidget* window, int controlId)
-    {
-        auto* button = qobject_cast<QPushButton*>(findById(window, "controlId", controlId));
-        ASSERT_NE(button, nullptr) << controlId;
-        button->click();
-    }
-    // Double-clicks the row where a user would: on its first column.
-    static void doubleClickRow(QTreeWidget* list, int row)
-    {
-        const QRect rect = list->visualItemRect(list->topLevelItem(row));
-        const QPoint where(rect.left() + 4, rect.center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
-    }
-    template <typename Control>
-    static Control* control(QWidget* window, int controlId)
-    {
-        return qobject_cast<Control*>(findById(window, "controlId", controlId));
-    }
-
-    FakeIcmpNetwork network;
-    FakeResolver resolver;
-    RecordingUserDialogs& dialogs = RecordingUserDialogs::instance();
 };

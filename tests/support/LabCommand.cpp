@@ -1,4 +1,4 @@
-#include "tests/lab/LabCommand.h"
+#include "tests/support/LabCommand.h"
 
 #include <sys/wait.h>
 

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+// What the lab (tests/lab/lab.sh) is made of, for tests that probe it.
+namespace lab {
+
+inline constexpr char kClientNamespace[] = "sdl-client";
+
+// Client link 192.0.2.0/24, on one bridge.
+inline constexpr char kClientAddress[] = "192.0.2.10";
+inline constexpr char kHost1Address[] = "192.0.2.20";
+inline constexpr char kHost2Address[] = "192.0.2.21";
+inline constexpr char kGatewayAddress[] = "192.0.2.1";
+// Transit link 198.51.100.0/24 between the two routers.
+inline constexpr char kGatewayTransitAddress[] = "198.51.100.1";
+inline constexpr char kRouter2Address[] = "198.51.100.2";
+// Far link 203.0.113.0/24 behind the second router.
+inline constexpr char kRouter2FarAddress[] = "203.0.113.1";
+inline constexpr char kFarAddress[] = "203.0.113.10";
+
+inline constexpr char kClientInterface[] = "eth0";
+inline constexpr char kClientMac[] = "02:00:00:00:00:0a";
+inline constexpr char kClientNetmask[] = "255.255.255.0";
+
+// Names from the client's hosts file.
+inline constexpr char kClientName[] = "lab-client";
+inline constexpr char kHost1Name[] = "lab-host1";
+inline constexpr char kHost2Name[] = "lab-host2";
+inline constexpr char kGatewayName[] = "lab-gw";
+inline constexpr char kGatewayTransitName[] = "lab-gw-transit";
+inline constexpr char kRouter2Name[] = "lab-r2";
+inline constexpr char kRouter2FarName[] = "lab-r2-far";
+inline constexpr char kFarName[] = "lab-far";
+
+// True when this process's network namespace is the lab's client namespace; otherwise false with
+// the reason in *why (when why is given).
+bool insideLabClient(std::string* why);
+
+// Why the lab could not be built for this run (SONDEL_LAB_UNAVAILABLE), or empty.
+std::string labUnavailableReason();
+
+} // namespace lab

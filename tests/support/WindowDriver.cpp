@@ -1,0 +1,54 @@
+#include "tests/support/WindowDriver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+int threadCount()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("sondel-", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+QWidget* findById(QWidget* root, const char* name, int id)
+{
+    if (root->property(name).toInt() == id && root->property(name).isValid())
+        return root;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->property(name).isValid() && child->property(name).toInt() == id)
+            return child;
+    }
+    return nullptr;
+}
+
+QLineEdit* WindowDriver::edit(int controlId) const
+{
+    return control<QLineEdit>(controlId);
+}
+
+bool WindowDriver::setText(int controlId, const QString& text) const
+{
+    QLineEdit* field = edit(controlId);
+    if (field)
+        field->setText(text);
+    return field != nullptr;
+}
+
+bool WindowDriver::click(int controlId) const
+{
+    auto* button = control<QPushButton>(controlId);
+    if (button)
+        button->click();
+    return button != nullptr;
+}
