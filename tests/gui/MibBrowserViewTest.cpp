@@ -141,6 +141,25 @@ protected:
 
     std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
+    // Saves the list, loads that file, saves again: both files and the rows loaded.
+    struct SavedTwice {
+        std::string first;
+        std::string second;
+        Rows loadedRows;
+    };
+    SavedTwice saveLoadSave()
+    {
+        TempFolder folder;
+        const std::string first = folder.file("first.mbs");
+        const std::string second = folder.file("second.mbs");
+        dialogs.fileAnswers = {first, first, second};
+        window.commandAction(CommandId::Save)->trigger();
+        window.commandAction(CommandId::Load)->trigger();
+        const Rows loaded = rows();
+        window.commandAction(CommandId::Save)->trigger();
+        return {readBytes(first), readBytes(second), loaded};
+    }
+
     RecordingUserDialogs dialogs;
     OneNameResolver resolver;
     MibFakeAgent agent;
@@ -540,22 +559,10 @@ TEST_F(MibBrowser, SaveLoadSaveOfAWalkGivesTheSameBytes)
     const Rows walked = rows();
     ASSERT_FALSE(walked.empty());
 
-    TempFolder folder;
-    const std::string first = folder.file("first.mbs");
-    const std::string second = folder.file("second.mbs");
-    dialogs.fileAnswers = {first, first, second};
-    window.commandAction(CommandId::Save)->trigger();
-    window.commandAction(CommandId::Load)->trigger();
-    EXPECT_EQ(rows(), walked);
-    window.commandAction(CommandId::Save)->trigger();
-
-    const auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string saved = read(first);
-    EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), "system.sysDescr.0 Linux 6.1\n");
-    EXPECT_EQ(read(second), saved);
+    const SavedTwice files = saveLoadSave();
+    EXPECT_EQ(files.loadedRows, walked);
+    EXPECT_EQ(files.first.substr(0, files.first.find('\n') + 1), "system.sysDescr.0 Linux 6.1\n");
+    EXPECT_EQ(files.second, files.first);
     ASSERT_FALSE(dialogs.fileRequests.empty());
     EXPECT_EQ(dialogs.fileRequests.front().filter, "MIB Browse (*.mbs)|*.mbs||");
     EXPECT_EQ(dialogs.fileRequests.front().initialName, "*.mbs");
@@ -570,21 +577,11 @@ TEST_F(MibBrowser, ALineBreakInATextValueShowsAsOneBlankThroughSaveAndLoad)
     expected[0].second = "Linux lab kernel 6.1 build 7\t(tab)";
     EXPECT_EQ(rows(), expected);
 
-    TempFolder folder;
-    const std::string first = folder.file("first.mbs");
-    const std::string second = folder.file("second.mbs");
-    dialogs.fileAnswers = {first, first, second};
-    window.commandAction(CommandId::Save)->trigger();
-    window.commandAction(CommandId::Load)->trigger();
-    EXPECT_EQ(rows(), expected) << "one row a line, as saved";
-    window.commandAction(CommandId::Save)->trigger();
-    const auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    EXPECT_EQ(read(first).substr(0, read(first).find('\n') + 1),
+    const SavedTwice files = saveLoadSave();
+    EXPECT_EQ(files.loadedRows, expected) << "one row a line, as saved";
+    EXPECT_EQ(files.first.substr(0, files.first.find('\n') + 1),
               "system.sysDescr.0 Linux lab kernel 6.1 build 7\t(tab)\n");
-    EXPECT_EQ(read(second), read(first));
+    EXPECT_EQ(files.second, files.first);
 }
 
 TEST_F(MibBrowser, MinimisingAndRestoringDuringAndAfterAWalkKeepsFieldsAndRows)
