@@ -1,0 +1,214 @@
+// The TCP connect probe of the port scans, over loopback only.
+#include "device/scan/PortProbe.h"
+
+#include "platform/TcpConnection.h"
+#include "platform/WinsockErrors.h"
+
+#include "InterruptedWait.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+using Clock = std::chrono::steady_clock;
+
+// Far below the fast bound, so that a refusal that waited for it shows.
+constexpr auto kAtOnce = 250ms;
+
+// A loopback port whose connects are neither taken nor refused: it listens with no room in its
+// queue, and the queue is filled first, so the stack drops every further connect request.
+class UnansweringPort {
+public:
+    UnansweringPort()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = kLoopback;
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd_, 0) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        for (int tries = 0; tries < 8 && !full_; ++tries) {
+            auto client = std::make_unique<platform::TcpConnection>();
+            if (!client->create())
+                return;
+            full_ = !client->connect(kLoopback, port_, 200ms) && client->lastError() == platform::wsa::kTimedOut;
+            queued_.push_back(std::move(client));
+        }
+    }
+    ~UnansweringPort()
+    {
+        queued_.clear();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UnansweringPort(const UnansweringPort&) = delete;
+    UnansweringPort& operator=(const UnansweringPort&) = delete;
+
+    bool ready() const { return full_; }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    bool full_ = false;
+    std::vector<std::unique_ptr<platform::TcpConnection>> queued_;
+};
+
+// While it lives, the process may open no further descriptor.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (lowestFree < 0)
+            return;
+        ::close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        active_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~NoFreeDescriptors()
+    {
+        if (active_)
+            ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+} // namespace
+
+TEST(PortProbe, ConnectBoundsOfTheTwoSpeeds)
+{
+    EXPECT_EQ(connectBound(false), 500ms);
+    EXPECT_EQ(connectBound(true), 3000ms);
+}
+
+TEST(PortProbe, OnlyPortsOfTcpAreProbed)
+{
+    const struct {
+        int port;
+        bool probed;
+    } cases[] = {{0, true}, {1, true}, {65535, true}, {-1, false}, {65536, false}, {INT_MIN, false}, {INT_MAX, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isProbedPort(c.port), c.probed) << c.port;
+}
+
+TEST(PortProbe, FindsAListeningPortAndClosesTheConnectionAtOnce)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    for (const bool slow : {false, true}) {
+        EXPECT_EQ(probePort(kLoopback, listener->port(), slow), PortProbeResult::Open) << slow;
+        const auto accepted = listener->accept(2s);
+        ASSERT_NE(accepted, nullptr);
+        char buffer[8];
+        EXPECT_EQ(accepted->receive(buffer, sizeof buffer), 0) << "the probe sends nothing and hangs up";
+    }
+}
+
+TEST(PortProbe, ARefusedPortIsClosedAtOnce)
+{
+    const auto port = platform::closedLoopbackPort();
+    ASSERT_NE(port, 0);
+    for (const bool slow : {false, true}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(probePort(kLoopback, port, slow), PortProbeResult::Closed) << slow;
+        EXPECT_LT(Clock::now() - start, kAtOnce) << slow;
+    }
+}
+
+TEST(PortProbe, APortOutsideTheRangeIsNotTriedUnderAnotherNumber)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    for (const int port : {listener->port() + 65536, listener->port() - 65536, -1})
+        EXPECT_EQ(probePort(kLoopback, port, false), PortProbeResult::NotProbed) << port;
+    EXPECT_EQ(listener->accept(100ms), nullptr);
+}
+
+TEST(PortProbe, FastModeGivesUpOnAnUnansweredConnectAfterItsBound)
+{
+    UnansweringPort unanswering;
+    if (!unanswering.ready())
+        GTEST_SKIP() << "the loopback listener's queue could not be filled";
+    const auto start = Clock::now();
+    EXPECT_EQ(probePort(kLoopback, unanswering.port(), false), PortProbeResult::Closed);
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 450ms);
+    EXPECT_LT(took, 1500ms);
+}
+
+TEST(PortProbe, TheThreadsInterruptEndsAWaitingSlowConnect)
+{
+    UnansweringPort unanswering;
+    if (!unanswering.ready())
+        GTEST_SKIP() << "the loopback listener's queue could not be filled";
+    // Raised later than the fast bound, so that a slow probe still waiting shows it outwaits it.
+    constexpr auto kRaisedAfter = 700ms;
+    platform::Interrupt interrupt;
+    PortProbeResult result = PortProbeResult::Open;
+    Clock::duration took{};
+    std::thread worker([&] {
+        platform::ScopedInterrupt installed(interrupt);
+        const auto start = Clock::now();
+        result = probePort(kLoopback, unanswering.port(), true);
+        took = Clock::now() - start;
+    });
+    std::this_thread::sleep_for(kRaisedAfter);
+    interrupt.raise();
+    worker.join();
+    EXPECT_EQ(result, PortProbeResult::Closed);
+    EXPECT_GE(took, kRaisedAfter - 50ms);
+    EXPECT_LT(took, kRaisedAfter + interrupt_test::kPromptly);
+}
+
+TEST(PortProbe, NoSocketWhenNoneCanBeMade)
+{
+    const auto listener = platform::TcpListener::onLoopback();
+    ASSERT_NE(listener, nullptr);
+    NoFreeDescriptors exhausted;
+    ASSERT_TRUE(exhausted.active());
+    EXPECT_EQ(probePort(kLoopback, listener->port(), false), PortProbeResult::NoSocket);
+}
+
+TEST(PortProbe, RowOfAnOpenPortNamesItsService)
+{
+    const struct {
+        const char* host;
+        int port;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"192.0.2.7", 21, {"192.0.2.7", "21", "ftp"}},
+        {"far.example", 42, {"far.example", "42", "name"}},
+        {"192.0.2.7", 0, {"192.0.2.7", "0", "port-0"}},
+        {"192.0.2.7", 8080, {"192.0.2.7", "8080", "port up"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(openPortRowTexts(c.host, c.port), c.texts) << c.port;
+}
