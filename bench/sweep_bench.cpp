@@ -1,0 +1,264 @@
+// Network Scan and Trace Route with their probes in flight together, each beside its peer in the
+// same run, taken through the real windows (offscreen) inside the lab's client namespace
+// (bench/sweep.bench.sh starts it there); every packet goes to a lab address:
+//   sweep-silent-24           a Network Scan of 203.0.113.1-254 (only the far router .1 and lab-far
+//                             .10 answer) against fping -q -r0 -t500 -g over the same block;
+//   trace-silent-destination  a Trace Route, Max Hops 30, to 203.0.113.77, which the second router
+//                             drops, against traceroute -n -q 1 -w 3 -m 30;
+//   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30.
+// The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
+// names of figures on the command line choose some of them.
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CTraceRouteView.h"
+#include "device/shell/CReportList.h"
+#include "tests/support/LabCommand.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/WindowDriver.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using Octets = std::array<const char*, 8>;
+
+constexpr Octets kFarBlock = {"203", "0", "113", "1", "203", "0", "113", "254"};
+constexpr int kFarBlockSize = 254;
+constexpr char kFpingFarBlock[] = "fping -q -r0 -t500 -g 203.0.113.1 203.0.113.254";
+// Behind the second router, which drops whatever is forwarded to it: no host, no unreachable
+// answer, only the routers' time-exceeded for the first two hops.
+constexpr char kSilentDestination[] = "203.0.113.77";
+constexpr char kTraceRouteSilent[] = "traceroute -n -q 1 -w 3 -m 30 203.0.113.77";
+constexpr int kMaxHops = 30;
+constexpr Octets kLiveBlock = {"192", "0", "2", "1", "192", "0", "2", "30"};
+constexpr auto kRunLimit = 120s;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The wall time of a peer's command line, or nothing when it did not run.
+std::optional<double> peerSeconds(const char* command)
+{
+    const auto start = Clock::now();
+    const lab::CommandResult result = lab::runCommand(command);
+    // fping exits with 1 when some addresses are unreachable, as most here are.
+    if (result.status < 0 || result.status > 1) {
+        std::fprintf(stderr, "sweep bench: %s failed: %s\n", command, result.output.c_str());
+        return std::nullopt;
+    }
+    return secondsSince(start);
+}
+
+// The second router forgets its neighbours, so that each sweep of the far link starts from the
+// same state whichever tool went before.
+void forgetFarNeighbours()
+{
+    lab::runCommand("ip -n sdl-r2 neigh flush dev eth1");
+}
+
+// A finished run of a window: its rows, its wall time from Start, and whether it ended in time.
+struct Run {
+    QList<QStringList> rows;
+    double seconds = 0;
+    bool ended = false;
+};
+
+// Presses Start and serves this thread's events until the run ends; a 1 ms timer looks, so that
+// the end is seen within a millisecond without sleeping between events.
+template <typename Window>
+Run runWindow(Window& window, int startId, int listId)
+{
+    const WindowDriver driver(window);
+    Run run;
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!window.run().isRunning())
+            loop.quit();
+    });
+    const auto start = Clock::now();
+    driver.click(startId);
+    look.start();
+    QTimer::singleShot(kRunLimit, &loop, &QEventLoop::quit);
+    loop.exec();
+    run.seconds = secondsSince(start);
+    run.ended = !window.run().isRunning();
+    QApplication::processEvents();
+    run.rows = driver.control<CReportList>(listId)->allRows();
+    return run;
+}
+
+// A Network Scan of `block`; `inFlight` sets SONDEL_PROBES_IN_FLIGHT for this run only (nullptr:
+// as the bench was started).
+Run sweep(const Octets& block, const char* inFlight)
+{
+    const char* setting = std::getenv("SONDEL_PROBES_IN_FLIGHT");
+    const std::optional<std::string> before = setting ? std::optional<std::string>(setting) : std::nullopt;
+    if (inFlight)
+        setenv("SONDEL_PROBES_IN_FLIGHT", inFlight, 1);
+    CNetScanView window;
+    window.show();
+    for (std::size_t i = 0; i < block.size(); ++i)
+        WindowDriver(window).setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+    Run run = runWindow(window, CNetScanView::kStartId, CNetScanView::kListId);
+    if (before)
+        setenv("SONDEL_PROBES_IN_FLIGHT", before->c_str(), 1);
+    else
+        unsetenv("SONDEL_PROBES_IN_FLIGHT");
+    return run;
+}
+
+void printFigures(const char* name, double ours, const char* peerName, double peer)
+{
+    std::printf("%s: %.3f s\n", name, ours);
+    std::printf("%s-%s: %.3f s\n", name, peerName, peer);
+    std::printf("%s-ratio: %.3f\n", name, ours / peer);
+    std::fflush(stdout);
+}
+
+bool sweepSilent24(const RecordingUserDialogs& dialogs)
+{
+    forgetFarNeighbours();
+    const Run ours = sweep(kFarBlock, nullptr);
+    bool right = ours.ended && ours.rows.size() == kFarBlockSize && dialogs.messages.empty();
+    for (const QStringList& row : ours.rows) {
+        const bool live = row.value(1) == QLatin1String(lab::kRouter2FarAddress)
+                          || row.value(1) == QLatin1String(lab::kFarAddress);
+        right = right && row.value(4) == (live ? QStringLiteral("64") : QStringLiteral("down"));
+    }
+    if (!right) {
+        std::fprintf(stderr, "sweep-silent-24: the sweep did not give %d rows, two of them live\n", kFarBlockSize);
+        return false;
+    }
+    forgetFarNeighbours();
+    const std::optional<double> fping = peerSeconds(kFpingFarBlock);
+    if (!fping)
+        return false;
+    printFigures("sweep-silent-24", ours.seconds, "fping", *fping);
+    return true;
+}
+
+// An nftables table in a lab namespace for as long as this object lives: one chain on `hook`
+// with one rule.
+class LabRule {
+public:
+    LabRule(const std::string& ns, const char* hook, const std::string& rule) : nft_("ip netns exec " + ns + " nft ")
+    {
+        added_ = lab::runCommand(nft_ + "'add table ip sondel_sweep_bench; add chain ip sondel_sweep_bench c"
+                                 + " { type filter hook " + hook + " priority 0; policy accept; };"
+                                 + " add rule ip sondel_sweep_bench c " + rule + "'")
+                     .status == 0;
+    }
+    ~LabRule()
+    {
+        if (added_)
+            lab::runCommand(nft_ + "delete table ip sondel_sweep_bench");
+    }
+    bool added() const { return added_; }
+
+private:
+    std::string nft_;
+    bool added_ = false;
+};
+
+bool traceSilentDestination(const RecordingUserDialogs& dialogs)
+{
+    const LabRule firewall("sdl-r2", "forward", std::string("ip daddr ") + kSilentDestination + " drop");
+    if (!firewall.added()) {
+        std::fprintf(stderr, "trace-silent-destination: could not add the nftables rule in sdl-r2\n");
+        return false;
+    }
+    CTraceRouteView window;
+    window.show();
+    WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(kSilentDestination));
+    WindowDriver(window).setText(CTraceRouteView::kMaxHopsId, QString::number(kMaxHops));
+    const Run ours = runWindow(window, CTraceRouteView::kStartId, CTraceRouteView::kListId);
+    bool right = ours.ended && ours.rows.size() == kMaxHops && dialogs.messages.empty();
+    for (int hop = 3; right && hop <= kMaxHops; ++hop)
+        right = ours.rows[hop - 1].value(1) == QStringLiteral("*");
+    if (!right) {
+        std::fprintf(stderr, "trace-silent-destination: the trace did not give %d hops, all silent after the second\n",
+                     kMaxHops);
+        return false;
+    }
+    const std::optional<double> traceroute = peerSeconds(kTraceRouteSilent);
+    if (!traceroute)
+        return false;
+    printFigures("trace-silent-destination", ours.seconds, "traceroute", *traceroute);
+    return true;
+}
+
+// The rows as both sweeps must agree on them: the round-trip time differs from run to run, so
+// only whether a row has one counts.
+QList<QStringList> comparable(QList<QStringList> rows)
+{
+    for (QStringList& row : rows)
+        row[3] = row.value(3).isEmpty() ? QString() : QStringLiteral("(time)");
+    return rows;
+}
+
+bool sweepLiveRows(const RecordingUserDialogs& dialogs)
+{
+    const Run pipelined = sweep(kLiveBlock, nullptr);
+    const Run walked = sweep(kLiveBlock, "1");
+    if (!pipelined.ended || !walked.ended || !dialogs.messages.empty()) {
+        std::fprintf(stderr, "sweep-live-rows: a sweep did not end by itself\n");
+        return false;
+    }
+    const bool identical = comparable(pipelined.rows) == comparable(walked.rows);
+    std::printf("sweep-live-rows-identical: %d\n", identical ? 1 : 0);
+    std::printf("sweep-live-rows: %lld rows\n", static_cast<long long>(pipelined.rows.size()));
+    printFigures("sweep-live-rows-time", pipelined.seconds, "one-at-a-time", walked.seconds);
+    return identical;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
+        std::fprintf(stderr, "sweep bench skipped: lab unavailable: %s\n", missing.c_str());
+        return 0;
+    }
+    // Outside the lab's client namespace the sweeps would reach the machine's real network.
+    if (std::string why; !lab::insideLabClient(&why)) {
+        std::fprintf(stderr, "sweep bench: refusing to run outside the lab: %s (bash bench/sweep.bench.sh)\n",
+                     why.c_str());
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const RecordingUserDialogs dialogs;
+    const struct {
+        const char* name;
+        bool (*measure)(const RecordingUserDialogs&);
+    } figures[] = {
+        {"sweep-silent-24", sweepSilent24},
+        {"trace-silent-destination", traceSilentDestination},
+        {"sweep-live-rows", sweepLiveRows},
+    };
+    // Names on the command line choose some of the figures; none: all of them.
+    const QStringList chosen = app.arguments().mid(1);
+    bool complete = true;
+    for (const auto& figure : figures) {
+        if (chosen.isEmpty() || chosen.contains(QLatin1String(figure.name)))
+            complete = figure.measure(dialogs) && complete;
+    }
+    return complete ? 0 : 1;
+}

@@ -1,0 +1,225 @@
+// Network Scan and Trace Route with their probes in flight together, on the lab's real network:
+// the rows of the one-at-a-time walk (SONDEL_PROBES_IN_FLIGHT=1) and the same hosts in the same
+// order, and a Stop in the middle of a sweep that keeps the settled rows and no worker.
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CTraceRouteView.h"
+#include "device/icmp/IcmpPlatform.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/HostResolution.h"
+#include "tests/lab/LabGuard.h"
+#include "tests/support/FakeResolver.h"
+#include "tests/support/LabCommand.h"
+#include "tests/support/WindowDriver.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using Octets = std::array<const char*, 8>;
+
+// A one-rule nftables table in a lab namespace for as long as this object lives.
+class LabRule {
+public:
+    LabRule(const std::string& ns, const char* hook, const char* rule)
+        : nft_((ns.empty() ? std::string() : "ip netns exec " + ns + " ") + "nft ")
+    {
+        added_ = lab::runCommand(nft_ + "'add table ip sondel_sweep_lab; add chain ip sondel_sweep_lab c"
+                                 + " { type filter hook " + hook + " priority 0; policy accept; };"
+                                 + " add rule ip sondel_sweep_lab c " + rule + "'")
+                     .status == 0;
+    }
+    ~LabRule()
+    {
+        if (added_)
+            lab::runCommand(nft_ + "delete table ip sondel_sweep_lab");
+    }
+    bool added() const { return added_; }
+
+private:
+    std::string nft_;
+    bool added_ = false;
+};
+
+// A row as both walks must agree on it: every text but the round-trip time, whose value differs
+// from run to run; only whether it is there counts. `rttColumn` says which column holds it.
+QList<QStringList> withoutRoundTripValues(QList<QStringList> rows, int rttColumn)
+{
+    for (QStringList& row : rows) {
+        if (row.value(rttColumn) != QStringLiteral("*"))
+            row[rttColumn] = row.value(rttColumn).trimmed().isEmpty() ? QString() : QStringLiteral("(time)");
+    }
+    return rows;
+}
+
+// How many addresses a block sweeps: the product of its four octet ranges.
+qsizetype addressCount(const Octets& block)
+{
+    qsizetype count = 1;
+    for (std::size_t i = 0; i < 4; ++i)
+        count *= std::atoi(block[i + 4]) - std::atoi(block[i]) + 1;
+    return count;
+}
+
+class SweepPipelineLab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SONDEL_REQUIRE_LAB();
+        setIcmpPlatform(nullptr);
+        setHostResolver(nullptr);
+    }
+    void TearDown() override { unsetenv("SONDEL_PROBES_IN_FLIGHT"); }
+
+    // The rows of a run of `window` with `inFlight` probes allowed ("" for the window's default).
+    template <typename Window>
+    static QList<QStringList> runRows(Window& window, const char* inFlight, int startId, int listId)
+    {
+        if (*inFlight)
+            setenv("SONDEL_PROBES_IN_FLIGHT", inFlight, 1);
+        else
+            unsetenv("SONDEL_PROBES_IN_FLIGHT");
+        const WindowDriver driver(window);
+        EXPECT_TRUE(driver.click(startId));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 60000)) << inFlight;
+        QApplication::processEvents();
+        unsetenv("SONDEL_PROBES_IN_FLIGHT");
+        return driver.control<CReportList>(listId)->allRows();
+    }
+    static QList<QStringList> sweep(const Octets& block, const char* inFlight)
+    {
+        CNetScanView window;
+        window.show();
+        for (std::size_t i = 0; i < block.size(); ++i)
+            WindowDriver(window).setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+        return runRows(window, inFlight, CNetScanView::kStartId, CNetScanView::kListId);
+    }
+    static QList<QStringList> trace(const char* host, const char* inFlight)
+    {
+        CTraceRouteView window;
+        window.show();
+        WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(host));
+        return runRows(window, inFlight, CTraceRouteView::kStartId, CTraceRouteView::kListId);
+    }
+
+    RecordingUserDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(SweepPipelineLab, SweepGivesTheRowsOfTheOneAtATimeWalk)
+{
+    // The block over two third octets reaches outside the lab's networks: the client drops what
+    // would go there before it is sent, so those addresses stay silent and nothing leaves the lab.
+    const LabRule guard("", "output",
+                        "ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop");
+    ASSERT_TRUE(guard.added());
+    const struct {
+        const char* name;
+        Octets block;
+        std::map<QString, QString> live; // the hosts that answer, with their hardware address text
+    } cases[] = {
+        {"client link, on-link hosts among silent ones",
+         {"192", "0", "2", "18", "192", "0", "2", "23"},
+         {{"192.0.2.20", "02:00:00:00:00:14"}, {"192.0.2.21", "02:00:00:00:00:15"}}},
+        {"far link behind both routers", {"203", "0", "113", "8", "203", "0", "113", "12"}, {{"203.0.113.10", "---"}}},
+        {"over two third octets",
+         {"198", "51", "100", "1", "198", "51", "101", "2"},
+         {{"198.51.100.1", "---"}, {"198.51.100.2", "---"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QStringList> walked = sweep(c.block, "1");
+        const QList<QStringList> pipelined = sweep(c.block, "");
+        EXPECT_EQ(pipelined.size(), addressCount(c.block));
+        EXPECT_EQ(withoutRoundTripValues(pipelined, 3), withoutRoundTripValues(walked, 3));
+        // Both walks could agree and still be wrong: the lab says which hosts answer.
+        for (int row = 0; row < pipelined.size(); ++row) {
+            const QStringList& texts = pipelined[row];
+            EXPECT_EQ(texts.value(0), QString::number(row + 1));
+            SCOPED_TRACE(texts.value(1).toStdString());
+            const auto live = c.live.find(texts.value(1));
+            const bool answers = live != c.live.end();
+            EXPECT_EQ(texts.value(4), answers ? QStringLiteral("64") : QStringLiteral("down"));
+            EXPECT_EQ(texts.value(2), answers ? live->second : QStringLiteral("---"));
+        }
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+TEST_F(SweepPipelineLab, TraceBehindASilentFirstRouterGivesTheHopsOfTheOneAtATimeWalk)
+{
+    const LabRule quiet("sdl-gw", "output", "icmp type time-exceeded drop");
+    ASSERT_TRUE(quiet.added());
+    const QList<QStringList> pipelined = trace(lab::kFarName, "");
+    const QList<QStringList> walked = trace(lab::kFarName, "1");
+
+    const QStringList hosts = {"Host Unreachable", "lab-r2 [198.51.100.2]", "lab-far [203.0.113.10]"};
+    ASSERT_EQ(pipelined.size(), hosts.size());
+    for (int hop = 1; hop <= hosts.size(); ++hop) {
+        EXPECT_EQ(pipelined[hop - 1].value(0), QString::number(hop));
+        EXPECT_EQ(pipelined[hop - 1].value(1) == QStringLiteral("*"), hop == 1) << hop;
+        EXPECT_EQ(pipelined[hop - 1].value(2), hosts[hop - 1]);
+    }
+    EXPECT_EQ(withoutRoundTripValues(pipelined, 1), withoutRoundTripValues(walked, 1));
+}
+
+TEST_F(SweepPipelineLab, StopInASilentSweepKeepsTheSettledRowsInOrderAndNoWorker)
+{
+    constexpr int kFirst = 50;
+    constexpr int kAddresses = 71; // 203.0.113.50 to .120: more than are in flight at once
+    const Octets block = {"203", "0", "113", "50", "203", "0", "113", "120"};
+    // Dotted addresses without glibc's resolver: its helper threads start on the probe threads,
+    // inherit their "sondel-" name and linger for a second or more after the run, so they would
+    // pass for workers. Those of earlier tests are let go first.
+    const FakeResolver numericOnly;
+    ASSERT_TRUE(QTest::qWaitFor([] { return threadCount() == 0; }, 10000));
+    const struct {
+        const char* name;
+        std::chrono::milliseconds afterFirstRow;
+    } cases[] = {
+        // Settled steps are being handed over while others still wait.
+        {"while the first rows come in", 0ms},
+        // The probes sent as the first ones settled have most of their 500 ms still to wait.
+        {"while the later probes wait", 150ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNetScanView window;
+        window.show();
+        const WindowDriver driver(window);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            driver.setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+        auto* list = driver.control<CReportList>(CNetScanView::kListId);
+        ASSERT_TRUE(driver.click(CNetScanView::kStartId));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() > 0; }, 5000));
+        QTest::qWait(static_cast<int>(c.afterFirstRow.count()));
+
+        const auto pressed = Clock::now();
+        ASSERT_TRUE(driver.click(CNetScanView::kStopId));
+        EXPECT_LT(Clock::now() - pressed, 200ms) << "Stop wakes the waiting probes";
+        EXPECT_FALSE(window.run().isRunning());
+        EXPECT_EQ(threadCount(), 0);
+
+        const int kept = list->rowCount();
+        QTest::qWait(700); // longer than a silent probe's 500 ms: any probe left over would settle
+        EXPECT_EQ(list->rowCount(), kept);
+        EXPECT_GE(kept, 1);
+        EXPECT_LT(kept, kAddresses);
+        const QList<QStringList> rows = list->allRows();
+        for (int row = 0; row < rows.size(); ++row) {
+            EXPECT_EQ(rows[row].value(0), QString::number(row + 1));
+            EXPECT_EQ(rows[row].value(1), QStringLiteral("203.0.113.%1").arg(kFirst + row));
+            EXPECT_EQ(rows[row].value(4), QStringLiteral("down"));
+        }
+    }
+}
