@@ -18,7 +18,8 @@ constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
 constexpr int kEchoDataSize = 64;
-constexpr int kDefaultInFlight = 64;
+// A block of 254 silent addresses is swept in one wait of 500 ms.
+constexpr int kDefaultInFlight = 256;
 constexpr int kMostInFlight = 1024;
 
 // Four one-octet fields with a "." between each two.

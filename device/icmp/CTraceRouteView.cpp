@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace {
 
 // ReverseLookup writes into a buffer of 256 bytes and is given 255 of them.
@@ -20,6 +22,8 @@ constexpr std::size_t kLookupCapacity = 255;
 // Hops in flight at most: enough for most paths, few enough not to flood a router with
 // time-exceeded work.
 constexpr int kMostHopsInFlight = 16;
+// The hops go out together: sixteen echoes do not flood a link the way a sweep of a block could.
+constexpr std::chrono::microseconds kHopInterval{0};
 
 } // namespace
 
@@ -75,7 +79,7 @@ void CTraceRouteView::onStart()
     netUtil_.ClearReplyAddress();
     TraceJob& record = *job;
     startPipelined(
-        job, probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight),
+        job, probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval),
         [this, &record](int index) { return nextHop(record, index); },
         [&record](int index) { probeHop(record, record.inFlight.at(index)); },
         [this, &record](int index) { return handOver(record, index); });

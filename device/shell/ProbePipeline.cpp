@@ -32,9 +32,14 @@ long settingOr(const char* name, long fallback)
 // interrupt, so closing the pool after raising it is immediate.
 class ProbePool {
 public:
-    ProbePool(platform::Interrupt& interrupt, const ProbePipeline::ProbeStep& probe)
+    // `ready` threads are started at once, so that the first probes are not held up by starting
+    // theirs; more start when all are busy.
+    ProbePool(platform::Interrupt& interrupt, const ProbePipeline::ProbeStep& probe, int ready)
         : interrupt_(interrupt), probe_(probe)
     {
+        std::lock_guard lock(mutex_);
+        for (int i = 0; i < ready; ++i)
+            startThread();
     }
     ~ProbePool()
     {
@@ -52,10 +57,9 @@ public:
         std::lock_guard lock(mutex_);
         waiting_.push_back(index);
         ++unsettled_;
-        if (idle_ == 0) {
-            threads_.emplace_back([this] { serve(); });
-            platform::nameThread(threads_.back(), "sondel-probe");
-        }
+        // A thread still starting will take work as soon as it is up.
+        if (idle_ + starting_ <= static_cast<int>(waiting_.size()) - 1)
+            startThread();
         queued_.notify_one();
     }
 
@@ -80,10 +84,19 @@ public:
     }
 
 private:
+    // With the mutex held.
+    void startThread()
+    {
+        threads_.emplace_back([this] { serve(); });
+        platform::nameThread(threads_.back(), "sondel-probe");
+        ++starting_;
+    }
+
     void serve()
     {
         const platform::ScopedInterrupt wakeable(interrupt_);
         std::unique_lock lock(mutex_);
+        --starting_;
         for (;;) {
             ++idle_;
             queued_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
@@ -110,19 +123,20 @@ private:
     std::set<int> settled_;
     std::vector<std::thread> threads_;
     int idle_ = 0;
+    int starting_ = 0; // started, not yet waiting for work
     int unsettled_ = 0;
     bool closing_ = false;
 };
 
 } // namespace
 
-ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight)
+ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight, std::chrono::microseconds defaultInterval)
 {
     ProbeLimits limits;
     limits.inFlight = static_cast<int>(std::clamp<long>(settingOr("SONDEL_PROBES_IN_FLIGHT", defaultInFlight), 1,
                                                         maxInFlight));
-    limits.sendInterval =
-        std::chrono::microseconds(std::max<long>(settingOr("SONDEL_PROBE_INTERVAL_US", 1000), 0));
+    limits.sendInterval = std::chrono::microseconds(
+        std::max<long>(settingOr("SONDEL_PROBE_INTERVAL_US", static_cast<long>(defaultInterval.count())), 0));
     return limits;
 }
 
@@ -133,7 +147,9 @@ ProbePipeline::ProbePipeline(JobControl& job, ProbeLimits limits) : job_(job), l
 
 ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver)
 {
-    ProbePool pool(job_.interrupt, probe);
+    // A few helpers are there before the first send; a sweep of thousands starts more as it goes.
+    constexpr int kReadyHelpers = 16;
+    ProbePool pool(job_.interrupt, probe, std::min(limits_.inFlight, kReadyHelpers));
     // Probes still waiting when the run ends are of no use any more: wake them before the pool
     // is closed.
     const auto ending = [&](End end) {
@@ -150,6 +166,22 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
     for (;;) {
         if (job_.stop.test() || job_.interrupt.raised())
             return ending(End::Ended);
+        // A send that is due goes first: showing a row takes the window a moment, and probes
+        // waiting for their turn would make the sweep longer by it.
+        const Clock::time_point now = Clock::now();
+        const bool room = !noMore && pool.unsettled() < limits_.inFlight;
+        // One at a time, the next step is asked for once the one before has been handed over.
+        const bool due = limits_.inFlight == 1 ? handed == sent : now >= nextSend;
+        if (room && due) {
+            if (next(sent)) {
+                pool.send(sent++);
+                // Paced from the send itself, however long preparing the step took.
+                nextSend = std::max(Clock::now(), nextSend) + limits_.sendInterval;
+            } else {
+                noMore = true;
+            }
+            continue;
+        }
         if (handed < sent && pool.takeSettled(handed)) {
             job_.stepIndex = handed;
             const Handed result = handOver(handed++);
@@ -159,19 +191,6 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
         }
         if (noMore && handed == sent)
             return End::Completed;
-        const Clock::time_point now = Clock::now();
-        const bool room = !noMore && pool.unsettled() < limits_.inFlight;
-        // One at a time, the next step is asked for once the one before has been handed over.
-        const bool due = limits_.inFlight == 1 ? handed == sent : now >= nextSend;
-        if (room && due) {
-            if (next(sent)) {
-                pool.send(sent++);
-                nextSend = std::max(now, nextSend) + limits_.sendInterval;
-            } else {
-                noMore = true;
-            }
-            continue;
-        }
         // Nothing to do until the next step settles, the next send is due, or Stop comes.
         Clock::time_point until = now + kStopCheck;
         if (room && limits_.inFlight > 1)

@@ -176,7 +176,7 @@ TEST_F(SweepPipelineLab, TraceBehindASilentFirstRouterGivesTheHopsOfTheOneAtATim
 TEST_F(SweepPipelineLab, StopInASilentSweepKeepsTheSettledRowsInOrderAndNoWorker)
 {
     constexpr int kFirst = 50;
-    constexpr int kAddresses = 71; // 203.0.113.50 to .120: more than are in flight at once
+    constexpr int kAddresses = 71; // 203.0.113.50 to .120: more than the 16 in flight at once
     const Octets block = {"203", "0", "113", "50", "203", "0", "113", "120"};
     // Dotted addresses without glibc's resolver: its helper threads start on the probe threads,
     // inherit their "sondel-" name and linger for a second or more after the run, so they would
@@ -192,6 +192,7 @@ TEST_F(SweepPipelineLab, StopInASilentSweepKeepsTheSettledRowsInOrderAndNoWorker
         // The probes sent as the first ones settled have most of their 500 ms still to wait.
         {"while the later probes wait", 150ms},
     };
+    setenv("SONDEL_PROBES_IN_FLIGHT", "16", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CNetScanView window;
@@ -222,4 +223,5 @@ TEST_F(SweepPipelineLab, StopInASilentSweepKeepsTheSettledRowsInOrderAndNoWorker
             EXPECT_EQ(rows[row].value(4), QStringLiteral("down"));
         }
     }
+    unsetenv("SONDEL_PROBES_IN_FLIGHT");
 }

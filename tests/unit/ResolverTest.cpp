@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+#include <netinet/in.h>
+#include <optional>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -50,6 +54,27 @@ TEST(FormatDotted, FourDecimalOctetsInNetworkOrder)
     EXPECT_EQ(platform::formatDotted(ipv4(203, 0, 113, 255)), "203.0.113.255");
     EXPECT_EQ(platform::formatDotted(0), "0.0.0.0");
     EXPECT_EQ(platform::formatDotted(0xFFFFFFFFu), "255.255.255.255");
+}
+
+// What the system's own lookup gives for a numeric host, asking no one.
+std::optional<std::uint32_t> numericLookup(const char* text)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* answer = nullptr;
+    if (getaddrinfo(text, nullptr, &hints, &answer) != 0 || !answer)
+        return std::nullopt;
+    const std::uint32_t address = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(answer);
+    return address;
+}
+
+TEST(SystemResolver, NumericTextIsAnsweredAsTheSystemsLookupAnswersIt)
+{
+    for (const char* text : {"192.0.2.1", "127.1", "0x7f.0.0.1", "0", "0.0.0.0", "192.0.2", "255.255.255.255",
+                             "1.2.3.4.5", "192.0.2.256", "017.0.0.1", "192.0.2.1 "})
+        EXPECT_EQ(platform::resolveFirstIPv4(text), numericLookup(text)) << '"' << text << '"';
 }
 
 // Only names /etc/hosts answers and numeric text: these cause no DNS query.
