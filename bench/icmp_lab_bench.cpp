@@ -150,16 +150,9 @@ bool sweepFloor(const RecordingUserDialogs& dialogs)
 
 int main(int argc, char** argv)
 {
-    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
-        std::fprintf(stderr, "icmp benchmarks skipped: lab unavailable: %s\n", missing.c_str());
-        return 0;
-    }
-    // Every echo here must stay inside the lab.
-    if (std::string why; !lab::insideLabClient(&why)) {
-        std::fprintf(stderr, "icmp benchmarks refuse to run outside the lab: %s (start bench/icmp.bench.sh)\n",
-                     why.c_str());
-        return 1;
-    }
+    // Every probe here must stay inside the lab.
+    if (const auto status = lab::benchmarkMayNotProbe("icmp benchmarks", "bench/icmp.bench.sh"))
+        return *status;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     // Messages would mean a run went wrong; they are kept to say so instead of a figure.

@@ -196,16 +196,9 @@ bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>&
 
 int main(int argc, char** argv)
 {
-    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
-        std::fprintf(stderr, "mib walk bench skipped: lab unavailable: %s\n", missing.c_str());
-        return 0;
-    }
-    // Outside the lab's client namespace the agent's address would lead to the real network.
-    if (std::string why; !lab::insideLabClient(&why)) {
-        std::fprintf(stderr, "mib walk bench: refusing to run outside the lab: %s (bash tests/lab/lab.sh run -- %s)\n",
-                     why.c_str(), argv[0]);
-        return 1;
-    }
+    // Every probe here must stay inside the lab.
+    if (const auto status = lab::benchmarkMayNotProbe("mib walk bench", "bench/mib_walk.bench.sh"))
+        return *status;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const std::string agent = lab::kFarAddress;

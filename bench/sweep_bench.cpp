@@ -12,6 +12,7 @@
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
 #include "tests/support/LabCommand.h"
+#include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 
@@ -154,32 +155,10 @@ bool sweepSilent24(const RecordingUserDialogs& dialogs)
     return true;
 }
 
-// An nftables table in a lab namespace for as long as this object lives: one chain on `hook`
-// with one rule.
-class LabRule {
-public:
-    LabRule(const std::string& ns, const char* hook, const std::string& rule) : nft_("ip netns exec " + ns + " nft ")
-    {
-        added_ = lab::runCommand(nft_ + "'add table ip sondel_sweep_bench; add chain ip sondel_sweep_bench c"
-                                 + " { type filter hook " + hook + " priority 0; policy accept; };"
-                                 + " add rule ip sondel_sweep_bench c " + rule + "'")
-                     .status == 0;
-    }
-    ~LabRule()
-    {
-        if (added_)
-            lab::runCommand(nft_ + "delete table ip sondel_sweep_bench");
-    }
-    bool added() const { return added_; }
-
-private:
-    std::string nft_;
-    bool added_ = false;
-};
 
 bool traceSilentDestination(const RecordingUserDialogs& dialogs)
 {
-    const LabRule firewall("sdl-r2", "forward", std::string("ip daddr ") + kSilentDestination + " drop");
+    const lab::LabFirewallRule firewall("sdl-r2", "forward", std::string("ip daddr ") + kSilentDestination + " drop");
     if (!firewall.added()) {
         std::fprintf(stderr, "trace-silent-destination: could not add the nftables rule in sdl-r2\n");
         return false;
@@ -232,16 +211,9 @@ bool sweepLiveRows(const RecordingUserDialogs& dialogs)
 
 int main(int argc, char** argv)
 {
-    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
-        std::fprintf(stderr, "sweep bench skipped: lab unavailable: %s\n", missing.c_str());
-        return 0;
-    }
-    // Outside the lab's client namespace the sweeps would reach the machine's real network.
-    if (std::string why; !lab::insideLabClient(&why)) {
-        std::fprintf(stderr, "sweep bench: refusing to run outside the lab: %s (bash bench/sweep.bench.sh)\n",
-                     why.c_str());
-        return 1;
-    }
+    // Every probe here must stay inside the lab.
+    if (const auto status = lab::benchmarkMayNotProbe("sweep bench", "bench/sweep.bench.sh"))
+        return *status;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     const RecordingUserDialogs dialogs;

@@ -5,7 +5,7 @@
 // Five cases, each its real window (offscreen) waiting on something that never answers:
 //   ping         echoes to an unused far address;
 //   trace-route  hop 1 while the first router keeps its time-exceeded answers to itself;
-//   net-scan     a sweep of unused far addresses;
+//   net-scan     a sweep of unused far addresses, 16 probes in flight;
 //   mib-browser  the probe of a host whose SNMP port drops every request;
 //   telnet       a connect to a far port that drops every SYN.
 // Per case, the worst of several runs: the longest the window's thread left a 1 ms timer waiting
@@ -19,6 +19,7 @@
 #include "device/sessions/TelnetTexts.h"
 #include "device/shell/CommandIds.h"
 #include "tests/support/LabCommand.h"
+#include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 
@@ -56,7 +57,10 @@ constexpr auto kStopLimit = 5s;
 
 // Far-link addresses nobody holds: behind both routers, so the client itself looks nothing up.
 constexpr char kSilentFarAddress[] = "203.0.113.50";
-constexpr const char* kSilentFarBlock[8] = {"203", "0", "113", "50", "203", "0", "113", "57"};
+// 201 silent addresses: with 16 probes in flight the sweep waits its 500 ms many times over, so
+// it is still waiting when Stop comes.
+constexpr const char* kSilentFarBlock[8] = {"203", "0", "113", "50", "203", "0", "113", "250"};
+constexpr char kSweepInFlight[] = "16";
 // The far host drops SYNs to this port (nothing listens there either, but a reset would end the
 // connect at once).
 constexpr char kSynDroppingPort[] = "2323";
@@ -184,7 +188,10 @@ std::optional<Hold> netScanRun()
     FieldTexts octets;
     for (std::size_t i = 0; i < CNetScanView::kOctetIds.size(); ++i)
         octets.emplace_back(CNetScanView::kOctetIds[i], kSilentFarBlock[i]);
-    return buttonRun<CNetScanView>(octets, CNetScanView::kStartId, CNetScanView::kStopId);
+    setenv("SONDEL_PROBES_IN_FLIGHT", kSweepInFlight, 1);
+    const auto hold = buttonRun<CNetScanView>(octets, CNetScanView::kStartId, CNetScanView::kStopId);
+    unsetenv("SONDEL_PROBES_IN_FLIGHT");
+    return hold;
 }
 
 std::optional<Hold> mibBrowserRun()
@@ -204,30 +211,6 @@ std::optional<Hold> telnetRun()
                    kWaitBeforeStop);
 }
 
-// An nftables table in a lab namespace for as long as this object lives: one chain on `hook`
-// with one rule.
-class LabFirewallRule {
-public:
-    LabFirewallRule(std::string ns, const char* hook, const std::string& rule)
-        : prefix_("ip netns exec " + std::move(ns) + " nft ")
-    {
-        const std::string commands = std::string("'add table ip sondel_ui_block;")
-                                     + " add chain ip sondel_ui_block quiet { type filter hook " + hook
-                                     + " priority 0; policy accept; };"
-                                     + " add rule ip sondel_ui_block quiet " + rule + "'";
-        added_ = lab::runCommand(prefix_ + commands).status == 0;
-    }
-    ~LabFirewallRule()
-    {
-        if (added_)
-            lab::runCommand(prefix_ + "delete table ip sondel_ui_block");
-    }
-    bool added() const { return added_; }
-
-private:
-    std::string prefix_;
-    bool added_ = false;
-};
 
 // Where a case makes a lab node keep quiet: the node's namespace, the nftables hook and the rule.
 struct QuietNode {
@@ -245,7 +228,7 @@ struct Case {
 // The worst of the case's runs, printed; none when a run failed.
 std::optional<Hold> measureCase(const Case& each)
 {
-    std::optional<LabFirewallRule> quiet;
+    std::optional<lab::LabFirewallRule> quiet;
     if (each.quiet) {
         quiet.emplace(each.quiet->ns, each.quiet->hook, each.quiet->rule);
         if (!quiet->added()) {
@@ -275,16 +258,9 @@ std::optional<Hold> measureCase(const Case& each)
 
 int main(int argc, char** argv)
 {
-    if (const std::string missing = lab::labUnavailableReason(); !missing.empty()) {
-        std::fprintf(stderr, "ui block bench skipped: lab unavailable: %s\n", missing.c_str());
-        return 0;
-    }
-    // Outside the lab's client namespace the silent addresses would lead to the real network.
-    if (std::string why; !lab::insideLabClient(&why)) {
-        std::fprintf(stderr, "ui block bench: refusing to run outside the lab: %s (bash bench/ui_block.bench.sh)\n",
-                     why.c_str());
-        return 1;
-    }
+    // Every probe here must stay inside the lab.
+    if (const auto status = lab::benchmarkMayNotProbe("ui block bench", "bench/ui_block.bench.sh"))
+        return *status;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
 

@@ -9,6 +9,7 @@
 #include "tests/lab/LabGuard.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/LabCommand.h"
+#include "tests/support/LabFirewallRule.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QApplication>
@@ -27,28 +28,6 @@ namespace {
 
 using Octets = std::array<const char*, 8>;
 
-// A one-rule nftables table in a lab namespace for as long as this object lives.
-class LabRule {
-public:
-    LabRule(const std::string& ns, const char* hook, const char* rule)
-        : nft_((ns.empty() ? std::string() : "ip netns exec " + ns + " ") + "nft ")
-    {
-        added_ = lab::runCommand(nft_ + "'add table ip sondel_sweep_lab; add chain ip sondel_sweep_lab c"
-                                 + " { type filter hook " + hook + " priority 0; policy accept; };"
-                                 + " add rule ip sondel_sweep_lab c " + rule + "'")
-                     .status == 0;
-    }
-    ~LabRule()
-    {
-        if (added_)
-            lab::runCommand(nft_ + "delete table ip sondel_sweep_lab");
-    }
-    bool added() const { return added_; }
-
-private:
-    std::string nft_;
-    bool added_ = false;
-};
 
 // A row as both walks must agree on it: every text but the round-trip time, whose value differs
 // from run to run; only whether it is there counts. `rttColumn` says which column holds it.
@@ -120,7 +99,7 @@ TEST_F(SweepPipelineLab, SweepGivesTheRowsOfTheOneAtATimeWalk)
 {
     // The block over two third octets reaches outside the lab's networks: the client drops what
     // would go there before it is sent, so those addresses stay silent and nothing leaves the lab.
-    const LabRule guard("", "output",
+    const lab::LabFirewallRule guard("", "output",
                         "ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop");
     ASSERT_TRUE(guard.added());
     const struct {
@@ -158,7 +137,7 @@ TEST_F(SweepPipelineLab, SweepGivesTheRowsOfTheOneAtATimeWalk)
 
 TEST_F(SweepPipelineLab, TraceBehindASilentFirstRouterGivesTheHopsOfTheOneAtATimeWalk)
 {
-    const LabRule quiet("sdl-gw", "output", "icmp type time-exceeded drop");
+    const lab::LabFirewallRule quiet("sdl-gw", "output", "icmp type time-exceeded drop");
     ASSERT_TRUE(quiet.added());
     const QList<QStringList> pipelined = trace(lab::kFarName, "");
     const QList<QStringList> walked = trace(lab::kFarName, "1");

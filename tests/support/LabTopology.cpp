@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace lab {
@@ -45,6 +46,20 @@ std::string labUnavailableReason()
         return {};
     // Set but empty still means unavailable: a reason would only have been lost on the way.
     return *reason ? reason : "no reason given";
+}
+
+std::optional<int> benchmarkMayNotProbe(const std::string& benchmark, const std::string& script)
+{
+    if (const std::string missing = labUnavailableReason(); !missing.empty()) {
+        std::fprintf(stderr, "%s skipped: lab unavailable: %s\n", benchmark.c_str(), missing.c_str());
+        return 0;
+    }
+    if (std::string why; !insideLabClient(&why)) {
+        std::fprintf(stderr, "%s: refusing to run outside the lab: %s (bash %s)\n", benchmark.c_str(), why.c_str(),
+                     script.c_str());
+        return 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace lab

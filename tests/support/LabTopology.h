@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // What the lab (tests/lab/lab.sh) is made of, for tests that probe it.
@@ -39,5 +40,10 @@ bool insideLabClient(std::string* why);
 
 // Why the lab could not be built for this run (SONDEL_LAB_UNAVAILABLE), or empty.
 std::string labUnavailableReason();
+
+// The first thing a lab benchmark's main() asks: nothing when it may probe; otherwise, after
+// saying why on standard error, the status to exit with: 0 when the run has no lab (no figures),
+// 1 outside the lab's client namespace, where its probes would reach the machine's real network.
+std::optional<int> benchmarkMayNotProbe(const std::string& benchmark, const std::string& script);
 
 } // namespace lab
