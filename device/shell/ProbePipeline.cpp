@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,15 +53,27 @@ public:
             thread.join();
     }
 
-    void send(int index)
+    // Queues step `index` for a helper; false when there is no helper at all (none could be
+    // started), and the caller probes it itself.
+    bool send(int index)
     {
         std::lock_guard lock(mutex_);
+        // A thread still starting will take work as soon as it is up.
+        if (idle_ + starting_ <= static_cast<int>(waiting_.size()))
+            startThread();
+        if (threads_.empty())
+            return false;
         waiting_.push_back(index);
         ++unsettled_;
-        // A thread still starting will take work as soon as it is up.
-        if (idle_ + starting_ <= static_cast<int>(waiting_.size()) - 1)
-            startThread();
         queued_.notify_one();
+        return true;
+    }
+
+    // Step `index`, probed by the caller, is settled.
+    void settledHere(int index)
+    {
+        std::lock_guard lock(mutex_);
+        settled_.insert(index);
     }
 
     int unsettled() const
@@ -84,10 +97,14 @@ public:
     }
 
 private:
-    // With the mutex held.
+    // With the mutex held. A thread the system refuses leaves the work to those there are.
     void startThread()
     {
-        threads_.emplace_back([this] { serve(); });
+        try {
+            threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            return;
+        }
         platform::nameThread(threads_.back(), "sondel-probe");
         ++starting_;
     }
@@ -174,7 +191,11 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
         const bool due = limits_.inFlight == 1 ? handed == sent : now >= nextSend;
         if (room && due) {
             if (next(sent)) {
-                pool.send(sent++);
+                if (!pool.send(sent)) {
+                    probe(sent);
+                    pool.settledHere(sent);
+                }
+                ++sent;
                 // Paced from the send itself, however long preparing the step took.
                 nextSend = std::max(Clock::now(), nextSend) + limits_.sendInterval;
             } else {
