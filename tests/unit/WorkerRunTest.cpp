@@ -81,6 +81,15 @@ public:
     }
 };
 
+// Stops `run` and checks that Stop returned within `bound` and left no run behind.
+void expectPromptStop(WorkerRun& run, std::chrono::milliseconds bound)
+{
+    const auto before = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, bound);
+    EXPECT_FALSE(run.isRunning());
+}
+
 struct Probe {
     std::vector<int> rows; // step indexes that reached the "window"
     int answer = platform::StepChannel::kGoOn;
@@ -127,10 +136,7 @@ TEST(WorkerRun, StopWithoutARunDoesNothing)
 {
     CallQueue ui;
     SteppedTestRun run(ui, [](int) { return 0; });
-    const auto before = std::chrono::steady_clock::now();
-    run.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
-    EXPECT_FALSE(run.isRunning());
+    expectPromptStop(run, 100ms);
 }
 
 TEST(WorkerRun, StopAnswersThePendingStepAndReturnsPromptly)
@@ -142,10 +148,7 @@ TEST(WorkerRun, StopAnswersThePendingStepAndReturnsPromptly)
     ASSERT_TRUE(ui.pumpUntil([&] { return probe.rows.size() >= 3; }));
 
     // The worker now waits in a step request that nobody serves: Stop must not wait for it.
-    const auto before = std::chrono::steady_clock::now();
-    run.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
-    EXPECT_FALSE(run.isRunning());
+    expectPromptStop(run, 500ms);
     EXPECT_EQ(run.control(), nullptr);
 
     const std::size_t rowsAtStop = probe.rows.size();
@@ -164,10 +167,7 @@ TEST(WorkerRun, StopJustAsTheRunEndsByItselfReturnsPromptly)
         return false;
     });
     std::this_thread::sleep_for(10ms);
-    const auto before = std::chrono::steady_clock::now();
-    run.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
-    EXPECT_FALSE(run.isRunning());
+    expectPromptStop(run, 1000ms);
 }
 
 TEST(WorkerRun, AStepAnsweringEndStopsTheRunAndStartWorksAgain)
