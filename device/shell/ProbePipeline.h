@@ -14,9 +14,10 @@ struct ProbeLimits {
     std::chrono::microseconds sendInterval{1000};
 };
 
-// The limits the settings give: SONDEL_PROBES_IN_FLIGHT (at least 1; for Trace Route at most
-// `maxInFlight`) and SONDEL_PROBE_INTERVAL_US; unset, empty or not a number: the defaults.
-ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight);
+// The limits the settings give: SONDEL_PROBES_IN_FLIGHT (at least 1, at most `maxInFlight`) and
+// SONDEL_PROBE_INTERVAL_US; unset, empty or not a number: the tool's defaults.
+ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight,
+                                    std::chrono::microseconds defaultInterval = std::chrono::microseconds(1000));
 
 // The probes of one run in flight together, their results handed to the window strictly in step
 // order, each as soon as it and every earlier one are settled. Runs on the run's worker; the
