@@ -150,14 +150,20 @@ struct PendingReverse {
 
 } // namespace
 
+std::optional<std::uint32_t> numericIPv4(const std::string& text)
+{
+    // inet_aton stops at white space where the resolver refuses the text: such text is no number.
+    in_addr numeric{};
+    if (text.find_first_of(" \t\n\r\f\v") != std::string::npos || inet_aton(text.c_str(), &numeric) == 0)
+        return std::nullopt;
+    return numeric.s_addr;
+}
+
 std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name)
 {
-    // The resolver answers a numeric address with itself, read as inet_aton reads it, without
-    // asking anyone; saying so here spares every probe of a sweep a lookup thread. inet_aton stops
-    // at white space where the resolver refuses the text, so such text is left to the resolver.
-    if (in_addr numeric{}; name.find_first_of(" \t\n\r\f\v") == std::string::npos
-                           && inet_aton(name.c_str(), &numeric) != 0)
-        return numeric.s_addr;
+    // Spares every probe of a sweep a lookup thread.
+    if (const auto numeric = numericIPv4(name))
+        return numeric;
     return lookUp<std::uint32_t>(name, 0, [](const addrinfo* answer) { return firstIPv4Of(answer); });
 }
 

@@ -17,6 +17,10 @@ inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
 // during the lookup, ends it at once with nothing.
 std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
 
+// The address the resolver answers numeric text with, asking no one: the text as inet_aton reads
+// it ("192.0.2.1", "127.1", "0x7f.0.0.1"); nothing for any other text.
+std::optional<std::uint32_t> numericIPv4(const std::string& text);
+
 // What the resolver answers about a host: its official (canonical) name and every IPv4 address,
 // in the resolver's order.
 struct HostEntry {

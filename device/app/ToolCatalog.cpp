@@ -10,25 +10,35 @@
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
 
+namespace {
+
+template <typename Window>
+ToolFactory opens()
+{
+    return [](QWidget* owner) { return std::make_unique<Window>(owner); };
+}
+
+} // namespace
+
 ToolFactory toolFactory(int commandId)
 {
     switch (commandId) {
     case CommandId::MibBrowser:
-        return [](QWidget* owner) { return std::make_unique<CMibBrowserView>(owner); };
+        return opens<CMibBrowserView>();
     case CommandId::About:
-        return [](QWidget* owner) { return std::make_unique<CAboutDlg>(owner); };
+        return opens<CAboutDlg>();
     case CommandId::Ping:
-        return [](QWidget* owner) { return std::make_unique<CPingView>(owner); };
+        return opens<CPingView>();
     case CommandId::NetworkScan:
-        return [](QWidget* owner) { return std::make_unique<CNetScanView>(owner); };
+        return opens<CNetScanView>();
     case CommandId::TraceRoute:
-        return [](QWidget* owner) { return std::make_unique<CTraceRouteView>(owner); };
+        return opens<CTraceRouteView>();
     case CommandId::Telnet:
-        return [](QWidget* owner) { return std::make_unique<CTelnetView>(owner); };
+        return opens<CTelnetView>();
     case CommandId::NSLookup:
-        return [](QWidget* owner) { return std::make_unique<CNsLookupView>(owner); };
+        return opens<CNsLookupView>();
     case CommandId::ProtocolStatistic:
-        return [](QWidget* owner) { return std::make_unique<CProtocolStatView>(owner); };
+        return opens<CProtocolStatView>();
     default:
         return {};
     }

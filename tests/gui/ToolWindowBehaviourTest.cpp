@@ -85,6 +85,11 @@ TEST_F(ToolWindowBehaviour, EnterPressesTheFocusedPushButtonElseTheDefaultOne)
             edit(*window, c.editId)->setText(QStringLiteral("127.0.0.1"));
         else if (c.startId == CPingView::kStartId)
             edit(*window, c.editId)->setText(QStringLiteral("192.0.2.20"));
+        else if (c.startId == CNetScanView::kStartId) {
+            const char* block[] = {"192", "0", "2", "20", "192", "0", "2", "20"};
+            for (std::size_t i = 0; i < CNetScanView::kOctetIds.size(); ++i)
+                edit(*window, CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(block[i]));
+        }
         auto* start = control<QPushButton>(window.get(), c.startId);
         auto* stop = control<QPushButton>(window.get(), c.stopId);
         ASSERT_TRUE(start && stop) << c.name;

@@ -70,11 +70,13 @@ std::optional<std::uint32_t> numericLookup(const char* text)
     return address;
 }
 
-TEST(SystemResolver, NumericTextIsAnsweredAsTheSystemsLookupAnswersIt)
+// Compared with the system's numeric-only lookup, so no text here is ever sent to a resolver.
+TEST(SystemResolver, NumericTextIsReadAsTheSystemsLookupReadsIt)
 {
     for (const char* text : {"192.0.2.1", "127.1", "0x7f.0.0.1", "0", "0.0.0.0", "192.0.2", "255.255.255.255",
-                             "1.2.3.4.5", "192.0.2.256", "017.0.0.1", "192.0.2.1 "})
-        EXPECT_EQ(platform::resolveFirstIPv4(text), numericLookup(text)) << '"' << text << '"';
+                             "192.0.2.1.5", "192.0.2.256", "0300.0.2.1", "192.0.2.1 ", "lab-host1"})
+        EXPECT_EQ(platform::numericIPv4(text), numericLookup(text)) << '"' << text << '"';
+    EXPECT_EQ(platform::resolveFirstIPv4("192.0.2.44"), platform::numericIPv4("192.0.2.44"));
 }
 
 // Only names /etc/hosts answers and numeric text: these cause no DNS query.
