@@ -6,6 +6,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
+#include "device/scan/CNetPortScanView.h"
 #include "device/sessions/CTelnetView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
@@ -31,6 +32,8 @@ ToolFactory toolFactory(int commandId)
         return opens<CPingView>();
     case CommandId::NetworkScan:
         return opens<CNetScanView>();
+    case CommandId::TcpPortScan:
+        return opens<CNetPortScanView>();
     case CommandId::TraceRoute:
         return opens<CTraceRouteView>();
     case CommandId::Telnet:

@@ -2,6 +2,7 @@
 
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
+#include "device/scan/CHostPortScanView.h"
 #include "device/shell/CReportList.h"
 
 #include <QGridLayout>
@@ -78,6 +79,7 @@ CNetScanView::CNetScanView(QWidget* parent)
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
     wireRunButtons(start, stop, [this] { onStart(); });
     offerHostOnDoubleClick(list_, [](const QStringList& row) { return row.value(1); });
+    CHostPortScanView::embedIn(*this);
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
 }

@@ -2,6 +2,7 @@
 
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
+#include "device/scan/CHostPortScanView.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/HostResolution.h"
 #include "platform/Resolver.h"
@@ -61,6 +62,7 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     offerHostOnDoubleClick(list_, [](const QStringList& row) {
         return QString::fromStdString(traceRowHost(row.value(2).toStdString()));
     });
+    CHostPortScanView::embedIn(*this);
 
     netUtil_.Options() = EchoOptions{};
 }

@@ -6,7 +6,12 @@
 
 CProbeToolWindow::CProbeToolWindow(int templateId, QWidget* parent)
     : CToolWindow(templateId, parent),
-      run_(uiDispatch(), [this](int, JobControl& job) { return onProbeStep(job.stepIndex.load()); }, "sondel-step")
+      run_(
+          uiDispatch(),
+          [this](int message, JobControl& job) {
+              return message == WM_PROBE_STEP ? onProbeStep(job.stepIndex.load()) : onRunMessage(message, job);
+          },
+          "sondel-step")
 {
 }
 
@@ -15,20 +20,30 @@ CProbeToolWindow::~CProbeToolWindow()
     run_.stop();
 }
 
+int CProbeToolWindow::onRunMessage(int, JobControl&)
+{
+    return 0;
+}
+
 void CProbeToolWindow::stopWork()
 {
     run_.stop();
 }
 
-bool CProbeToolWindow::startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe)
+bool CProbeToolWindow::startWorker(std::shared_ptr<JobControl> job, WorkerRun::Body body)
 {
-    JobControl& record = *job;
-    const auto started = run_.start(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
-        runProbeSteps(record, next, probe);
-    });
+    const auto started = run_.start(std::move(job), std::move(body));
     if (started == WorkerRun::StartResult::Failed)
         reject();
     return started == WorkerRun::StartResult::Started;
+}
+
+bool CProbeToolWindow::startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe)
+{
+    JobControl& record = *job;
+    return startWorker(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
+        runProbeSteps(record, next, probe);
+    });
 }
 
 bool CProbeToolWindow::startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits,
@@ -36,28 +51,30 @@ bool CProbeToolWindow::startPipelined(std::shared_ptr<JobControl> job, ProbeLimi
                                       ProbePipeline::HandOver handOver)
 {
     JobControl& record = *job;
-    const auto started = run_.start(std::move(job), [&record, limits, next = std::move(next),
-                                                     probe = std::move(probe), handOver = std::move(handOver)] {
+    return startWorker(std::move(job), [&record, limits, next = std::move(next), probe = std::move(probe),
+                                        handOver = std::move(handOver)] {
         if (ProbePipeline(record, limits).run(next, probe, handOver) != ProbePipeline::End::Ended)
             record.finished = 1;
     });
-    if (started == WorkerRun::StartResult::Failed)
-        reject();
-    return started == WorkerRun::StartResult::Started;
 }
 
-void CProbeToolWindow::wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart)
+void CProbeToolWindow::wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart,
+                                      std::function<void()> onStopped)
 {
     connect(start, &QPushButton::clicked, this, std::move(onStart));
-    connect(stop, &QPushButton::clicked, this, [this] { run_.stop(); });
+    connect(stop, &QPushButton::clicked, this, [this, onStopped = std::move(onStopped)] {
+        const bool wasRunning = run_.isRunning();
+        run_.stop();
+        if (wasRunning && onStopped)
+            onStopped();
+    });
 }
 
 void CProbeToolWindow::offerHostOnDoubleClick(CReportList* list, std::function<QString(const QStringList&)> hostOfRow)
 {
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list, hostOfRow = std::move(hostOfRow)] {
+    connect(list, &CReportList::listDoubleClicked, this, [this, list, hostOfRow = std::move(hostOfRow)] {
         const int row = list->firstSelectedRow();
-        if (row >= 0)
-            requestPortScan(hostOfRow(list->rowTexts(row)));
+        requestPortScan(row >= 0 ? hostOfRow(list->rowTexts(row)) : QString());
     });
 }
 
@@ -71,7 +88,6 @@ void CProbeToolWindow::showRow(CReportList* list, int index, const std::vector<s
 
 void CProbeToolWindow::requestPortScan(const QString& host)
 {
-    // The host port scan window that takes this host comes with a later tool.
     lastPortScanHost_ = host;
     emit portScanRequested(host);
 }

@@ -38,6 +38,8 @@ protected:
     // User-interface thread: shows the result of step `index` (WM_PROBE_STEP); 0 goes on, 1 ends
     // the run.
     virtual int onProbeStep(int index) = 0;
+    // User-interface thread: any other message of the run whose record is `job`.
+    virtual int onRunMessage(int message, JobControl& job);
     // Start: runs the steps `next` gives over the fresh record `job`, one at a time; `probe` does
     // each step's waiting on the worker (resolving, echo, lookups) and leaves its result in the
     // record, never touching a widget. False when a run is in progress; a worker that cannot be
@@ -47,12 +49,17 @@ protected:
     // that goes to its end, or that a hand-over finishes, sets the finished flag.
     bool startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits, ProbePipeline::NextStep next,
                         ProbePipeline::ProbeStep probe, ProbePipeline::HandOver handOver);
+    // Start of a run whose worker does all of `body`.
+    bool startWorker(std::shared_ptr<JobControl> job, WorkerRun::Body body);
     // A step's failure path: the run ends with the step's answer 1 and Start works again.
     void abandonRun() { run_.abandon(); }
     void stopWork() override;
 
-    // Start and Stop buttons; a double-click on a row of `list` offers the host `hostOfRow` names.
-    void wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart);
+    // Start and Stop buttons; `onStopped` follows a Stop that ended a run still going. A
+    // double-click on `list` offers the host `hostOfRow` names of its first selected row, or an
+    // empty host when no row is selected.
+    void wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart,
+                        std::function<void()> onStopped = {});
     void offerHostOnDoubleClick(CReportList* list, std::function<QString(const QStringList& row)> hostOfRow);
     // Inserts a row of narrow texts at `index` and brings it into view.
     static void showRow(CReportList* list, int index, const std::vector<std::string>& texts);

@@ -1,6 +1,7 @@
 #include "device/shell/CReportList.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -105,4 +106,10 @@ int CReportList::firstSelectedRow() const
             first = row;
     }
     return first;
+}
+
+void CReportList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit listDoubleClicked();
 }

@@ -39,6 +39,13 @@ public:
     // The first selected row, or -1.
     int firstSelectedRow() const;
 
+signals:
+    // Any double-click on the list, on a row or below the last one.
+    void listDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     ColumnWidths columnWidths_;
 };

@@ -2,16 +2,24 @@
 
 // ICMP tool windows over a made-up network, names known to a fake resolver: nothing sends a
 // packet or asks DNS.
+#include "device/scan/CHostPortScanView.h"
 #include "tests/support/FakeIcmpNetwork.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The fake network, the fake resolver and the dialog recorder for each test, so that no tool
 // window of a test can reach the machine's network or its resolver.
@@ -24,13 +32,25 @@ protected:
     {
         ASSERT_TRUE(WindowDriver(*window).click(controlId)) << controlId;
     }
-    // Double-clicks the row where a user would: on its first column.
-    static void doubleClickRow(QTreeWidget* list, int row)
+    // Double-clicks the row where a user would: on its first column. The host port scan window
+    // that opens is closed again at once; returns its host line, empty when no window opened.
+    static QString doubleClickRow(QTreeWidget* list, int row)
     {
+        auto opened = std::make_shared<QString>();
+        QTimer::singleShot(0, [opened] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            if (auto* host = qobject_cast<QLabel*>(findById(modal, "controlId", CHostPortScanView::kHostStaticId)))
+                *opened = host->text();
+            modal->reject();
+        });
         const QRect rect = list->visualItemRect(list->topLevelItem(row));
         const QPoint where(rect.left() + 4, rect.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+        QCoreApplication::processEvents();
+        return *opened;
     }
     template <typename Control>
     static Control* control(QWidget* window, int controlId)

@@ -193,7 +193,7 @@ TEST_F(NetScanViewTest, DoubleClickChoosesTheRowsAddressForThePortScan)
 {
     sweep({"192", "0", "2", "1", "192", "0", "2", "2"});
     const std::size_t probes = network.attempts.size();
-    doubleClickRow(list(), 0);
+    EXPECT_EQ(doubleClickRow(list(), 0), QStringLiteral("Host:192.0.2.1"));
     EXPECT_EQ(window.lastPortScanHost(), QStringLiteral("192.0.2.1"));
     EXPECT_EQ(network.attempts.size(), probes);
 }

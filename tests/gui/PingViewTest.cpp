@@ -256,10 +256,10 @@ TEST_F(PingViewTest, DoubleClickChoosesTheRowsHostForThePortScan)
     QString requested;
     QObject::connect(&window, &CPingView::portScanRequested, [&](const QString& chosen) { requested = chosen; });
 
-    doubleClickRow(list(), 1);
+    EXPECT_EQ(doubleClickRow(list(), 1), QStringLiteral("Host:192.0.2.20"));
     EXPECT_EQ(window.lastPortScanHost(), QStringLiteral("192.0.2.20"));
     EXPECT_EQ(requested, QStringLiteral("192.0.2.20"));
-    EXPECT_TRUE(network.attempts.empty()) << "nothing is probed until the port scan window exists";
+    EXPECT_TRUE(network.attempts.empty()) << "the port scan window probes nothing until Start";
 }
 
 TEST(IcmpToolMenu, PingNetworkScanAndTraceRouteAreEnabledAndOpenTheirWindows)

@@ -193,7 +193,7 @@ TEST_F(TraceRouteViewTest, DoubleClickTakesTheNameBeforeTheBlank)
         const char* host;
     } cases[] = {{0, "lab-gw"}, {1, "198.51.100.2"}, {2, "lab-far"}};
     for (const auto& c : cases) {
-        doubleClickRow(list(), c.row);
+        EXPECT_EQ(doubleClickRow(list(), c.row), QStringLiteral("Host:") + QString::fromLatin1(c.host)) << c.row;
         EXPECT_EQ(window.lastPortScanHost(), QString::fromLatin1(c.host)) << c.row;
     }
 }

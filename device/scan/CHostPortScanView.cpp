@@ -1,0 +1,53 @@
+#include "device/scan/CHostPortScanView.h"
+
+#include "device/info/CMibBrowserView.h"
+#include "device/scan/PortScanThreadProc.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/QtText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CHostPortScanView::CHostPortScanView(QWidget* parent)
+    : CPortScanWindow(kTemplateId, {kPortListId, kFirstPortId, kLastPortId, kStopId, kStartId, kProgressId, kListId},
+                      "Speed:", ResultFileKind::HostPortScan, parent),
+      hostStatic_(new QLabel(QStringLiteral("Static"), this)),
+      mibBrowser_(new CMibBrowserView(this))
+{
+    setWindowTitle(QStringLiteral("Scan:"));
+    hostStatic_->setProperty("controlId", kHostStaticId);
+    body()->insertWidget(0, hostStatic_);
+    QPushButton* mib = makeButton(kMibBrowserId, QStringLiteral("MIB Browser"));
+    buttonRow()->insertWidget(0, mib);
+    connect(mib, &QPushButton::clicked, this, [this] { mibBrowser_->exec(); });
+}
+
+CHostPortScanView* CHostPortScanView::embedIn(CProbeToolWindow& owner)
+{
+    auto* view = new CHostPortScanView(&owner);
+    connect(&owner, &CProbeToolWindow::portScanRequested, view, &CHostPortScanView::runFor);
+    return view;
+}
+
+void CHostPortScanView::runFor(const QString& host)
+{
+    setHost(host);
+    exec();
+}
+
+void CHostPortScanView::beginModalRun()
+{
+    selectDefaultModes();
+    resultList()->deleteAllRows();
+    hostStatic_->setText(QStringLiteral("Host:") + host_);
+    mibBrowser_->setPresetHost(host_);
+}
+
+std::optional<CPortScanWindow::PreparedRun> CHostPortScanView::prepareRun()
+{
+    auto job = std::make_shared<HostPortScanJob>();
+    job->host = narrowToLowBytes(host_);
+    return PreparedRun{job, [raw = job.get()](ProbeLimits limits) { PortScanThreadProc(*raw, limits); }};
+}

@@ -1,0 +1,66 @@
+#include "device/scan/CNetPortScanView.h"
+
+#include "device/scan/PortScanThreadProc.h"
+#include "device/scan/ScanAddressText.h"
+#include "device/shell/QtText.h"
+#include "device/shell/UserDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char kDefaultAddress[] = "192.168.1.1";
+
+} // namespace
+
+CNetPortScanView::CNetPortScanView(QWidget* parent)
+    : CPortScanWindow(kTemplateId, {kPortListId, kFirstPortId, kLastPortId, kStopId, kStartId, kProgressId, kListId},
+                      "ScanSpeed", ResultFileKind::NetworkPortScan, parent),
+      startAddress_(makeEdit(kStartAddressId, QString::fromLatin1(kDefaultAddress))),
+      endAddress_(makeEdit(kEndAddressId, QString::fromLatin1(kDefaultAddress)))
+{
+    setWindowTitle(QStringLiteral("TCP PortScan"));
+    int at = 0;
+    body()->insertWidget(at++, new QLabel(QStringLiteral("Enter single Host or Start IP Address"), this));
+    body()->insertWidget(at++, startAddress_);
+    body()->insertWidget(at++, new QLabel(QStringLiteral("Enter End IP Address"), this));
+    body()->insertWidget(at++, endAddress_);
+}
+
+std::optional<CPortScanWindow::PreparedRun> CNetPortScanView::prepareRun()
+{
+    const std::string startText = narrowToLowBytes(startAddress_->text());
+    const std::string endText = narrowToLowBytes(endAddress_->text());
+    const auto refuse = [] {
+        userDialogs().message("Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error);
+        return std::nullopt;
+    };
+    if (startText.empty())
+        return refuse();
+
+    auto job = std::make_shared<NetPortScanJob>();
+    if (!beginsWithDigit(startText)) {
+        // A name is scanned as one host; the end field does not count.
+        job->host = startText;
+        endOctets_ = {};
+    } else {
+        const std::array<int, 4> start = splitAddressOctets(startText);
+        std::array<int, 4> end = endOctets_;
+        if (endText.empty())
+            end = start;
+        else if (beginsWithDigit(endText))
+            end = splitAddressOctets(endText);
+        else if (end[0] == 0)
+            end = start; // no earlier end address to keep
+        // An address with a first octet 0 would select the walk over a host name that is not
+        // there; an octet past 255 names no address.
+        if (start[0] == 0 || !octetsInRange(start) || !octetsInRange(end))
+            return refuse();
+        job->startOctets = start;
+        job->endOctets = end;
+        endOctets_ = end;
+    }
+    return PreparedRun{job, [raw = job.get()](ProbeLimits limits) { NetPortScanThreadProc(*raw, limits); }};
+}

@@ -1,0 +1,182 @@
+#include "device/scan/CPortScanWindow.h"
+
+#include "device/results/ResultListCommands.h"
+#include "device/scan/PortSelection.h"
+#include "device/sessions/CTelnetView.h"
+#include "device/shell/AddressBlock.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/LeadingNumber.h"
+#include "device/shell/QtText.h"
+#include "device/shell/UserDialogs.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kProgressStep = 10;
+constexpr int kProgressMinimum = 0;
+constexpr int kProgressMaximum = 100;
+// Connects in flight together. Most ports of a scanned host are closed or filtered: a refusal
+// settles at once, a filtered port only at the mode's bound, so the bound is shared by many.
+constexpr int kDefaultInFlight = 256;
+constexpr int kMostInFlight = 1024;
+// The connects of a run go out back to back; SONDEL_PROBE_INTERVAL_US spaces them.
+constexpr std::chrono::microseconds kDefaultSendInterval{0};
+
+constexpr char kStatusCaption[] = "PortScan Status:";
+
+QRadioButton* radio(int controlId, const QString& text, QWidget* owner)
+{
+    auto* button = new QRadioButton(text, owner);
+    button->setProperty("controlId", controlId);
+    return button;
+}
+
+} // namespace
+
+CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const char* speedLabel,
+                                 ResultFileKind fileKind, QWidget* parent)
+    : CProbeToolWindow(templateId, parent),
+      slow_(radio(kSlowId, QStringLiteral("slow"), this)),
+      fast_(radio(kFastId, QStringLiteral("fast"), this)),
+      listMode_(radio(kListModeId, QStringLiteral("List"), this)),
+      rangeMode_(radio(kRangeModeId, QStringLiteral("Range"), this)),
+      portList_(makeEdit(ids.portList)),
+      firstPort_(makeEdit(ids.firstPort, QString(), EditKind::DigitsOnly)),
+      lastPort_(makeEdit(ids.lastPort, QString(), EditKind::DigitsOnly)),
+      buttonRow_(new QHBoxLayout),
+      progress_(new QProgressBar(this)),
+      list_(new CReportList(ids.list, this)),
+      telnet_(new CTelnetView(this))
+{
+    loadListToolbar();
+    for (auto [first, second] : {std::pair{slow_, fast_}, std::pair{listMode_, rangeMode_}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(first);
+        group->addButton(second);
+    }
+    selectDefaultModes();
+
+    auto* speedRow = new QHBoxLayout;
+    speedRow->addWidget(new QLabel(QString::fromLatin1(speedLabel), this));
+    speedRow->addWidget(slow_);
+    speedRow->addWidget(fast_);
+    body()->addLayout(speedRow);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(new QLabel(QStringLiteral("Port:"), this));
+    modeRow->addWidget(listMode_);
+    modeRow->addWidget(rangeMode_);
+    body()->addLayout(modeRow);
+    body()->addWidget(portList_);
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(firstPort_, 1);
+    rangeRow->addWidget(new QLabel(QStringLiteral("-"), this));
+    rangeRow->addWidget(lastPort_, 1);
+    body()->addLayout(rangeRow);
+
+    QPushButton* stop = makeButton(ids.stop, QStringLiteral("Stop"));
+    QPushButton* start = makeButton(ids.start, QStringLiteral("Start"), true);
+    buttonRow_->addWidget(stop);
+    buttonRow_->addWidget(start);
+    body()->addLayout(buttonRow_);
+
+    progress_->setProperty("controlId", ids.progress);
+    progress_->setRange(kProgressMinimum, kProgressMaximum);
+    progress_->setValue(kProgressMinimum);
+    progress_->setTextVisible(false);
+    body()->addWidget(progress_);
+    body()->addWidget(list_, 1);
+
+    list_->addColumns({"Host", "Port", "Description"}, [](int clientWidth) {
+        const int q = clientWidth / 4;
+        return std::vector<int>{q + q / 2, q, 2 * q};
+    });
+
+    connectResultListCommands(*this, *list_, fileKind);
+    wireRunButtons(start, stop, [this] { onStart(); }, [this] { showFinishMessage(job_ ? job_->openCount : 0); });
+    connect(list_, &CReportList::listDoubleClicked, this, [this] { openTelnetForSelectedRow(); });
+}
+
+void CPortScanWindow::selectDefaultModes()
+{
+    fast_->setChecked(true);
+    listMode_->setChecked(true);
+}
+
+void CPortScanWindow::onStart()
+{
+    if (run().isRunning())
+        return;
+    progress_->setValue(kProgressMinimum);
+    std::optional<PreparedRun> prepared = prepareRun();
+    if (!prepared)
+        return;
+    PortScanJob& job = *prepared->job;
+    job.slow = slow_->isChecked() ? 1 : 0;
+    job.listMode = listMode_->isChecked() ? 1 : 0;
+    if (job.listMode == 1) {
+        job.portList = parsePortList(narrowToLowBytes(portList_->text()));
+    } else {
+        job.firstPort = leadingInt(narrowToLowBytes(firstPort_->text()));
+        job.lastPort = leadingInt(narrowToLowBytes(lastPort_->text()));
+    }
+    list_->deleteAllRows();
+    job_ = prepared->job;
+    const ProbeLimits limits = probeLimitsFromSettings(kDefaultInFlight, kMostInFlight, kDefaultSendInterval);
+    startWorker(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
+}
+
+int CPortScanWindow::onProbeStep(int)
+{
+    progress_->setValue(progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
+    PortScanJob& job = *job_;
+    switch (job.result) {
+    case PortProbeResult::NoSocket:
+        abandonRun();
+        return 1;
+    case PortProbeResult::Open:
+        showRow(list_, job.openCount, openPortRowTexts(job.host, job.currentPort));
+        ++job.openCount;
+        return 0;
+    case PortProbeResult::Closed:
+    case PortProbeResult::NotProbed:
+        return 0;
+    }
+    return 0;
+}
+
+int CPortScanWindow::onRunMessage(int message, JobControl& job)
+{
+    if (message == WM_PORTSCAN_DONE)
+        showFinishMessage(static_cast<PortScanJob&>(job).openCount);
+    return 0;
+}
+
+void CPortScanWindow::showFinishMessage(int openCount)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Portscan finish %d open Ports found", openCount);
+    userDialogs().message(text, kStatusCaption, MessageIcon::Information);
+}
+
+void CPortScanWindow::openTelnetForSelectedRow()
+{
+    QString host;
+    QString port;
+    if (const int row = list_->firstSelectedRow(); row >= 0) {
+        const QStringList texts = list_->rowTexts(row);
+        host = texts.value(0);
+        port = texts.value(1);
+    }
+    telnet_->setPreset(host, port);
+    telnet_->exec();
+}

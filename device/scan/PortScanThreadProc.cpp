@@ -1,0 +1,127 @@
+#include "device/scan/PortScanThreadProc.h"
+
+#include "device/scan/PortSelection.h"
+#include "device/shell/AddressBlock.h"
+#include "device/shell/HostResolution.h"
+#include "platform/Resolver.h"
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+struct PortTarget {
+    std::string host;
+    int port;
+};
+
+// The targets of a walk, in order: each host with every port of the selection.
+class TargetWalk {
+public:
+    // The next host of the walk, or nothing once there is none.
+    using NextHost = std::function<std::optional<std::string>()>;
+
+    TargetWalk(const PortScanJob& job, NextHost nextHost)
+        : ports_(PortSelection{job.listMode == 1, job.portList, job.firstPort, job.lastPort}),
+          nextHost_(std::move(nextHost))
+    {
+    }
+
+    std::optional<PortTarget> next()
+    {
+        for (;;) {
+            if (!host_) {
+                host_ = nextHost_();
+                if (!host_)
+                    return std::nullopt;
+                ports_.restart();
+            }
+            if (const auto port = ports_.next())
+                return PortTarget{*host_, *port};
+            host_.reset();
+        }
+    }
+
+private:
+    PortWalk ports_;
+    NextHost nextHost_;
+    std::optional<std::string> host_;
+};
+
+void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
+{
+    std::optional<std::string> resolvedHost;
+    std::uint32_t resolvedAddress = kInvalidAddress;
+    const bool slow = job.slow == 1;
+
+    const auto end = ProbePipeline(job, limits).run(
+        [&](int index) {
+            const auto target = walk.next();
+            if (!target)
+                return false;
+            if (target->host != resolvedHost) {
+                resolvedAddress = portScanAddress(target->host);
+                resolvedHost = target->host;
+            }
+            PortScanSlot& slot = job.inFlight.add(index);
+            slot.host = target->host;
+            slot.address = resolvedAddress;
+            slot.port = target->port;
+            return true;
+        },
+        [&](int index) {
+            PortScanSlot& slot = job.inFlight.at(index);
+            slot.result = probePort(slot.address, slot.port, slow);
+        },
+        [&](int index) {
+            const std::unique_ptr<PortScanSlot> slot = job.inFlight.take(index);
+            job.host = slot->host;
+            job.currentPort = slot->port;
+            job.result = slot->result;
+            return job.tellWindow(WM_PROBE_STEP) ? ProbePipeline::Handed::GoOn : ProbePipeline::Handed::Ended;
+        });
+    // Told after a Stop too, though then the channel answers at once and the window, which
+    // stopped the run, shows the finish itself.
+    job.tellWindow(WM_PORTSCAN_DONE);
+    if (end != ProbePipeline::End::Ended)
+        job.finished = 1;
+}
+
+// One host, once.
+TargetWalk::NextHost onlyHost(std::string host)
+{
+    return [host = std::move(host), given = false]() mutable -> std::optional<std::string> {
+        if (given)
+            return std::nullopt;
+        given = true;
+        return host;
+    };
+}
+
+} // namespace
+
+std::uint32_t portScanAddress(const std::string& hostText)
+{
+    const std::string narrow = narrowedHostText(hostText);
+    const std::uint32_t dotted = platform::inetAddr(narrow);
+    return dotted != kInvalidAddress ? dotted : resolveHost(narrow);
+}
+
+void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits)
+{
+    runPortScan(job, limits, TargetWalk(job, onlyHost(job.host)));
+}
+
+void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits)
+{
+    if (job.startOctets[0] == 0) {
+        runPortScan(job, limits, TargetWalk(job, onlyHost(job.host)));
+        return;
+    }
+    auto sweep = std::make_shared<OctetSweep>(job.startOctets, job.endOctets);
+    runPortScan(job, limits, TargetWalk(job, [sweep]() -> std::optional<std::string> {
+                    if (const auto octets = sweep->next())
+                        return dottedOctets(*octets);
+                    return std::nullopt;
+                }));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "device/scan/PortScanJob.h"
+#include "device/shell/ProbePipeline.h"
+
+// The workers of the port scans. Each walks its targets with many connects in flight, hands
+// every probed port over with WM_PROBE_STEP in the order of the walk, then tells the window
+// WM_PORTSCAN_DONE however the walk ended. A walk that went to its end sets the finished flag.
+//
+// A host name is resolved once per run, not once per port.
+
+// Every port of the selection, of `host`.
+void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits);
+
+// The start octets all 0: every port of `host`, a name. Otherwise every address of the block the
+// start and end octets span (OctetSweep), all ports of one address before the next; an end whose
+// first octet is below the start's spans no address.
+void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits);
+
+// The address a step connects to: the host text as dotted text when it is one, else the first
+// address the resolver gives; kInvalidAddress when neither works.
+std::uint32_t portScanAddress(const std::string& hostText);

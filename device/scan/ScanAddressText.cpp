@@ -1,0 +1,31 @@
+#include "device/scan/ScanAddressText.h"
+
+#include "device/shell/LeadingNumber.h"
+
+bool beginsWithDigit(std::string_view text)
+{
+    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+std::array<int, 4> splitAddressOctets(std::string_view text)
+{
+    std::array<int, 4> octets{};
+    for (std::size_t part = 0; part < 3; ++part) {
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos)
+            continue; // an empty part; the rest stays whole for the fourth
+        octets[part] = leadingInt(text.substr(0, dot));
+        text.remove_prefix(dot + 1);
+    }
+    octets[3] = leadingInt(text);
+    return octets;
+}
+
+bool octetsInRange(const std::array<int, 4>& octets)
+{
+    for (int octet : octets) {
+        if (octet < 0 || octet > 255)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+// The address block of the sweeps and the progress of their bar.
+#include "device/shell/AddressBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> sweepAll(const std::array<int, 4>& first, const std::array<int, 4>& last, std::size_t limit = 1000)
+{
+    OctetSweep sweep(first, last);
+    std::vector<std::string> addresses;
+    while (auto octets = sweep.next()) {
+        addresses.push_back(dottedOctets(*octets));
+        if (addresses.size() > limit)
+            break;
+    }
+    return addresses;
+}
+
+} // namespace
+
+TEST(OctetSweep, SweepsTheProductOfFourRanges)
+{
+    EXPECT_EQ(sweepAll({192, 168, 1, 1}, {192, 168, 1, 1}), (std::vector<std::string>{"192.168.1.1"}));
+    EXPECT_EQ(sweepAll({192, 168, 1, 1}, {192, 168, 1, 3}),
+              (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
+    // Not the span between two addresses: each octet runs over its own range.
+    EXPECT_EQ(sweepAll({10, 0, 1, 1}, {10, 0, 2, 2}),
+              (std::vector<std::string>{"10.0.1.1", "10.0.1.2", "10.0.2.1", "10.0.2.2"}));
+    EXPECT_EQ(sweepAll({1, 2, 3, 4}, {2, 3, 3, 4}),
+              (std::vector<std::string>{"1.2.3.4", "1.3.3.4", "2.2.3.4", "2.3.3.4"}));
+    EXPECT_EQ(sweepAll({10, 0, 0, 0}, {10, 0, 0, 255}).size(), 256u);
+}
+
+TEST(OctetSweep, AnyEmptyRangeEmptiesTheBlock)
+{
+    EXPECT_TRUE(sweepAll({10, 0, 1, 250}, {10, 0, 2, 5}).empty());
+    EXPECT_TRUE(sweepAll({192, 168, 2, 1}, {192, 168, 1, 9}).empty());
+    EXPECT_TRUE(sweepAll({2, 0, 0, 0}, {1, 0, 0, 0}).empty());
+}
+
+TEST(OctetSweep, OctetsAreNotRangeChecked)
+{
+    EXPECT_EQ(sweepAll({10, 0, 0, 254}, {10, 0, 0, 256}),
+              (std::vector<std::string>{"10.0.0.254", "10.0.0.255", "10.0.0.256"}));
+    EXPECT_EQ(sweepAll({-1, 0, 0, 0}, {-1, 0, 0, 0}), (std::vector<std::string>{"-1.0.0.0"}));
+    // The last value of int ends its loop instead of wrapping around.
+    EXPECT_EQ(sweepAll({1, 1, 1, INT_MAX}, {1, 1, 1, INT_MAX}).size(), 1u);
+}
+
+TEST(Progress, StepsByTenAndStartsOverPastTheMaximum)
+{
+    int position = 0;
+    std::vector<int> seen;
+    for (int probe = 0; probe < 12; ++probe)
+        seen.push_back(position = progressAfterStep(position));
+    EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
+}
