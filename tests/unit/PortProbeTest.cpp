@@ -2,23 +2,17 @@
 #include "device/scan/PortProbe.h"
 
 #include "platform/TcpConnection.h"
-#include "platform/WinsockErrors.h"
+#include "tests/support/LoopbackPorts.h"
 
 #include "InterruptedWait.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <climits>
-#include <memory>
 #include <thread>
-#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -29,77 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 // Far below the fast bound, so that a refusal that waited for it shows.
 constexpr auto kAtOnce = 250ms;
-
-// A loopback port whose connects are neither taken nor refused: it listens with no room in its
-// queue, and the queue is filled first, so the stack drops every further connect request.
-class UnansweringPort {
-public:
-    UnansweringPort()
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = kLoopback;
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(fd_, 0) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        for (int tries = 0; tries < 8 && !full_; ++tries) {
-            auto client = std::make_unique<platform::TcpConnection>();
-            if (!client->create())
-                return;
-            full_ = !client->connect(kLoopback, port_, 200ms) && client->lastError() == platform::wsa::kTimedOut;
-            queued_.push_back(std::move(client));
-        }
-    }
-    ~UnansweringPort()
-    {
-        queued_.clear();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    UnansweringPort(const UnansweringPort&) = delete;
-    UnansweringPort& operator=(const UnansweringPort&) = delete;
-
-    bool ready() const { return full_; }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    bool full_ = false;
-    std::vector<std::unique_ptr<platform::TcpConnection>> queued_;
-};
-
-// While it lives, the process may open no further descriptor.
-class NoFreeDescriptors {
-public:
-    NoFreeDescriptors()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (lowestFree < 0)
-            return;
-        ::close(lowestFree);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-        active_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-    }
-    ~NoFreeDescriptors()
-    {
-        if (active_)
-            ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
-    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
-
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    bool active_ = false;
-};
 
 } // namespace
 
