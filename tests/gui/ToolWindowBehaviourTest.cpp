@@ -5,6 +5,8 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
+#include "device/scan/CHostPortScanView.h"
+#include "device/scan/CNetPortScanView.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
@@ -44,6 +46,14 @@ std::unique_ptr<CToolWindow> mibBrowserOnLoopback()
     return window;
 }
 
+// The port scans probe loopback only.
+std::unique_ptr<CToolWindow> hostPortScanOnLoopback()
+{
+    auto window = std::make_unique<CHostPortScanView>();
+    window->setHost(QStringLiteral("127.0.0.1"));
+    return window;
+}
+
 const WindowCase kWindows[] = {
     {"Ping", maker<CPingView>(), CPingView::kStartId, CPingView::kStopId, CPingView::kHostId, CPingView::kListId},
     {"Network Scan", maker<CNetScanView>(), CNetScanView::kStartId, CNetScanView::kStopId, CNetScanView::kOctetIds[3],
@@ -52,6 +62,10 @@ const WindowCase kWindows[] = {
      CTraceRouteView::kHostId, CTraceRouteView::kListId},
     {"MIB Browser", mibBrowserOnLoopback, CMibBrowserView::kBrowseId, CMibBrowserView::kStopId,
      CMibBrowserView::kHostId, CMibBrowserView::kListId},
+    {"Host Port Scan", hostPortScanOnLoopback, CHostPortScanView::kStartId, CHostPortScanView::kStopId,
+     CHostPortScanView::kPortListId, CHostPortScanView::kListId},
+    {"TCP PortScan", maker<CNetPortScanView>(), CNetPortScanView::kStartId, CNetPortScanView::kStopId,
+     CNetPortScanView::kStartAddressId, CNetPortScanView::kListId},
 };
 
 class ToolWindowBehaviour : public FakeNetworkTest {
@@ -83,6 +97,10 @@ TEST_F(ToolWindowBehaviour, EnterPressesTheFocusedPushButtonElseTheDefaultOne)
         // Where a run does start, it asks only the fake network or the loopback agent.
         if (c.startId == CMibBrowserView::kBrowseId)
             edit(*window, c.editId)->setText(QStringLiteral("127.0.0.1"));
+        else if (c.startId == CNetPortScanView::kStartId) {
+            edit(*window, CNetPortScanView::kStartAddressId)->setText(QStringLiteral("127.0.0.1"));
+            edit(*window, CNetPortScanView::kEndAddressId)->clear(); // the block is the one address
+        }
         else if (c.startId == CPingView::kStartId)
             edit(*window, c.editId)->setText(QStringLiteral("192.0.2.20"));
         else if (c.startId == CNetScanView::kStartId) {
