@@ -1,0 +1,145 @@
+// Texts the FTP tool makes itself: the control commands, the path of a PWD reply, the messages
+// after a failed connect, and the local list's sizes, label and folder walk.
+#include "device/sessions/FtpCommands.h"
+#include "device/sessions/FtpSocketErrors.h"
+#include "device/sessions/LocalListingText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+using namespace std::string_literals;
+
+namespace {
+
+TEST(FtpCommands, LineEndsInCrLfOnce)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"PWD", "PWD\r\n"},         {"USER anonymous", "USER anonymous\r\n"}, {"QUIT\r\n", "QUIT\r\n"},
+        {"", "\r\n"},               {"NOOP\r", "NOOP\r\r\n"},                {"NOOP\n", "NOOP\n\r\n"},
+        {"STOR a\r\nb", "STOR a\r\nb\r\n"},
+    };
+    for (const auto& [command, line] : cases)
+        EXPECT_EQ(ftpCommandLine(command), line) << '"' << command << '"';
+}
+
+TEST(FtpCommands, PortGivesAddressAndPortAsCommaSeparatedBytes)
+{
+    EXPECT_EQ(ftpPortCommand("192.168.1.5", 1025), "PORT 192,168,1,5,4,1");
+    EXPECT_EQ(ftpPortCommand("203.0.113.10", 0), "PORT 203,0,113,10,0,0");
+    EXPECT_EQ(ftpPortCommand("203.0.113.10", 255), "PORT 203,0,113,10,0,255");
+    EXPECT_EQ(ftpPortCommand("203.0.113.10", 256), "PORT 203,0,113,10,1,0");
+    EXPECT_EQ(ftpPortCommand("127.0.0.1", 65535), "PORT 127,0,0,1,255,255");
+}
+
+TEST(FtpCommands, TypeCarriesTheLetter)
+{
+    EXPECT_EQ(ftpTypeCommand('A'), "TYPE A");
+    EXPECT_EQ(ftpTypeCommand('I'), "TYPE I");
+}
+
+TEST(FtpCommands, PathOfAPwdReplyIsBetweenTheFirstTwoDoubleQuotes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"257 \"/pub\" is current directory.\r\n", "/pub"},
+        {"257 \"/\"\r\n", "/"},
+        {"257 \"/my files\" is cwd\r\n", "/my files"},
+        {"257 \"\" empty\r\n", ""},
+        {"257 \"/a\" and \"/b\"\r\n", "/a"},
+        // A quote doubled inside the path (as some servers write it) ends the path early.
+        {"257 \"/say \"\"hi\"\"\"\r\n", "/say "},
+        {"257 /pub is current directory.\r\n", ""},
+        {"257 \"/pub is current directory.\r\n", ""},
+        {"", ""},
+    };
+    for (const auto& [reply, path] : cases)
+        EXPECT_EQ(ftpQuotedPath(reply), path) << reply;
+}
+
+TEST(FtpSocketErrors, KnownCodesHaveTheirSentence)
+{
+    const std::pair<int, std::string> cases[] = {
+        {10014, "\nCode Message - The lpSockAddrLen argument is incorrect. \r\n"},
+        {10022, "\nCode Message - The socket is already bound to an address. \r\n"},
+        {10047, "\nCode Message - Addresses in the specified family cannot be used with this socket. \r\n"},
+        {10055, "\nCode Message - No buffer space is available. The socket cannot be connected. \r\n"},
+        {10060, "\nCode Message - The attempt to connect timed out without establishing a connection. \r\n"},
+        {10061, "\nCode Message - The attempt to connect was forcefully rejected. \r\n"},
+    };
+    for (const auto& [code, message] : cases)
+        EXPECT_EQ(ftpSocketErrorText(code), message) << code;
+}
+
+TEST(FtpSocketErrors, NoErrorShowsNothingAndOthersShowTheirNumber)
+{
+    EXPECT_EQ(ftpSocketErrorText(0), "");
+    // Codes next to known ones, and errors without a sentence of their own.
+    EXPECT_EQ(ftpSocketErrorText(10065), "Code Message - Connect error: 10065");
+    EXPECT_EQ(ftpSocketErrorText(10013), "Code Message - Connect error: 10013");
+    EXPECT_EQ(ftpSocketErrorText(10062), "Code Message - Connect error: 10062");
+    EXPECT_EQ(ftpSocketErrorText(111), "Code Message - Connect error: 111");
+    EXPECT_EQ(ftpSocketErrorText(-1), "Code Message - Connect error: -1");
+}
+
+TEST(LocalListingText, SizeShowsWholeKibibytes)
+{
+    const std::pair<std::uint64_t, std::string> cases[] = {
+        {0, " "},        {1023, " "},     {1024, "1 K"},
+        {2047, "1 K"},   {2048, "2 K"},   {3071, "2 K"},
+        {5ull << 30, "5242880 K"},
+        {std::numeric_limits<std::uint64_t>::max(), "18014398509481983 K"},
+    };
+    for (const auto& [size, text] : cases)
+        EXPECT_EQ(localSizeText(size), text) << size;
+}
+
+TEST(LocalListingText, LabelShortensLongDirectoriesToTheirEnd)
+{
+    const std::string thirty = "/home/user/documents/abcdefgh/"; // 30 characters
+    ASSERT_EQ(thirty.size(), 30u);
+    const std::string thirtyOne = thirty + "x";
+    const std::string forty = "/home/user/documents/reports/2003/march/"; // 40 characters
+    ASSERT_EQ(forty.size(), 40u);
+
+    EXPECT_EQ(localDirectoryLabel("/"), "Local:/");
+    EXPECT_EQ(localDirectoryLabel(""), "Local:");
+    EXPECT_EQ(localDirectoryLabel(thirty), "Local:" + thirty);
+    EXPECT_EQ(localDirectoryLabel(thirtyOne), "Local:..." + thirtyOne.substr(4));
+    EXPECT_EQ(localDirectoryLabel(forty), "Local:...cuments/reports/2003/march/");
+}
+
+TEST(LocalListingText, ParentAndChildDirectories)
+{
+    const std::pair<std::string, std::string> parents[] = {
+        {"/a/b/", "/a/"}, {"/a/", "/"}, {"/a", "/"}, {"/a/b", "/a/"},
+        // The root has nowhere further up to go.
+        {"/", "/"}, {"", "/"},
+        // Only one trailing "/" is dropped.
+        {"/a//", "/a/"},
+    };
+    for (const auto& [directory, parent] : parents)
+        EXPECT_EQ(parentLocalDirectory(directory), parent) << directory;
+
+    EXPECT_EQ(childLocalDirectory("/", "home"), "/home/");
+    EXPECT_EQ(childLocalDirectory("/home/", "user"), "/home/user/");
+    EXPECT_EQ(childLocalDirectory("/home", "user"), "/home/user/");
+    EXPECT_EQ(childLocalDirectory("/home/", "my files"), "/home/my files/");
+    EXPECT_EQ(parentLocalDirectory(childLocalDirectory("/home/", "user")), "/home/");
+}
+
+TEST(LocalListingText, ServerNamesStayInsideTheLocalFolder)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"readme.txt", true},   {"my file", true},   {"..hidden", true},   {"...", true},
+        {"a\\b", true},         {"-> target", true}, {"", false},          {".", false},
+        {"..", false},          {"../etc", false},   {"/etc/passwd", false}, {"a/b", false},
+        {"dir/", false},        {"a\0b"s, false},    {"\0"s, false},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(isSafeDownloadName(name), safe) << '"' << name << '"';
+}
+
+} // namespace
