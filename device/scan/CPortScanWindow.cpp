@@ -25,6 +25,7 @@ namespace {
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
+constexpr int kProgressRefreshMs = 30;
 // Connects in flight together. Most ports of a scanned host are closed or filtered: a refusal
 // settles at once, a filtered port only at the mode's bound, so the bound is shared by many.
 constexpr int kDefaultInFlight = 256;
@@ -102,6 +103,10 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
     });
 
     connectResultListCommands(*this, *list_, fileKind);
+    progressRefresh_.setSingleShot(true);
+    progressRefresh_.setInterval(kProgressRefreshMs);
+    connect(&progressRefresh_, &QTimer::timeout, this, [this] { showProgress(); });
+
     wireRunButtons(start, stop, [this] { onStart(); }, [this] { showFinishMessage(job_ ? job_->openCount : 0); });
     connect(list_, &CReportList::listDoubleClicked, this, [this] { openTelnetForSelectedRow(); });
 }
@@ -116,7 +121,8 @@ void CPortScanWindow::onStart()
 {
     if (run().isRunning())
         return;
-    progress_->setValue(kProgressMinimum);
+    progressPosition_ = kProgressMinimum;
+    showProgress();
     std::optional<PreparedRun> prepared = prepareRun();
     if (!prepared)
         return;
@@ -135,9 +141,22 @@ void CPortScanWindow::onStart()
     startWorker(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
 }
 
+void CPortScanWindow::advanceProgress()
+{
+    progressPosition_ = progressAfterStep(progressPosition_, kProgressStep, kProgressMinimum, kProgressMaximum);
+    if (!progressRefresh_.isActive())
+        progressRefresh_.start();
+}
+
+void CPortScanWindow::showProgress()
+{
+    progressRefresh_.stop();
+    progress_->setValue(progressPosition_);
+}
+
 int CPortScanWindow::onProbeStep(int)
 {
-    progress_->setValue(progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
+    advanceProgress();
     PortScanJob& job = *job_;
     switch (job.result) {
     case PortProbeResult::NoSocket:
@@ -163,6 +182,7 @@ int CPortScanWindow::onRunMessage(int message, JobControl& job)
 
 void CPortScanWindow::showFinishMessage(int openCount)
 {
+    showProgress();
     char text[64];
     std::snprintf(text, sizeof text, "Portscan finish %d open Ports found", openCount);
     userDialogs().message(text, kStatusCaption, MessageIcon::Information);
