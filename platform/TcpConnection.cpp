@@ -115,6 +115,11 @@ bool TcpConnection::send(std::string_view bytes)
 
 long TcpConnection::receive(char* buffer, std::size_t capacity)
 {
+    return receive(buffer, capacity, kNoDeadline);
+}
+
+long TcpConnection::receive(char* buffer, std::size_t capacity, WaitClock::time_point deadline)
+{
     if (fd_ < 0) {
         // poll passes over a negative descriptor, so the wait below would never end.
         lastError_ = wsa::kBadDescriptor;
@@ -122,11 +127,14 @@ long TcpConnection::receive(char* buffer, std::size_t capacity)
     }
     for (;;) {
         // Waiting in poll rather than in recv lets the thread's interrupt end the wait.
-        switch (waitForEvents(fd_, POLLIN, kNoDeadline)) {
+        switch (waitForEvents(fd_, POLLIN, deadline)) {
         case WaitResult::Ready:
             break;
         case WaitResult::TimedOut:
-            continue;
+            if (deadline == kNoDeadline)
+                continue;
+            lastError_ = wsa::kTimedOut;
+            return -1;
         case WaitResult::Interrupted:
             lastError_ = wsa::kInterrupted;
             return -1;
@@ -143,6 +151,31 @@ long TcpConnection::receive(char* buffer, std::size_t capacity)
             return -1;
         }
     }
+}
+
+namespace {
+
+using NameOf = int (*)(int, sockaddr*, socklen_t*);
+
+std::optional<std::uint32_t> addressOf(int fd, NameOf nameOf)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (fd < 0 || nameOf(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+        return std::nullopt;
+    return address.sin_addr.s_addr;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> TcpConnection::localAddress() const
+{
+    return addressOf(fd_, ::getsockname);
+}
+
+std::optional<std::uint32_t> TcpConnection::peerAddress() const
+{
+    return addressOf(fd_, ::getpeername);
 }
 
 void TcpConnection::shutdown()
@@ -188,6 +221,68 @@ std::unique_ptr<TcpConnection> TcpListener::accept(std::chrono::milliseconds tim
     if (connected < 0)
         return nullptr;
     return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+}
+
+DataListener::~DataListener()
+{
+    close();
+}
+
+DataListener::Failure DataListener::open(std::uint32_t localAddressNetworkOrder, int backlog)
+{
+    close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return Failure::Socket;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = localAddressNetworkOrder;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        close();
+        return Failure::Socket;
+    }
+    if (::listen(fd_, backlog) != 0) {
+        close();
+        return Failure::Listen;
+    }
+    socklen_t length = sizeof local;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        close();
+        return Failure::LocalPort;
+    }
+    port_ = ntohs(local.sin_port);
+    return Failure::None;
+}
+
+std::unique_ptr<TcpConnection> DataListener::acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline)
+{
+    if (fd_ < 0)
+        return nullptr;
+    for (;;) {
+        if (waitForEvents(fd_, POLLIN, deadline) != WaitResult::Ready)
+            return nullptr;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int connected = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (connected < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+                continue;
+            return nullptr;
+        }
+        // Only the server we talk to may deliver the data; anyone else who found the port is
+        // turned away.
+        if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == expectedPeer)
+            return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+        ::close(connected);
+    }
+}
+
+void DataListener::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    port_ = 0;
 }
 
 std::uint16_t closedLoopbackPort()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/PollDeadline.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -33,6 +36,12 @@ public:
     // connection or it was shut down, -1 on failure, and -1 with wsa::kInterrupted when the
     // thread's interrupt ends the wait.
     long receive(char* buffer, std::size_t capacity);
+    // The same, giving up at `deadline` with -1 and wsa::kTimedOut.
+    long receive(char* buffer, std::size_t capacity, WaitClock::time_point deadline);
+    // The connection's own IPv4 address and its peer's (network byte order); nothing when the
+    // socket cannot say.
+    std::optional<std::uint32_t> localAddress() const;
+    std::optional<std::uint32_t> peerAddress() const;
     // Ends both directions; a receive waiting in another thread returns at once.
     void shutdown();
     void close();
@@ -42,6 +51,7 @@ public:
 
 private:
     friend class TcpListener;
+    friend class DataListener;
     explicit TcpConnection(int fd) : fd_(fd) {}
     bool fail();
 
@@ -69,6 +79,31 @@ private:
 
     int fd_;
     std::uint16_t port_;
+};
+
+// The listening socket of an FTP data connection: bound to the address the control connection
+// uses, on a port of the system's choosing; the server connects to it.
+class DataListener {
+public:
+    // Which step of opening failed, for the status the client keeps.
+    enum class Failure { None, Socket, Listen, LocalPort };
+
+    DataListener() = default;
+    ~DataListener();
+    DataListener(const DataListener&) = delete;
+    DataListener& operator=(const DataListener&) = delete;
+
+    Failure open(std::uint32_t localAddressNetworkOrder, int backlog);
+    std::uint16_t port() const { return port_; }
+    // The first connection from `expectedPeer` (network byte order) before `deadline`; one from
+    // any other address is closed at once and the wait goes on. nullptr on time-out, on the
+    // thread's interrupt (Interrupt.h) or on failure.
+    std::unique_ptr<TcpConnection> acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline);
+    void close();
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 // A loopback port on which nothing listens right now: one the system just gave out and took back.

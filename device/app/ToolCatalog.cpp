@@ -7,6 +7,7 @@
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
 #include "device/scan/CNetPortScanView.h"
+#include "device/sessions/CFtpView.h"
 #include "device/sessions/CTelnetView.h"
 #include "device/shell/CAboutDlg.h"
 #include "device/shell/CommandIds.h"
@@ -38,6 +39,8 @@ ToolFactory toolFactory(int commandId)
         return opens<CTraceRouteView>();
     case CommandId::Telnet:
         return opens<CTelnetView>();
+    case CommandId::Ftp:
+        return opens<CFtpView>();
     case CommandId::NSLookup:
         return opens<CNsLookupView>();
     case CommandId::ProtocolStatistic:

@@ -1,0 +1,441 @@
+#include "device/sessions/CFtpView.h"
+
+#include "device/sessions/CFtpLogonDlg.h"
+#include "device/sessions/FtpBrowserScripts.h"
+#include "device/sessions/LocalListingText.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/QtText.h"
+#include "device/shell/UserDialogs.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileIconProvider>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr char kMessageCaption[] = "sondel";
+constexpr int kProgressDelayMs = 500;
+constexpr int kProgressUpdateMs = 100;
+
+enum ActionEntry { kEntryConnect, kEntryClose, kEntryUpload, kEntryDownload, kEntryChangeRemote };
+
+QStringList listHeaders(const char* nameColumn)
+{
+    return {QString::fromLatin1(nameColumn), QStringLiteral("Size"), QStringLiteral("Modified")};
+}
+
+std::vector<int> listWidths(int clientWidth)
+{
+    const int w = clientWidth / 4;
+    return {2 * w, w, 2 * w};
+}
+
+// The local "Modified" column: the time as written, not moved into the local time zone, in the
+// locale's short date and time.
+QString localModifiedText(std::time_t written)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(written), Qt::UTC);
+    const QLocale locale;
+    return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(time.time(), QLocale::ShortFormat);
+}
+
+void addRow(CReportList* list, const QStringList& texts, const QIcon& icon = {})
+{
+    const int row = list->insertRow(list->rowCount(), texts);
+    if (!icon.isNull())
+        list->topLevelItem(row)->setIcon(0, icon);
+}
+
+QString bytesText(std::uint64_t bytes)
+{
+    return QLocale().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" bytes");
+}
+
+} // namespace
+
+CFtpView::CFtpView(QWidget* parent)
+    : CToolWindow(kTemplateId, parent),
+      remote_(new CReportList(kRemoteListId, this)),
+      local_(new CReportList(kLocalListId, this)),
+      localLabel_(new QLabel(QStringLiteral("Local:"), this)),
+      status_(new QLineEdit(this)),
+      remoteDirectoryEdit_(makeEdit(kRemoteDirectoryId)),
+      ascii_(new QRadioButton(QStringLiteral("ASCII"), this)),
+      binary_(new QRadioButton(QStringLiteral("Binär"), this)),
+      actions_(new QComboBox(this)),
+      logon_(new CFtpLogonDlg(this)),
+      client_([this](const std::string& text) {
+          if (action_)
+              action_->tell(text);
+      }),
+      run_(uiDispatch(), [this](int message, JobControl& job) {
+          return handleActionMessage(message, static_cast<FtpAction&>(job));
+      }, "sondel-ftp")
+{
+    setWindowTitle(QStringLiteral("Dialog"));
+    buildCommandBar();
+
+    localLabel_->setProperty("controlId", kLocalLabelId);
+    status_->setProperty("controlId", kStatusId);
+    status_->setReadOnly(true);
+    ascii_->setProperty("controlId", kAsciiId);
+    binary_->setProperty("controlId", kBinaryId);
+    // Neither is checked at start; the client starts with ASCII.
+    auto* types = new QButtonGroup(this);
+    types->addButton(ascii_);
+    types->addButton(binary_);
+    connect(ascii_, &QRadioButton::clicked, this, [this] { client_.setAscii(); });
+    connect(binary_, &QRadioButton::clicked, this, [this] { client_.setBinary(); });
+
+    for (CReportList* list : {remote_, local_}) {
+        list->setSortingEnabled(true);
+        list->sortByColumn(0, Qt::AscendingOrder);
+    }
+    remote_->addColumns(listHeaders("Name  Remote"), listWidths);
+    local_->addColumns(listHeaders("Name  Local"), listWidths);
+
+    body()->addWidget(status_);
+    body()->addWidget(remoteDirectoryEdit_);
+    body()->addWidget(remote_, 1);
+    body()->addWidget(localLabel_);
+    body()->addWidget(local_, 1);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(ascii_);
+    typeRow->addWidget(binary_);
+    body()->addLayout(typeRow);
+
+    // A click remembers the row's name for the transfers, in either list.
+    for (CReportList* list : {remote_, local_}) {
+        connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { selectedName_ = item->text(0); });
+    }
+    connect(remote_, &CReportList::listDoubleClicked, this, [this] { onRemoteDoubleClick(); });
+    connect(local_, &CReportList::listDoubleClicked, this, [this] { onLocalDoubleClick(); });
+
+    progressTimer_.setInterval(kProgressUpdateMs);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { updateTransferProgress(); });
+}
+
+CFtpView::~CFtpView()
+{
+    stopWork();
+}
+
+void CFtpView::buildCommandBar()
+{
+    actions_->setProperty("controlId", kActionListId);
+    actions_->setFixedWidth(100);
+    actions_->addItems({QStringLiteral("Connect"), QStringLiteral("Close"), QStringLiteral("Upload File"),
+                        QStringLiteral("Download File"), QStringLiteral("CWD Remote")});
+    actions_->setCurrentIndex(-1);
+    commandBar()->addWidget(actions_);
+    connect(actions_, &QComboBox::activated, this, [this](int index) { onActionChosen(index); });
+
+    commandBar()->setProperty("toolbarId", 150);
+    const struct {
+        int commandId;
+        const char* text;
+        const char* tip;
+        void (CFtpView::*handler)();
+    } buttons[] = {
+        {kConnectCommand, "Connect", "Connect to Remote Host", &CFtpView::onConnect},
+        {kDisconnectCommand, "Disconnect", "Disconnect from Remote Host", &CFtpView::onDisconnect},
+        {kUploadCommand, "Upload", "Upload File", &CFtpView::onUpload},
+        {kDownloadCommand, "Download", "Download File", &CFtpView::onDownload},
+    };
+    for (const auto& button : buttons) {
+        QAction* action = commandBar()->addAction(QString::fromLatin1(button.text));
+        action->setProperty("commandId", button.commandId);
+        action->setToolTip(QString::fromLatin1(button.tip));
+        connect(action, &QAction::triggered, this, button.handler);
+    }
+}
+
+void CFtpView::onActionChosen(int index)
+{
+    switch (index) {
+    case kEntryConnect:
+        onConnect();
+        break;
+    case kEntryClose:
+        onDisconnect();
+        break;
+    case kEntryUpload:
+        onUpload();
+        break;
+    case kEntryDownload:
+        onDownload();
+        break;
+    case kEntryChangeRemote:
+        onChangeRemote();
+        break;
+    default:
+        break;
+    }
+}
+
+void CFtpView::stopWork()
+{
+    client_.cancelTransfer();
+    run_.stop();
+    endTransferProgress();
+}
+
+void CFtpView::runAction(FtpAction::Script script, bool transfer)
+{
+    if (run_.isRunning())
+        return;
+    auto action = std::make_shared<FtpAction>();
+    action->script = std::move(script);
+    action_ = action;
+    const auto started = run_.start(action, [raw = action.get(), client = &client_] { raw->script(*raw, *client); });
+    if (started == WorkerRun::StartResult::Failed)
+        reject();
+    else if (!transfer)
+        endTransferProgress();
+}
+
+int CFtpView::handleActionMessage(int message, FtpAction& action)
+{
+    switch (message) {
+    case WM_FTP_TELL:
+        userDialogs().message(action.text, kMessageCaption, MessageIcon::Warning);
+        break;
+    case WM_FTP_STATUS:
+        status_->setText(widenBytes(action.text));
+        break;
+    case WM_FTP_SESSION:
+        remoteDirectory_ = widenBytes(action.remoteDirectory);
+        remoteDirectoryEdit_->setText(remoteDirectory_);
+        localLabel_->setText(QStringLiteral("Local:") + localDirectory_);
+        listLocalDirectory();
+        break;
+    case WM_FTP_REMOTE_DIR:
+        remoteDirectory_ = widenBytes(action.remoteDirectory);
+        remoteDirectoryEdit_->setText(remoteDirectory_);
+        break;
+    case WM_FTP_REMOTE_ROWS:
+        endTransferProgress();
+        showRemoteRows(action);
+        break;
+    case WM_FTP_LOCAL_ROWS:
+        endTransferProgress();
+        listLocalDirectory();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CFtpView::showRemoteRows(const FtpAction& action)
+{
+    remote_->deleteAllRows();
+    QFileIconProvider icons;
+    for (const FtpListingRow& row : action.rows) {
+        addRow(remote_, {widenBytes(row.name), widenBytes(row.size), widenBytes(row.date)},
+               icons.icon(row.isDirectory ? QFileIconProvider::Folder : QFileIconProvider::File));
+    }
+}
+
+void CFtpView::onConnect()
+{
+    if (run_.isRunning())
+        return;
+    selectedName_.clear();
+    if (logon_->exec() != QDialog::Accepted)
+        return;
+    const QString password = logon_->takePassword();
+    if (logon_->hostText().isEmpty()) {
+        userDialogs().message("Invalid Address", kMessageCaption, MessageIcon::Warning);
+        return;
+    }
+    runAction(FtpBrowserScripts::connect(narrowToLowBytes(logon_->hostText()), serverPort_,
+                                         narrowToLowBytes(logon_->userText()), narrowToLowBytes(password)));
+}
+
+void CFtpView::onDisconnect()
+{
+    if (run_.isRunning())
+        return;
+    remote_->deleteAllRows();
+    local_->deleteAllRows();
+    localLabel_->setText(QStringLiteral("Local:"));
+    remoteDirectoryEdit_->clear();
+    selectedName_.clear();
+    localDirectory_ = localRoot_;
+    remoteDirectory_.clear();
+    runAction(FtpBrowserScripts::disconnect());
+}
+
+QString CFtpView::remoteDirectoryWithSlash()
+{
+    remoteDirectory_ = remoteDirectoryEdit_->text();
+    if (!remoteDirectory_.endsWith(QLatin1Char('/')))
+        remoteDirectory_ += QLatin1Char('/');
+    return remoteDirectory_;
+}
+
+QString CFtpView::localDirectoryWithSlash()
+{
+    if (!localDirectory_.endsWith(QLatin1Char('/')))
+        localDirectory_ += QLatin1Char('/');
+    return localDirectory_;
+}
+
+void CFtpView::onDownload()
+{
+    if (selectedName_.isEmpty() || run_.isRunning())
+        return;
+    const std::string name = narrowToLowBytes(selectedName_);
+    if (!isSafeDownloadName(name)) {
+        // The name comes from the server; the file may only land in the local folder.
+        status_->setText(QStringLiteral("Download refused: \"") + selectedName_
+                         + QStringLiteral("\" is no file name of the local folder"));
+        return;
+    }
+    const QString remotePath = remoteDirectoryWithSlash() + selectedName_;
+    const QString localPath = localDirectoryWithSlash() + selectedName_;
+    std::uint64_t expected = 0;
+    for (int row = 0; row < remote_->rowCount(); ++row) {
+        const QStringList texts = remote_->rowTexts(row);
+        if (texts.value(0) == selectedName_)
+            expected = texts.value(1).toULongLong();
+    }
+    runAction(FtpBrowserScripts::download(narrowToLowBytes(remotePath), narrowToLowBytes(localPath)), true);
+    startTransferProgress(expected);
+}
+
+void CFtpView::onUpload()
+{
+    if (selectedName_.isEmpty() || run_.isRunning())
+        return;
+    const QString remotePath = remoteDirectoryWithSlash() + selectedName_;
+    const QString localPath = localDirectoryWithSlash() + selectedName_;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(narrowToLowBytes(localPath), error);
+    runAction(FtpBrowserScripts::upload(narrowToLowBytes(localPath), narrowToLowBytes(remotePath)), true);
+    startTransferProgress(error ? 0 : static_cast<std::uint64_t>(size));
+}
+
+void CFtpView::onChangeRemote()
+{
+    if (run_.isRunning())
+        return;
+    remoteDirectory_ = remoteDirectoryEdit_->text();
+    runAction(FtpBrowserScripts::changeRemote(narrowToLowBytes(remoteDirectory_)));
+}
+
+void CFtpView::onRemoteDoubleClick()
+{
+    if (run_.isRunning())
+        return;
+    const int row = remote_->firstSelectedRow();
+    const QString name = row >= 0 ? remote_->rowTexts(row).value(0) : QString();
+    runAction(FtpBrowserScripts::enterRemote(narrowToLowBytes(name)));
+}
+
+void CFtpView::onLocalDoubleClick()
+{
+    const int row = local_->firstSelectedRow();
+    if (row < 0)
+        return;
+    const std::string name = narrowToLowBytes(local_->rowTexts(row).value(0));
+    const std::string current = narrowToLowBytes(localDirectory_);
+    const std::string next = name == ".." ? parentLocalDirectory(current) : childLocalDirectory(current, name);
+    const std::string root = narrowToLowBytes(localRoot_);
+    if (next != root && next != root + "/") {
+        // Only a folder is entered; a file, or a name that is gone, leaves everything as it was.
+        const bool found = finder_.find(next.substr(0, next.size() - 1));
+        if (found)
+            finder_.next();
+        const bool folder = found && finder_.hasDirectoryBit();
+        finder_.close();
+        if (!folder)
+            return;
+    }
+    localDirectory_ = widenBytes(next);
+    localLabel_->setText(widenBytes(localDirectoryLabel(next)));
+    listLocalDirectory();
+}
+
+void CFtpView::listLocalDirectory()
+{
+    local_->deleteAllRows();
+    const QString directory = localDirectoryWithSlash();
+    if (directory != localRoot_ && directory.size() >= 2)
+        addRow(local_, {QStringLiteral(".."), QString(), QString()});
+    QFileIconProvider icons;
+    bool more = finder_.find(narrowToLowBytes(directory) + "*.*");
+    while (more) {
+        more = finder_.next();
+        const QIcon icon = icons.icon(QFileInfo(widenBytes(finder_.filePath())));
+        addRow(local_,
+               {widenBytes(finder_.fileName()), widenBytes(localSizeText(finder_.length())),
+                localModifiedText(finder_.lastWriteTime())},
+               icon);
+    }
+    finder_.close();
+}
+
+void CFtpView::startTransferProgress(std::uint64_t expectedBytes)
+{
+    if (!run_.isRunning())
+        return;
+    expectedBytes_ = expectedBytes;
+    progress_ = new QProgressDialog(this);
+    progress_->setWindowTitle(QStringLiteral("sondel"));
+    progress_->setLabelText(bytesText(0));
+    progress_->setCancelButtonText(QStringLiteral("Cancel"));
+    progress_->setRange(0, expectedBytes_ > 0 ? 100 : 0);
+    progress_->setMinimumDuration(kProgressDelayMs);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setWindowModality(Qt::WindowModal);
+    connect(progress_, &QProgressDialog::canceled, this, [this] { client_.cancelTransfer(); });
+    progress_->setValue(0);
+    progressTimer_.start();
+}
+
+void CFtpView::updateTransferProgress()
+{
+    if (!progress_)
+        return;
+    if (!run_.isRunning()) {
+        endTransferProgress();
+        return;
+    }
+    const std::uint64_t moved = client_.transferredBytes();
+    QString text = bytesText(moved);
+    if (expectedBytes_ > 0) {
+        const int percent = static_cast<int>(std::min<std::uint64_t>(100, moved * 100 / expectedBytes_));
+        text += QStringLiteral(" (%1 %)").arg(percent);
+        progress_->setValue(percent);
+    } else {
+        progress_->setValue(0);
+    }
+    progress_->setLabelText(text);
+}
+
+void CFtpView::endTransferProgress()
+{
+    progressTimer_.stop();
+    if (progress_) {
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+}

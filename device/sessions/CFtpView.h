@@ -1,0 +1,116 @@
+#pragma once
+
+#include "device/sessions/CFtpClient.h"
+#include "device/sessions/CLocalFileFinder.h"
+#include "device/sessions/FtpAction.h"
+#include "device/shell/CToolWindow.h"
+#include "device/shell/WorkerRun.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+class CFtpLogonDlg;
+class CReportList;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressDialog;
+class QRadioButton;
+
+// The FTP browser (template 148): the server's current directory above, a local directory below;
+// connect through the logon dialog, walk both sides by double-clicking, download and upload the
+// clicked file.
+//
+// Every action that talks to the server runs on a worker of its own (FtpAction), one at a time;
+// the window only shows what the worker hands over and stays usable meanwhile. A transfer that
+// takes longer than half a second shows its progress, and its Cancel ends it cleanly.
+class CFtpView : public CToolWindow {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 148;
+    static constexpr int kRemoteListId = 1068;
+    static constexpr int kLocalListId = 1004;
+    static constexpr int kLocalLabelId = 1073;
+    static constexpr int kStatusId = 1072;
+    static constexpr int kRemoteDirectoryId = 1074;
+    static constexpr int kAsciiId = 1013;
+    static constexpr int kBinaryId = 1014;
+    static constexpr int kActionListId = 1078;
+    static constexpr int kConnectCommand = 32797;
+    static constexpr int kDisconnectCommand = 32798;
+    static constexpr int kUploadCommand = 32799;
+    static constexpr int kDownloadCommand = 32800;
+    static constexpr int kServerPort = 21;
+
+    explicit CFtpView(QWidget* parent = nullptr);
+    ~CFtpView() override;
+
+    CFtpLogonDlg* logonDialog() const { return logon_; }
+    CReportList* remoteList() const { return remote_; }
+    CReportList* localList() const { return local_; }
+    const QString& localDirectory() const { return localDirectory_; }
+    const QString& selectedName() const { return selectedName_; }
+    const CFtpClient& client() const { return client_; }
+    // An action of the window is still at work.
+    bool isBusy() const { return run_.isRunning(); }
+
+    // The program always connects to port 21; tests serve a server of their own elsewhere.
+    void setServerPortForTests(int port) { serverPort_ = port; }
+    // Where the local side starts and returns to on Disconnect; the root folder unless a test
+    // gives a folder of its own.
+    void setLocalRootForTests(const QString& folder) { localRoot_ = folder; localDirectory_ = folder; }
+
+    void onConnect();
+    void onDisconnect();
+    void onDownload();
+    void onUpload();
+    void onChangeRemote();
+    void listLocalDirectory();
+
+protected:
+    void stopWork() override;
+
+private:
+    void buildCommandBar();
+    void runAction(FtpAction::Script script, bool transfer = false);
+    int handleActionMessage(int message, FtpAction& action);
+    void showRemoteRows(const FtpAction& action);
+    void onRemoteDoubleClick();
+    void onLocalDoubleClick();
+    void onActionChosen(int index);
+    void startTransferProgress(std::uint64_t expectedBytes);
+    void updateTransferProgress();
+    void endTransferProgress();
+    // The remote directory from the edit field, ending in "/", and the local one ending in "/".
+    QString remoteDirectoryWithSlash();
+    QString localDirectoryWithSlash();
+
+    CReportList* remote_;
+    CReportList* local_;
+    QLabel* localLabel_;
+    QLineEdit* status_;
+    QLineEdit* remoteDirectoryEdit_;
+    QRadioButton* ascii_;
+    QRadioButton* binary_;
+    QComboBox* actions_;
+    CFtpLogonDlg* logon_;
+
+    QString localRoot_ = QStringLiteral("/");
+    QString localDirectory_ = QStringLiteral("/");
+    QString remoteDirectory_;
+    QString selectedName_;
+    int serverPort_ = kServerPort;
+    CLocalFileFinder finder_;
+
+    QProgressDialog* progress_ = nullptr;
+    QTimer progressTimer_;
+    std::uint64_t expectedBytes_ = 0;
+
+    // The client lives longer than every worker that uses it: the run is declared after it.
+    CFtpClient client_;
+    std::shared_ptr<FtpAction> action_;
+    WorkerRun run_;
+};

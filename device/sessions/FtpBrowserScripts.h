@@ -1,0 +1,23 @@
+#pragma once
+
+#include "device/sessions/FtpAction.h"
+
+#include <string>
+
+// What each action of the FTP browser does with the server, on the action's worker. The window
+// decides which action runs; these only talk to the client and hand the results over.
+namespace FtpBrowserScripts {
+
+// Connect, log on, read the working directory, list it. Each failure tells the user and ends.
+FtpAction::Script connect(std::string host, int port, std::string user, std::string password);
+FtpAction::Script disconnect();
+// Lists the server's current directory.
+FtpAction::Script listRemote();
+// "CWD Remote": change to the typed directory and list where the server says it is.
+FtpAction::Script changeRemote(std::string directory);
+// Double-click on a remote row: change into it and show where the server now is.
+FtpAction::Script enterRemote(std::string name);
+FtpAction::Script download(std::string remotePath, std::string localPath);
+FtpAction::Script upload(std::string localPath, std::string remotePath);
+
+} // namespace FtpBrowserScripts

@@ -1,0 +1,243 @@
+#include "tests/support/ScriptedFtpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+// Sends while the server is not stopping: a client that no longer reads must not keep the
+// server from ending.
+bool sendAll(int fd, const std::string& bytes, const std::atomic<bool>& stopping)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (stopping)
+            return false;
+        pollfd wait{fd, POLLOUT, 0};
+        if (::poll(&wait, 1, kPollMs) <= 0)
+            continue;
+        const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (sent <= 0)
+            return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// Waits for `fd` to be readable while the server is not stopping.
+bool readable(int fd, const std::atomic<bool>& stopping)
+{
+    while (!stopping) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, kPollMs);
+        if (ready > 0)
+            return true;
+        if (ready < 0)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting)
+    : script_(std::move(script)), greeting_(std::move(greeting))
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
+        || ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return;
+    port_ = ntohs(local.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+ScriptedFtpServer::~ScriptedFtpServer()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+std::vector<std::string> ScriptedFtpServer::commands() const
+{
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+std::string ScriptedFtpServer::stored() const
+{
+    std::lock_guard lock(mutex_);
+    return stored_;
+}
+
+void ScriptedFtpServer::serve()
+{
+    while (readable(listener_, stopping_)) {
+        const int control = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (control < 0)
+            continue;
+        serveConnection(control);
+        ::close(control);
+    }
+}
+
+void ScriptedFtpServer::serveConnection(int control)
+{
+    if (!sendAll(control, greeting_, stopping_))
+        return;
+    std::string pending;
+    for (;;) {
+        const std::size_t end = pending.find("\r\n");
+        if (end == std::string::npos) {
+            if (!readable(control, stopping_))
+                return;
+            char piece[512];
+            const ssize_t count = ::recv(control, piece, sizeof piece, 0);
+            if (count <= 0)
+                return;
+            pending.append(piece, static_cast<std::size_t>(count));
+            continue;
+        }
+        const std::string command = pending.substr(0, end);
+        pending.erase(0, end + 2);
+        {
+            std::lock_guard lock(mutex_);
+            commands_.push_back(command);
+        }
+        if (command.rfind("PORT ", 0) == 0) {
+            unsigned a = 0, b = 0, c = 0, d = 0, p1 = 0, p2 = 0;
+            if (std::sscanf(command.c_str() + 5, "%u,%u,%u,%u,%u,%u", &a, &b, &c, &d, &p1, &p2) == 6) {
+                dataAddress_ = htonl((a << 24) | (b << 16) | (c << 8) | d);
+                dataPort_ = static_cast<std::uint16_t>(p1 * 256 + p2);
+            }
+        }
+        const Answer answer = script_(command);
+        if (!answer.reply.empty() && !sendAll(control, answer.reply, stopping_))
+            return;
+        if (answer.hangUp)
+            return;
+        if (answer.data != Answer::Data::None) {
+            runData(answer);
+            if (!answer.afterData.empty() && !sendAll(control, answer.afterData, stopping_))
+                return;
+        }
+    }
+}
+
+bool ScriptedFtpServer::runData(const Answer& answer)
+{
+    const int data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (data >= 0 && !answer.dataFrom.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = ::inet_addr(answer.dataFrom.c_str());
+        ::bind(data, reinterpret_cast<const sockaddr*>(&source), sizeof source);
+    }
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = dataAddress_;
+    target.sin_port = htons(dataPort_);
+    if (data < 0 || ::connect(data, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        if (data >= 0)
+            ::close(data);
+        return false;
+    }
+    bool whole = true;
+    if (answer.data == Answer::Data::Send) {
+        const std::string bytes = answer.bytes.substr(0, answer.stopAfter);
+        whole = sendAll(data, bytes, stopping_);
+    } else {
+        std::string received;
+        char piece[65536];
+        while (readable(data, stopping_)) {
+            const ssize_t count = ::recv(data, piece, sizeof piece, 0);
+            if (count <= 0)
+                break;
+            received.append(piece, static_cast<std::size_t>(count));
+        }
+        std::lock_guard lock(mutex_);
+        stored_ = received;
+    }
+    ::close(data);
+    return whole;
+}
+
+std::string FtpTestFiles::listingLine(const std::string& name, std::size_t size, bool folder)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "%s    1 ftp      ftp      %8zu Mar 14 09:26 %s\r\n",
+                  folder ? "drwxr-xr-x" : "-rw-r--r--", size, name.c_str());
+    return line;
+}
+
+ScriptedFtpServer::Script FtpTestFiles::script()
+{
+    return [this](const std::string& command) -> ScriptedFtpServer::Answer {
+        using Answer = ScriptedFtpServer::Answer;
+        const std::size_t blank = command.find(' ');
+        const std::string verb = command.substr(0, blank);
+        const std::string argument = blank == std::string::npos ? std::string() : command.substr(blank + 1);
+        const auto pathOf = [this](const std::string& name) {
+            if (!name.empty() && name.front() == '/')
+                return name;
+            return current == "/" ? "/" + name : current + "/" + name;
+        };
+        if (verb == "USER")
+            return {"331 password please\r\n"};
+        if (verb == "PASS")
+            return {"230 logged on\r\n"};
+        if (verb == "PWD")
+            return {"257 \"" + current + "\" is the current folder\r\n"};
+        if (verb == "CWD") {
+            const std::string path = argument == ".." ? "/" : pathOf(argument);
+            if (!folders.contains(path))
+                return {"550 no such folder\r\n"};
+            current = path;
+            return {"250 ok\r\n"};
+        }
+        if (verb == "TYPE" || verb == "PORT")
+            return {"200 ok\r\n"};
+        if (verb == "LIST") {
+            std::string listing;
+            const std::string prefix = current == "/" ? "/" : current + "/";
+            for (const std::string& folder : folders) {
+                if (folder.size() > prefix.size() && folder.rfind(prefix, 0) == 0
+                    && folder.find('/', prefix.size()) == std::string::npos)
+                    listing += listingLine(folder.substr(prefix.size()), 512, true);
+            }
+            for (const auto& [path, content] : files) {
+                if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
+                    listing += listingLine(path.substr(prefix.size()), content.size(), false);
+            }
+            return {"150 here it comes\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
+        }
+        if (verb == "RETR") {
+            const auto found = files.find(pathOf(argument));
+            if (found == files.end())
+                return {"550 no such file\r\n"};
+            return {"150 here it comes\r\n", Answer::Data::Send, found->second, SIZE_MAX, "226 done\r\n"};
+        }
+        if (verb == "STOR")
+            return {"150 send it\r\n", Answer::Data::Receive, {}, SIZE_MAX, "226 stored\r\n"};
+        if (verb == "QUIT")
+            return {"221 bye\r\n"};
+        return {"502 not here\r\n"};
+    };
+}

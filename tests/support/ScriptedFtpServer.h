@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An FTP server on loopback that answers each command from a script, for tests of the client and
+// the browser: the real protocol on real sockets, with answers no real server would give. Data
+// connections go to the address and port of the last PORT command, as in active mode.
+class ScriptedFtpServer {
+public:
+    struct Answer {
+        enum class Data { None, Send, Receive };
+        Answer() = default;
+        Answer(std::string reply) : reply(std::move(reply)) {} // NOLINT: a reply alone is an answer
+        Answer(std::string reply, Data data, std::string bytes, std::size_t stopAfter, std::string afterData,
+               std::string dataFrom = {})
+            : reply(std::move(reply)), data(data), bytes(std::move(bytes)), stopAfter(stopAfter),
+              afterData(std::move(afterData)), dataFrom(std::move(dataFrom))
+        {
+        }
+
+        std::string reply; // sent at once, CR LF included; empty sends nothing
+        Data data = Data::None;
+        std::string bytes;               // Send: what the data connection carries
+        std::size_t stopAfter = SIZE_MAX; // Send: hang up the data connection after this many bytes
+        std::string afterData;           // sent once the data connection is closed
+        std::string dataFrom;            // the data connection's own address ("127.0.0.2"); empty: any
+        bool hangUp = false;             // close the control connection after the reply
+    };
+    using Script = std::function<Answer(const std::string& command)>;
+
+    explicit ScriptedFtpServer(Script script, std::string greeting = "220 sondel test server\r\n");
+    ~ScriptedFtpServer();
+    ScriptedFtpServer(const ScriptedFtpServer&) = delete;
+    ScriptedFtpServer& operator=(const ScriptedFtpServer&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // The command lines received so far, without their CR LF.
+    std::vector<std::string> commands() const;
+    // The bytes of the last upload.
+    std::string stored() const;
+
+private:
+    void serve();
+    void serveConnection(int control);
+    bool runData(const Answer& answer);
+
+    Script script_;
+    std::string greeting_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::vector<std::string> commands_;
+    std::string stored_;
+    std::uint32_t dataAddress_ = 0; // network byte order
+    std::uint16_t dataPort_ = 0;
+    std::thread thread_;
+};
+
+// A small well-behaved server over files kept in memory: any user with any password, PWD, CWD,
+// TYPE, PORT, LIST, RETR, STOR and QUIT. Paths are "/" and "/<folder>".
+struct FtpTestFiles {
+    std::set<std::string> folders{"/"};
+    std::map<std::string, std::string> files; // full path -> content
+    std::string current = "/";
+
+    ScriptedFtpServer::Script script();
+    // A listing line as a Unix server writes it.
+    static std::string listingLine(const std::string& name, std::size_t size, bool folder);
+};

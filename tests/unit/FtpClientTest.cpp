@@ -1,0 +1,275 @@
+// The FTP client against scripted servers on loopback: replies, logon, the data connection in
+// active mode, transfers byte for byte, and every way a server can misbehave, each bounded.
+#include "device/sessions/CFtpClient.h"
+#include "platform/WinsockErrors.h"
+#include "tests/support/FakeResolver.h"
+#include "tests/support/LoopbackPorts.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Answer = ScriptedFtpServer::Answer;
+
+namespace {
+
+constexpr auto kShortBound = 700ms;
+
+class FtpClientTest : public ::testing::Test {
+protected:
+    FtpClientTest() : client([this](const std::string& text) { told.push_back(text); })
+    {
+        client.setReplyBoundForTests(kShortBound);
+    }
+
+    bool connectTo(const ScriptedFtpServer& server) { return client.connect("127.0.0.1", server.port()); }
+    bool connectAndLogOn(const ScriptedFtpServer& server)
+    {
+        return connectTo(server) && client.logIn("user", "secret");
+    }
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    FakeResolver resolver; // nothing here asks DNS
+    TempFolder folder;
+    std::vector<std::string> told;
+    CFtpClient client;
+};
+
+std::string everyByte()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(FtpClientTest, AMultiLineGreetingIsOneReply)
+{
+    FtpTestFiles files;
+    ScriptedFtpServer server(files.script(), "220-Welcome\r\n220-to the lab\r\n220 Ready\r\n");
+    ASSERT_TRUE(connectTo(server));
+    EXPECT_EQ(client.replyCode(), 220);
+    EXPECT_EQ(client.lastReply(), "220-Welcome\r\n220-to the lab\r\n220 Ready\r\n");
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(client.workingDirectory(), "/") << "the next reply is read as its own";
+}
+
+TEST_F(FtpClientTest, ConnectFailuresTellWhy)
+{
+    const std::uint16_t closed = platform::closedLoopbackPort();
+    const struct {
+        const char* what;
+        std::string host;
+        std::uint16_t port;
+        std::string firstMessage;
+    } cases[] = {
+        {"refused", "127.0.0.1", closed, "\nCode Message - The attempt to connect was forcefully rejected. \r\n"},
+        {"unknown name", "nowhere.invalid", 21, "\nCode Message - The socket is already bound to an address. \r\n"},
+    };
+    for (const auto& c : cases) {
+        told.clear();
+        EXPECT_FALSE(client.connect(c.host, c.port)) << c.what;
+        EXPECT_FALSE(client.hasSession()) << c.what;
+        EXPECT_EQ(told, (std::vector<std::string>{c.firstMessage, "\nCode Message - No Session Established"})) << c.what;
+    }
+
+    FtpTestFiles files;
+    ScriptedFtpServer busy(files.script(), "421 too many users\r\n");
+    told.clear();
+    EXPECT_FALSE(connectTo(busy));
+    EXPECT_EQ(client.replyCode(), 421);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(FtpClientTest, LogOnWithOrWithoutAPassword)
+{
+    const struct {
+        const char* what;
+        const char* userReply;
+        const char* passReply;
+        bool loggedOn;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"password asked", "331 password\r\n", "230 in\r\n", true, {"USER user", "PASS secret"}},
+        {"no password needed", "230 in\r\n", "", true, {"USER user"}},
+        {"wrong password", "331 password\r\n", "530 no\r\n", false, {"USER user", "PASS secret"}},
+        {"user refused", "530 no\r\n", "", false, {"USER user"}},
+    };
+    for (const auto& c : cases) {
+        told.clear();
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (command.rfind("USER", 0) == 0)
+                return {c.userReply};
+            return {c.passReply};
+        });
+        ASSERT_TRUE(connectTo(server)) << c.what;
+        EXPECT_EQ(client.logIn("user", "secret"), c.loggedOn) << c.what;
+        EXPECT_EQ(server.commands(), c.commands) << c.what;
+        EXPECT_EQ(told.empty(), c.loggedOn) << c.what;
+        if (!c.loggedOn) {
+            EXPECT_EQ(told, (std::vector<std::string>{"\nServer Message - User access not allowed. \r\n"})) << c.what;
+        }
+    }
+}
+
+TEST_F(FtpClientTest, WorkingDirectoryIsTheQuotedPath)
+{
+    const struct {
+        const char* reply;
+        const char* path;
+    } cases[] = {{"257 \"/pub\" is current\r\n", "/pub"}, {"257 /pub is current\r\n", ""}, {"550 no\r\n", ""}};
+    for (const auto& c : cases) {
+        ScriptedFtpServer server([&](const std::string&) -> Answer { return {c.reply}; });
+        ASSERT_TRUE(connectTo(server));
+        EXPECT_EQ(client.workingDirectory(), c.path) << c.reply;
+    }
+}
+
+TEST_F(FtpClientTest, ListingSetsUpTheDataConnectionWithTypeAndPort)
+{
+    FtpTestFiles files;
+    files.files["/readme.txt"] = "hello";
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    const std::string listing = client.list();
+    EXPECT_EQ(listing, FtpTestFiles::listingLine("readme.txt", 5, false));
+    client.setBinary();
+    client.list();
+
+    const std::vector<std::string> commands = server.commands();
+    ASSERT_EQ(commands.size(), 8u);
+    EXPECT_EQ(commands[2], "TYPE A");
+    EXPECT_EQ(commands[3].rfind("PORT 127,0,0,1,", 0), 0u) << commands[3];
+    EXPECT_EQ(commands[4], "LIST");
+    EXPECT_EQ(commands[5], "TYPE I");
+}
+
+TEST_F(FtpClientTest, DownloadsAndUploadsByteForByte)
+{
+    FtpTestFiles files;
+    files.files["/bytes.bin"] = everyByte();
+    files.files["/empty.txt"] = "";
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    client.setBinary();
+
+    for (const char* name : {"bytes.bin", "empty.txt"}) {
+        const std::string local = (folder.path() / name).string();
+        ASSERT_TRUE(client.retrieve(std::string("/") + name, local)) << name;
+        EXPECT_EQ(readBytes(local), files.files[std::string("/") + name]) << name;
+    }
+    const std::string upload = (folder.path() / "up.bin").string();
+    writeBytes(upload, everyByte() + everyByte());
+    ASSERT_TRUE(client.store(upload, "/up.bin"));
+    EXPECT_EQ(server.stored(), everyByte() + everyByte());
+    EXPECT_EQ(folderEntries().size(), 3u) << "no temporary file is left behind";
+}
+
+TEST_F(FtpClientTest, AFailedDownloadLeavesNoFileUnderTheName)
+{
+    const struct {
+        const char* what;
+        Answer answer;
+    } cases[] = {
+        {"125 instead of 150", {"125 already open\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"}},
+        {"the server stops mid-transfer", {"150 ok\r\n", Answer::Data::Send, std::string(100000, 'x'), 5000, "426 broken\r\n"}},
+        {"no file", {"550 no such file\r\n"}},
+    };
+    for (const auto& c : cases) {
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (command.rfind("RETR", 0) == 0)
+                return c.answer;
+            if (command.rfind("PWD", 0) == 0)
+                return {"257 \"/\"\r\n"};
+            return {"200 ok\r\n"};
+        });
+        ASSERT_TRUE(connectTo(server)) << c.what;
+        const std::string local = (folder.path() / "kept.txt").string();
+        writeBytes(local, "what was here before");
+        EXPECT_FALSE(client.retrieve("/file", local)) << c.what;
+        EXPECT_EQ(readBytes(local), "what was here before") << c.what;
+        EXPECT_EQ(folderEntries(), (std::vector<std::string>{"kept.txt"})) << c.what;
+        EXPECT_EQ(client.workingDirectory(), "/") << c.what << ": the control connection stays in step";
+    }
+}
+
+TEST_F(FtpClientTest, EveryWaitIsBounded)
+{
+    const struct {
+        const char* what;
+        Answer answer;
+    } cases[] = {
+        {"a reply that never ends", {"150-and on\r\n150-and on\r\n"}},
+        {"a reply line of 10 MB", {std::string(10 * 1024 * 1024, 'x')}},
+        {"no data connection comes", {"150 ok\r\n"}},
+        {"the data comes from another address",
+         {"150 ok\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"}},
+    };
+    for (const auto& c : cases) {
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (command.rfind("LIST", 0) == 0)
+                return c.answer;
+            return {"200 ok\r\n"};
+        });
+        ASSERT_TRUE(connectTo(server)) << c.what;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.list(), "") << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4 * kShortBound) << c.what;
+    }
+}
+
+TEST_F(FtpClientTest, CancelEndsADownloadAndKeepsTheControlConnection)
+{
+    const std::string big(64 * 1024 * 1024, 'b');
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (command.rfind("RETR", 0) == 0)
+            return {"150 ok\r\n", Answer::Data::Send, big, SIZE_MAX, "426 aborted\r\n"};
+        if (command.rfind("PWD", 0) == 0)
+            return {"257 \"/\"\r\n"};
+        return {"200 ok\r\n"};
+    });
+    ASSERT_TRUE(connectTo(server));
+    std::thread canceller([&] {
+        while (client.transferredBytes() == 0)
+            std::this_thread::sleep_for(1ms);
+        client.cancelTransfer();
+    });
+    const std::string local = (folder.path() / "big.bin").string();
+    EXPECT_FALSE(client.retrieve("/big.bin", local));
+    canceller.join();
+    EXPECT_TRUE(folderEntries().empty()) << "the partial file is removed";
+    EXPECT_EQ(client.workingDirectory(), "/");
+}
+
+TEST_F(FtpClientTest, QuitAndCommandsWithoutAConnection)
+{
+    EXPECT_FALSE(client.quit());
+    EXPECT_EQ(told, (std::vector<std::string>{"\nCode Message - Control socket has not been created ! \r\n"}));
+    told.clear();
+    EXPECT_FALSE(client.changeDirectory(""));
+    EXPECT_FALSE(client.rename("a", ""));
+    EXPECT_TRUE(told.empty()) << "an empty argument sends nothing";
+    EXPECT_EQ(client.workingDirectory(), "");
+    EXPECT_EQ(told, (std::vector<std::string>{"\nCode Message - Socket not initialized",
+                                              "\nCode Message - Socket not initialized"}));
+
+    FtpTestFiles files;
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    told.clear();
+    EXPECT_TRUE(client.quit());
+    EXPECT_FALSE(client.hasControlSocket());
+    EXPECT_TRUE(told.empty());
+}
