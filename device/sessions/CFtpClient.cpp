@@ -348,46 +348,52 @@ bool CFtpClient::transferAnnounced(platform::DataListener& listener)
     return false;
 }
 
-std::string CFtpClient::list()
+std::unique_ptr<platform::TcpConnection> CFtpClient::openTransfer(platform::DataListener& listener,
+                                                                  const std::string& text)
 {
     transferred_ = 0;
     cancelRequested_ = false;
-    platform::DataListener listener;
     if (!openDataListener(listener))
-        return {};
-    command("LIST");
+        return nullptr;
+    command(text);
     if (!transferAnnounced(listener))
-        return {};
+        return nullptr;
     auto data = acceptData(listener);
-    if (!data) {
+    if (!data)
         failDataConnection(listener);
-        return {};
-    }
+    return data;
+}
+
+bool CFtpClient::moveData(std::unique_ptr<platform::TcpConnection>& data, platform::DataListener& listener,
+                          const std::function<bool(platform::TcpConnection&)>& move)
+{
     setActiveData(data.get());
-    listing_.clear();
-    const bool whole = receiveListing(*data, listing_);
+    const bool whole = move(*data);
     setActiveData(nullptr);
     data.reset();
     listener.close();
+    return whole;
+}
+
+std::string CFtpClient::list()
+{
+    platform::DataListener listener;
+    auto data = openTransfer(listener, "LIST");
+    if (!data)
+        return {};
+    listing_.clear();
+    const bool whole =
+        moveData(data, listener, [this](platform::TcpConnection& connection) { return receiveListing(connection, listing_); });
     readReply();
     return whole && replyCode_ == 226 ? listing_ : std::string();
 }
 
 bool CFtpClient::retrieve(const std::string& remotePath, const std::string& localPath)
 {
-    transferred_ = 0;
-    cancelRequested_ = false;
     platform::DataListener listener;
-    if (!openDataListener(listener))
+    auto data = openTransfer(listener, "RETR " + remotePath);
+    if (!data)
         return false;
-    command("RETR " + remotePath);
-    if (!transferAnnounced(listener))
-        return false;
-    auto data = acceptData(listener);
-    if (!data) {
-        failDataConnection(listener);
-        return false;
-    }
     std::string temporaryPath;
     std::FILE* file = openTemporaryBeside(localPath, temporaryPath);
     if (!file) {
@@ -395,11 +401,8 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
         failDataConnection(listener);
         return false;
     }
-    setActiveData(data.get());
-    bool whole = receiveIntoFile(*data, file);
-    setActiveData(nullptr);
-    data.reset();
-    listener.close();
+    bool whole =
+        moveData(data, listener, [this, file](platform::TcpConnection& connection) { return receiveIntoFile(connection, file); });
     whole = std::fclose(file) == 0 && whole;
     readReply();
     std::error_code ignored;
@@ -417,30 +420,20 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
 
 bool CFtpClient::store(const std::string& localPath, const std::string& remotePath)
 {
-    transferred_ = 0;
-    cancelRequested_ = false;
     platform::DataListener listener;
-    if (!openDataListener(listener))
+    auto data = openTransfer(listener, "STOR " + remotePath);
+    if (!data)
         return false;
-    command("STOR " + remotePath);
-    if (!transferAnnounced(listener))
-        return false;
-    auto data = acceptData(listener);
-    if (!data) {
-        failDataConnection(listener);
-        return false;
-    }
     std::FILE* file = std::fopen(localPath.c_str(), "rb");
     if (!file) {
         data.reset();
         failDataConnection(listener);
         return false;
     }
-    setActiveData(data.get());
-    sendFile(*data, file);
-    setActiveData(nullptr);
-    data.reset();
-    listener.close();
+    moveData(data, listener, [this, file](platform::TcpConnection& connection) {
+        sendFile(connection, file);
+        return true;
+    });
     std::fclose(file);
     readReply();
     return replyCode_ == 226;

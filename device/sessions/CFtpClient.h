@@ -86,6 +86,13 @@ private:
     bool transferAnnounced(platform::DataListener& listener);
     // No data connection after the server announced one: status 5004, the server's answer read.
     void failDataConnection(platform::DataListener& listener);
+    // A transfer's data connection: listener, TYPE and PORT, the command announced with 150 and
+    // the server connected; nullptr when any of it failed (the failure already handled).
+    std::unique_ptr<platform::TcpConnection> openTransfer(platform::DataListener& listener, const std::string& text);
+    // Runs `move` over the data connection, reachable by cancelTransfer() meanwhile, then closes
+    // the connection and the listener; the completion reply is the caller's to read.
+    bool moveData(std::unique_ptr<platform::TcpConnection>& data, platform::DataListener& listener,
+                  const std::function<bool(platform::TcpConnection&)>& move);
     // The transfer's data connection, reachable by cancelTransfer() while it lives.
     void setActiveData(platform::TcpConnection* connection);
     bool cancelled() const { return cancelRequested_.load(); }

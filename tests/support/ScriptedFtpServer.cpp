@@ -163,6 +163,10 @@ bool ScriptedFtpServer::runData(const Answer& answer)
     if (answer.data == Answer::Data::Send) {
         const std::string bytes = answer.bytes.substr(0, answer.stopAfter);
         whole = sendAll(data, bytes, stopping_);
+        // Silent until the client gives up on the transfer.
+        char ignored[256];
+        while (answer.stall && readable(data, stopping_) && ::recv(data, ignored, sizeof ignored, 0) > 0) {
+        }
     } else {
         std::string received;
         char piece[65536];

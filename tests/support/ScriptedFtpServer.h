@@ -34,6 +34,7 @@ public:
         std::size_t stopAfter = SIZE_MAX; // Send: hang up the data connection after this many bytes
         std::string afterData;           // sent once the data connection is closed
         std::string dataFrom;            // the data connection's own address ("127.0.0.2"); empty: any
+        bool stall = false;              // Send: keep the data connection open after the bytes, silent
         bool hangUp = false;             // close the control connection after the reply
     };
     using Script = std::function<Answer(const std::string& command)>;

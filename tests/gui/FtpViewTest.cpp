@@ -1,0 +1,402 @@
+// The FTP browser against a scripted server on loopback and a local folder of the test's own:
+// connect through the logon dialog, both lists, walking folders on both sides, downloads and
+// uploads of the clicked row, names from the server that would leave the local folder, and a
+// window that stays usable while the server keeps it waiting.
+#include "device/app/CMainFrame.h"
+#include "device/sessions/CFtpLogonDlg.h"
+#include "device/sessions/CFtpView.h"
+#include "device/shell/CReportList.h"
+#include "device/shell/CommandIds.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/FakeResolver.h"
+#include "tests/support/RecordingUserDialogs.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+using Answer = ScriptedFtpServer::Answer;
+
+namespace {
+
+QStringList namesOf(const CReportList* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << list->rowTexts(row).value(0);
+    return names;
+}
+
+void clickRow(CReportList* list, const QString& name, bool twice = false)
+{
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        if (item->text(0) != name)
+            continue;
+        const QPoint where = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+        return;
+    }
+    ADD_FAILURE() << "no row " << name.toStdString();
+}
+
+class FtpViewTest : public ::testing::Test {
+protected:
+    FtpViewTest()
+    {
+        files.folders.insert("/pub");
+        files.files["/readme.txt"] = "read me\r\n";
+        files.files["/pub/data.bin"] = std::string("\0\1\2\3", 4);
+        std::filesystem::create_directory(local.path() / "sub");
+        writeBytes(local.file("local.txt"), "from the device");
+        view.setLocalRootForTests(QString::fromStdString(local.path().string() + "/"));
+    }
+
+    // Answers the logon dialog with `host`, user and password, and waits for the connect to end.
+    bool connectWith(ScriptedFtpServer& server, const QString& host = QStringLiteral("127.0.0.1"))
+    {
+        view.setServerPortForTests(server.port());
+        view.show();
+        QTimer::singleShot(0, [host] {
+            auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(logon, nullptr);
+            WindowDriver driver(*logon);
+            driver.setText(CFtpLogonDlg::kHostId, host);
+            driver.setText(CFtpLogonDlg::kUserId, QStringLiteral("user"));
+            driver.setText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
+            driver.click(CFtpLogonDlg::kOkId);
+        });
+        view.commandAction(CFtpView::kConnectCommand)->trigger();
+        return waitUntilIdle();
+    }
+    bool waitUntilIdle() { return waitInEventLoop([&] { return !view.isBusy(); }, 10000); }
+    void command(int commandId)
+    {
+        view.commandAction(commandId)->trigger();
+        ASSERT_TRUE(waitUntilIdle());
+    }
+    QString text(int controlId) { return WindowDriver(view).edit(controlId)->text(); }
+
+    FakeResolver resolver; // nothing here asks DNS
+    RecordingUserDialogs dialogs;
+    TempFolder local;
+    FtpTestFiles files;
+    CFtpView view;
+};
+
+} // namespace
+
+TEST_F(FtpViewTest, OpensWithItsControlsAndNothingListed)
+{
+    view.show();
+    EXPECT_EQ(view.property("templateId").toInt(), CFtpView::kTemplateId);
+    QStringList remoteHeaders;
+    QStringList localHeaders;
+    for (int column = 0; column < 3; ++column) {
+        remoteHeaders << view.remoteList()->headerItem()->text(column);
+        localHeaders << view.localList()->headerItem()->text(column);
+    }
+    EXPECT_EQ(remoteHeaders, (QStringList{"Name  Remote", "Size", "Modified"}));
+    EXPECT_EQ(localHeaders, (QStringList{"Name  Local", "Size", "Modified"}));
+    WindowDriver driver(view);
+    EXPECT_FALSE(driver.control<QRadioButton>(CFtpView::kAsciiId)->isChecked());
+    EXPECT_FALSE(driver.control<QRadioButton>(CFtpView::kBinaryId)->isChecked());
+    EXPECT_EQ(driver.control<QRadioButton>(CFtpView::kBinaryId)->text(), QStringLiteral("Binär"));
+    EXPECT_EQ(driver.control<QLabel>(CFtpView::kLocalLabelId)->text(), QStringLiteral("Local:"));
+    auto* actions = driver.control<QComboBox>(CFtpView::kActionListId);
+    ASSERT_NE(actions, nullptr);
+    QStringList entries;
+    for (int i = 0; i < actions->count(); ++i)
+        entries << actions->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Connect", "Close", "Upload File", "Download File", "CWD Remote"}));
+    for (int id : {CFtpView::kConnectCommand, CFtpView::kDisconnectCommand, CFtpView::kUploadCommand,
+                   CFtpView::kDownloadCommand})
+        EXPECT_NE(view.commandAction(id), nullptr) << id;
+    EXPECT_EQ(view.remoteList()->rowCount(), 0);
+    EXPECT_EQ(view.localList()->rowCount(), 0);
+}
+
+TEST_F(FtpViewTest, ConnectListsTheServersFolderAndTheLocalOne)
+{
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on\r\n"));
+    EXPECT_EQ(text(CFtpView::kRemoteDirectoryId), QStringLiteral("/"));
+    EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"}));
+    EXPECT_EQ(view.remoteList()->rowTexts(1), (QStringList{"readme.txt", "9", "Mar 14 09:26"}));
+    EXPECT_EQ(namesOf(view.localList()), (QStringList{"local.txt", "sub"})) << "no \"..\" in the local root";
+    EXPECT_EQ(view.localList()->rowTexts(0).value(1), QStringLiteral(" ")) << "below 1024 bytes";
+    const std::vector<std::string> commands = server.commands();
+    ASSERT_GE(commands.size(), 6u);
+    EXPECT_EQ(commands[0], "USER user");
+    EXPECT_EQ(commands[1], "PASS secret");
+    EXPECT_EQ(commands[2], "PWD");
+    EXPECT_EQ(commands.back(), "LIST");
+}
+
+TEST_F(FtpViewTest, FailedConnectsTellTheUserAndLeaveTheListsAlone)
+{
+    view.show();
+    QTimer::singleShot(0, [] {
+        auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(logon, nullptr);
+        WindowDriver(*logon).setText(CFtpLogonDlg::kHostId, QString());
+        WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
+    });
+    view.commandAction(CFtpView::kConnectCommand)->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Invalid Address");
+
+    dialogs.reset();
+    ScriptedFtpServer refusing([](const std::string& command) -> Answer {
+        return command.rfind("USER", 0) == 0 ? Answer("530 not you\r\n") : Answer("502 no\r\n");
+    });
+    ASSERT_TRUE(connectWith(refusing));
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, "\nServer Message - User access not allowed. \r\n");
+    EXPECT_EQ(dialogs.messages[1].text, "Error Connecting to Server");
+    EXPECT_EQ(view.remoteList()->rowCount(), 0);
+    EXPECT_EQ(view.localList()->rowCount(), 0);
+}
+
+TEST_F(FtpViewTest, DoubleClicksWalkFoldersOnBothSides)
+{
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+
+    clickRow(view.remoteList(), QStringLiteral("pub"), true);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(text(CFtpView::kRemoteDirectoryId), QStringLiteral("/pub"));
+    EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"data.bin"}));
+
+    const QString root = QString::fromStdString(local.path().string() + "/");
+    clickRow(view.localList(), QStringLiteral("local.txt"), true);
+    EXPECT_EQ(view.localDirectory(), root) << "a file is not entered";
+    clickRow(view.localList(), QStringLiteral("sub"), true);
+    EXPECT_EQ(view.localDirectory(), root + QStringLiteral("sub/"));
+    EXPECT_EQ(namesOf(view.localList()), (QStringList{".."}));
+    const QString label = WindowDriver(view).control<QLabel>(CFtpView::kLocalLabelId)->text();
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Local:"))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(QStringLiteral("sub/"))) << label.toStdString();
+    clickRow(view.localList(), QStringLiteral(".."), true);
+    EXPECT_EQ(view.localDirectory(), root);
+    EXPECT_EQ(namesOf(view.localList()), (QStringList{"local.txt", "sub"}));
+}
+
+TEST_F(FtpViewTest, DownloadsAndUploadsTheClickedRow)
+{
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+
+    command(CFtpView::kDownloadCommand);
+    EXPECT_FALSE(std::filesystem::exists(local.path() / "readme.txt")) << "nothing is clicked yet";
+
+    clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+    WindowDriver(view).control<QRadioButton>(CFtpView::kBinaryId)->click();
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("readme.txt")), "read me\r\n");
+    EXPECT_TRUE(namesOf(view.localList()).contains(QStringLiteral("readme.txt"))) << "the local list is read again";
+
+    clickRow(view.localList(), QStringLiteral("local.txt"));
+    // The drop-down entry does what the button does.
+    auto* actions = WindowDriver(view).control<QComboBox>(CFtpView::kActionListId);
+    emit actions->activated(2);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(server.stored(), "from the device");
+    const std::vector<std::string> commands = server.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "STOR /local.txt"), commands.end());
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "TYPE I"), commands.end());
+    EXPECT_EQ(commands.back(), "LIST") << "the remote list is read again";
+}
+
+TEST_F(FtpViewTest, NamesFromTheServerNeverLeaveTheLocalFolder)
+{
+    std::string listing;
+    for (const char* name : {"../escape.txt", "a/b", "..", "fine.txt"})
+        listing += FtpTestFiles::listingLine(name, 4, false);
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (command == "LIST")
+            return {"150 ok\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
+        if (command.rfind("RETR", 0) == 0)
+            return {"150 ok\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"};
+        if (command == "PWD")
+            return {"257 \"/\"\r\n"};
+        if (command.rfind("USER", 0) == 0)
+            return {"230 in\r\n"};
+        return {"200 ok\r\n"};
+    });
+    ASSERT_TRUE(connectWith(server));
+    for (const char* name : {"../escape.txt", "a/b", ".."}) {
+        clickRow(view.remoteList(), QString::fromLatin1(name));
+        command(CFtpView::kDownloadCommand);
+        EXPECT_TRUE(text(CFtpView::kStatusId).startsWith(QStringLiteral("Download refused"))) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(local.path().parent_path() / "escape.txt"));
+    for (const std::string& command : server.commands())
+        EXPECT_NE(command.rfind("RETR", 0), 0u) << command;
+
+    clickRow(view.remoteList(), QStringLiteral("fine.txt"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("fine.txt")), "data");
+}
+
+TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
+{
+    // A greeting that never comes: the connect waits on its worker, not in the window.
+    ScriptedFtpServer silent([](const std::string&) -> Answer { return {}; }, "");
+    view.setServerPortForTests(silent.port());
+    view.show();
+    QTimer::singleShot(0, [] {
+        auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(logon, nullptr);
+        WindowDriver(*logon).setText(CFtpLogonDlg::kHostId, QStringLiteral("127.0.0.1"));
+        WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
+    });
+    view.commandAction(CFtpView::kConnectCommand)->trigger();
+    EXPECT_TRUE(view.isBusy());
+    bool timerRan = false;
+    QTimer::singleShot(20, [&] { timerRan = true; });
+    EXPECT_TRUE(waitInEventLoop([&] { return timerRan; }, 2000)) << "the window serves its events meanwhile";
+
+    QElapsedTimer closing;
+    closing.start();
+    view.commandAction(CommandId::Ok)->trigger();
+    EXPECT_FALSE(view.isBusy());
+    EXPECT_LT(closing.elapsed(), 2000) << "closing ends the wait at once";
+}
+
+TEST_F(FtpViewTest, DisconnectBeforeAnyConnectClearsAndTellsTheClientsMessage)
+{
+    view.show();
+    command(CFtpView::kDisconnectCommand);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "\nCode Message - Control socket has not been created ! \r\n");
+    EXPECT_EQ(WindowDriver(view).control<QLabel>(CFtpView::kLocalLabelId)->text(), QStringLiteral("Local:"));
+    EXPECT_TRUE(text(CFtpView::kRemoteDirectoryId).isEmpty());
+}
+
+TEST(FtpLogonDialog, AnonymousFillsUserAndAPlainPasswordAndEveryOpeningStartsFromTheDefaultHost)
+{
+    CFtpLogonDlg dialog(nullptr);
+    QString hostShown;
+    QString userShown;
+    QString passwordShown;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    const auto answer = [&](std::function<void(WindowDriver&)> act) {
+        QTimer::singleShot(0, [&, act] {
+            WindowDriver driver(dialog);
+            hostShown = driver.edit(CFtpLogonDlg::kHostId)->text();
+            userShown = driver.edit(CFtpLogonDlg::kUserId)->text();
+            passwordShown = driver.edit(CFtpLogonDlg::kPasswordId)->text();
+            echo = driver.edit(CFtpLogonDlg::kPasswordId)->echoMode();
+            act(driver);
+        });
+        return dialog.exec();
+    };
+
+    EXPECT_EQ(answer([](WindowDriver& driver) {
+                  driver.setText(CFtpLogonDlg::kHostId, QStringLiteral("192.0.2.20"));
+                  driver.setText(CFtpLogonDlg::kUserId, QStringLiteral("alice"));
+                  driver.setText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
+                  driver.click(CFtpLogonDlg::kOkId);
+              }),
+              QDialog::Accepted);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(dialog.hostText(), QStringLiteral("192.0.2.20"));
+    EXPECT_EQ(dialog.takePassword(), QStringLiteral("secret"));
+    EXPECT_TRUE(dialog.takePassword().isEmpty()) << "the password is handed over once";
+
+    answer([](WindowDriver& driver) {
+        driver.control<QCheckBox>(CFtpLogonDlg::kAnonymousId)->click();
+        driver.click(CFtpLogonDlg::kOkId);
+    });
+    EXPECT_EQ(hostShown, CFtpLogonDlg::defaultHost());
+    EXPECT_EQ(userShown, QStringLiteral("alice")) << "the user stays from the last logon";
+    EXPECT_TRUE(passwordShown.isEmpty()) << "a password is never kept";
+    EXPECT_EQ(dialog.userText(), QStringLiteral("anonymous"));
+    EXPECT_EQ(dialog.takePassword(), CFtpLogonDlg::anonymousPassword());
+
+    answer([](WindowDriver& driver) {
+        driver.control<QCheckBox>(CFtpLogonDlg::kAnonymousId)->click(); // clear again
+        driver.click(CFtpLogonDlg::kCancelId);
+    });
+    EXPECT_EQ(echo, QLineEdit::Normal) << "the anonymous password is shown plainly";
+    EXPECT_EQ(dialog.userText(), QStringLiteral("anonymous")) << "Cancel keeps the last texts";
+}
+
+TEST(FtpMenu, TheMenuItemOpensTheBrowser)
+{
+    CMainFrame frame;
+    frame.show();
+    int templateId = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        templateId = modal->property("templateId").toInt();
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    frame.openTool(CommandId::Ftp);
+    EXPECT_EQ(templateId, CFtpView::kTemplateId);
+}
+
+TEST_F(FtpViewTest, ASlowDownloadShowsItsProgressAndCancelEndsItCleanly)
+{
+    files.files["/slow.bin"] = std::string(1000, 's');
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (command == "RETR /slow.bin") {
+            Answer stalled{"150 ok\r\n", Answer::Data::Send, std::string(4000, 's'), 3000, "426 aborted\r\n"};
+            stalled.stall = true;
+            return stalled;
+        }
+        return files.script()(command);
+    });
+    ASSERT_TRUE(connectWith(server));
+    clickRow(view.remoteList(), QStringLiteral("slow.bin"));
+    view.commandAction(CFtpView::kDownloadCommand)->trigger();
+
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(waitInEventLoop(
+        [&] {
+            progress = view.findChild<QProgressDialog*>();
+            return progress && progress->isVisible()
+                   && progress->labelText().startsWith(QLocale().toString(3000) + QStringLiteral(" bytes"));
+        },
+        5000))
+        << "the dialog shows the bytes that came";
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->maximum(), 100) << "the listing gave the size, so it counts in percent";
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(view.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(local.path() / "slow.bin"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.path()), std::filesystem::directory_iterator()), 2)
+        << "no partial file is left";
+
+    // The control connection still answers.
+    clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("readme.txt")), "read me\r\n");
+}
