@@ -20,9 +20,10 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
 
-# The lab's peers (telnetd, snmpd) run only inside the lab's namespaces. Their packages would also
-# start them as services of this machine, a shell login on port 23 among them: keep them off.
-for service in inetutils-inetd snmpd; do
+# The lab's peers (telnetd, snmpd, vsftpd) run only inside the lab's namespaces. Their packages
+# would also start them as services of this machine, a shell login on port 23 and an FTP server on
+# port 21 among them: keep them off.
+for service in inetutils-inetd snmpd vsftpd; do
   if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
     systemctl disable --now "$service" >/dev/null 2>&1 || true
   elif command -v service >/dev/null; then

@@ -49,15 +49,26 @@ bool readable(int fd, const std::atomic<bool>& stopping)
     return false;
 }
 
+// A TCP socket from the placement's maker, or one of this process's own network namespace.
+int makeSocket(const std::function<int()>& maker)
+{
+    return maker ? maker() : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
 } // namespace
 
 ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting)
-    : script_(std::move(script)), greeting_(std::move(greeting))
+    : ScriptedFtpServer(std::move(script), std::move(greeting), Placement())
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting, Placement placement)
+    : script_(std::move(script)), greeting_(std::move(greeting)), placement_(std::move(placement))
+{
+    listener_ = makeSocket(placement_.listenerSocket);
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_addr.s_addr = ::inet_addr(placement_.address.c_str());
     socklen_t length = sizeof local;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
         || ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
@@ -143,7 +154,7 @@ void ScriptedFtpServer::serveConnection(int control)
 
 bool ScriptedFtpServer::runData(const Answer& answer)
 {
-    const int data = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int data = makeSocket(placement_.dataSocket);
     if (data >= 0 && !answer.dataFrom.empty()) {
         sockaddr_in source{};
         source.sin_family = AF_INET;

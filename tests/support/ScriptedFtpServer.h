@@ -17,6 +17,13 @@
 // connections go to the address and port of the last PORT command, as in active mode.
 class ScriptedFtpServer {
 public:
+    // Where the server sits: loopback unless a lab test puts its listener and its data
+    // connections on lab hosts, each socket made by the test in that host's network namespace.
+    struct Placement {
+        std::string address = "127.0.0.1"; // the control listener's
+        std::function<int()> listenerSocket; // unset: a socket of this process's namespace
+        std::function<int()> dataSocket;     // unset: a socket of this process's namespace
+    };
     struct Answer {
         enum class Data { None, Send, Receive };
         Answer() = default;
@@ -40,6 +47,7 @@ public:
     using Script = std::function<Answer(const std::string& command)>;
 
     explicit ScriptedFtpServer(Script script, std::string greeting = "220 sondel test server\r\n");
+    ScriptedFtpServer(Script script, std::string greeting, Placement placement);
     ~ScriptedFtpServer();
     ScriptedFtpServer(const ScriptedFtpServer&) = delete;
     ScriptedFtpServer& operator=(const ScriptedFtpServer&) = delete;
@@ -57,6 +65,7 @@ private:
 
     Script script_;
     std::string greeting_;
+    Placement placement_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};

@@ -1,0 +1,225 @@
+// The FTP client's download of a 200 MB file from the lab's vsftpd on lab-far beside curl's in
+// the same run, inside the lab's client namespace (bench/ftp.bench.sh starts it there); every
+// packet goes to lab-far:
+//   ftp-download-200mb         MB/s (10^6 bytes a second) of CFtpClient on a worker thread: connect,
+//                              anonymous logon, binary RETR into a file, until the server's 226;
+//   ftp-download-200mb-curl    MB/s of curl -s -P - -o FILE ftp://203.0.113.10/... (active mode
+//                              too), by curl's own total time, which also counts its connect and logon;
+//   ftp-download-200mb-ratio   the first over the second (goal 0.9 or more);
+//   ftp-download-200mb-peak-memory  the peak resident memory (VmHWM) of a process that does only
+//                              our download (goal under 60 MB).
+// Our download runs in a fresh process of this program (--download FILE), so that its peak
+// memory is the client's alone and not this program's, which writes the 200 MB file. Figures are
+// medians of runs taken in turns, each with the file already in the page cache; both downloads
+// are checked against the served file.
+#include "device/sessions/CFtpClient.h"
+#include "tests/support/LabCommand.h"
+#include "tests/support/LabFirewallRule.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/TempFolder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char kBenchmark[] = "ftp bench";
+constexpr char kScript[] = "bench/ftp.bench.sh";
+constexpr char kFileName[] = "bench-200mb.bin";
+constexpr std::uint64_t kFileBytes = 200'000'000;
+constexpr int kRuns = 5;
+constexpr char kAnonymousPassword[] = "bench@example.com";
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double megabytesPerSecond(double seconds)
+{
+    return seconds > 0 ? static_cast<double>(kFileBytes) / 1e6 / seconds : 0;
+}
+
+// The peak resident memory of this process so far, in kB (VmHWM of /proc/self/status).
+long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// The child: one anonymous binary download of the file on a worker thread, as the browser runs
+// it. Prints "SECONDS PEAK_KB" when the download is whole.
+int download(const std::string& localPath)
+{
+    CFtpClient client([](const std::string& text) { std::fprintf(stderr, "%s: %s\n", kBenchmark, text.c_str()); });
+    bool whole = false;
+    double seconds = 0;
+    std::thread worker([&] {
+        const auto start = Clock::now();
+        whole = client.connect(lab::kFarAddress, 21) && client.logIn("anonymous", kAnonymousPassword);
+        client.setBinary();
+        whole = whole && client.retrieve(std::string("/") + kFileName, localPath);
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        client.quit();
+    });
+    worker.join();
+    if (!whole) {
+        std::fprintf(stderr, "%s: our download failed: %s\n", kBenchmark, client.lastReply().c_str());
+        return 1;
+    }
+    std::printf("%.6f %ld\n", seconds, peakResidentKb());
+    return 0;
+}
+
+// The 200 MB file in vsftpd's anonymous folder (tests/lab/peers.d/vsftpd.sh), random bytes, made
+// readable for the server.
+std::string makeServedFile()
+{
+    const char* runDir = std::getenv("SONDEL_LAB_RUN_DIR");
+    const std::filesystem::path lab = runDir && *runDir ? runDir : "/run/sdl-lab";
+    const std::filesystem::path folder = lab / "ftp/anon";
+    if (!std::filesystem::is_directory(folder)) {
+        std::fprintf(stderr, "%s: %s is missing: is vsftpd installed (scripts/install-deps.sh)?\n", kBenchmark,
+                     folder.c_str());
+        return {};
+    }
+    const std::string path = (folder / kFileName).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::mt19937_64 random(20240611);
+    std::vector<std::uint64_t> block(1 << 17);
+    for (std::uint64_t written = 0; written < kFileBytes && out;) {
+        for (auto& word : block)
+            word = random();
+        const std::uint64_t count = std::min<std::uint64_t>(block.size() * sizeof block[0], kFileBytes - written);
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(count));
+        written += count;
+    }
+    out.close();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write
+                                           | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    if (!out || std::filesystem::file_size(path) != kFileBytes) {
+        std::fprintf(stderr, "%s: could not write %s\n", kBenchmark, path.c_str());
+        return {};
+    }
+    return path;
+}
+
+bool sameBytes(const std::string& first, const std::string& second)
+{
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::vector<char> pieceA(1 << 20), pieceB(1 << 20);
+    while (a && b) {
+        a.read(pieceA.data(), static_cast<std::streamsize>(pieceA.size()));
+        b.read(pieceB.data(), static_cast<std::streamsize>(pieceB.size()));
+        if (a.gcount() != b.gcount() || !std::equal(pieceA.begin(), pieceA.begin() + a.gcount(), pieceB.begin()))
+            return false;
+    }
+    return a.eof() && b.eof();
+}
+
+// A download's seconds, checked against the served file; negative when it failed.
+double checked(double seconds, const std::string& downloaded, const std::string& served, const char* who)
+{
+    std::error_code error;
+    const bool whole =
+        std::filesystem::file_size(downloaded, error) == kFileBytes && !error && sameBytes(downloaded, served);
+    std::filesystem::remove(downloaded, error);
+    if (!whole) {
+        std::fprintf(stderr, "%s: %s's download is not the served file\n", kBenchmark, who);
+        return -1;
+    }
+    return seconds;
+}
+
+std::string quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every connection here must stay inside the lab, the child's too.
+    if (const auto status = lab::benchmarkMayNotProbe(kBenchmark, kScript))
+        return *status;
+    if (argc == 3 && std::string(argv[1]) == "--download")
+        return download(argv[2]);
+
+    // Should a connection ever reach past the lab, the client drops what would go there.
+    const lab::LabFirewallRule guard("", "output",
+                                     "ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop",
+                                     "sondel_ftp_bench_guard");
+    if (!guard.added()) {
+        std::fprintf(stderr, "%s: could not add the client's guard rule\n", kBenchmark);
+        return 1;
+    }
+    const std::string served = makeServedFile();
+    if (served.empty())
+        return 1;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const TempFolder folder;
+    const std::string ours = folder.file("ours.bin");
+    const std::string theirs = folder.file("curl.bin");
+    const std::string curl = "curl -s -P - -o " + quoted(theirs) + " -w '%{time_total}\\n' ftp://" + lab::kFarAddress
+                             + "/" + kFileName;
+
+    std::vector<double> oursSeconds, curlSeconds;
+    std::vector<double> peaksKb;
+    bool complete = true;
+    for (int run = 0; run < kRuns && complete; ++run) {
+        const lab::CommandResult child = lab::runCommand(quoted(self) + " --download " + quoted(ours), false);
+        double seconds = -1;
+        long peakKb = -1;
+        std::istringstream(child.output) >> seconds >> peakKb;
+        seconds = child.status == 0 ? checked(seconds, ours, served, "our client") : -1;
+        const lab::CommandResult byCurl = lab::runCommand(curl, false);
+        double curlTime = -1;
+        std::istringstream(byCurl.output) >> curlTime;
+        curlTime = byCurl.status == 0 ? checked(curlTime, theirs, served, "curl") : -1;
+        if (seconds <= 0 || peakKb <= 0 || curlTime <= 0) {
+            std::fprintf(stderr, "%s: run %d failed (ours: status %d, \"%s\"; curl: status %d, \"%s\")\n", kBenchmark,
+                         run + 1, child.status, child.output.c_str(), byCurl.status, byCurl.output.c_str());
+            complete = false;
+            break;
+        }
+        oursSeconds.push_back(seconds);
+        curlSeconds.push_back(curlTime);
+        peaksKb.push_back(static_cast<double>(peakKb));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(served, ignored);
+    if (!complete)
+        return 1;
+
+    const double oursRate = megabytesPerSecond(median(oursSeconds));
+    const double curlRate = megabytesPerSecond(median(curlSeconds));
+    std::printf("ftp-download-200mb: %.1f MB/s\n", oursRate);
+    std::printf("ftp-download-200mb-curl: %.1f MB/s\n", curlRate);
+    std::printf("ftp-download-200mb-ratio: %.3f\n", oursRate / curlRate);
+    std::printf("ftp-download-200mb-peak-memory: %.1f MB\n",
+                *std::max_element(peaksKb.begin(), peaksKb.end()) * 1024 / 1e6);
+    std::fflush(stdout);
+    return 0;
+}

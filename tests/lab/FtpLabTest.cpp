@@ -1,0 +1,720 @@
+// The FTP browser and its client against real servers in the lab: vsftpd on lab-far, anonymous
+// only and active mode only (tests/lab/peers.d/vsftpd.sh), and pyftpdlib on lab-host2 with an
+// account that may write in one folder (tests/lab/peers.d/pyftpdlib.sh). Both servers refuse
+// PASV, so every listing and transfer here is a data connection the server makes to the client.
+// What was transferred is compared byte for byte with the files the servers hold, read straight
+// from their folders. A scripted server on lab hosts shows that data from any other address than
+// the control connection's peer is turned away.
+#include "device/sessions/CFtpClient.h"
+#include "device/sessions/CFtpLogonDlg.h"
+#include "device/sessions/CFtpView.h"
+#include "device/shell/CReportList.h"
+#include "tests/lab/LabGuard.h"
+#include "tests/support/EventLoopWait.h"
+#include "tests/support/ScriptedFtpServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Answer = ScriptedFtpServer::Answer;
+
+namespace {
+
+constexpr char kFarNamespace[] = "sdl-far";
+constexpr char kHost1Namespace[] = "sdl-host1";
+// An action waits at most 30 s for each answer of the server; in the lab each takes milliseconds.
+constexpr int kActionLimitMs = 60000;
+constexpr char kAnonymousPassword[] = "lab@example.com";
+
+std::string runDir()
+{
+    const char* dir = std::getenv("SONDEL_LAB_RUN_DIR");
+    return dir && *dir ? dir : "/run/sdl-lab";
+}
+
+// The folder vsftpd serves to anonymous users.
+std::string anonymousFile(const std::string& name)
+{
+    return runDir() + "/ftp/anon/" + name;
+}
+
+// A line "KEY value" of the account pyftpdlib serves ($LAB_RUN_DIR/pyftpdlib.account).
+std::string accountSetting(const std::string& key)
+{
+    std::ifstream in(runDir() + "/pyftpdlib.account");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + " ", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+std::string accountFile(const std::string& pathInHome)
+{
+    return accountSetting("home") + "/" + pathInHome;
+}
+
+std::string everyByte()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+std::string randomBytes(std::size_t count)
+{
+    std::mt19937_64 random(count);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+// Text with its LF line ends written as CR LF, as an ASCII transfer carries it.
+std::string withCrLf(const std::string& text)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n')
+            converted += '\r';
+        converted += c;
+    }
+    return converted;
+}
+
+// A file's size as a listing gives it; "(none)" when there is no such file.
+QString sizeText(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? QStringLiteral("(none)") : QString::number(size);
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A TCP socket of another lab namespace, made by a short-lived thread that enters it, so that every
+// thread of this process stays in the client's; the socket stays where it was made.
+int socketIn(const std::string& ns)
+{
+    int fd = -1;
+    std::thread([&] {
+        const int nsFd = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
+        if (nsFd < 0)
+            return;
+        if (::setns(nsFd, CLONE_NEWNET) == 0)
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::close(nsFd);
+    }).join();
+    return fd;
+}
+
+// What the user types into the logon dialog.
+struct Logon {
+    QString host;
+    QString user;
+    QString password;
+    bool anonymous = false;
+};
+
+Logon anonymousOnVsftpd(const QString& host = QString::fromLatin1(lab::kFarAddress))
+{
+    return {host, {}, {}, true};
+}
+
+Logon accountOnPyftpdlib()
+{
+    return {QString::fromLatin1(lab::kHost2Address), QString::fromStdString(accountSetting("user")),
+            QString::fromStdString(accountSetting("password")), false};
+}
+
+// Once the logon dialog is up (opened by what the caller does next), fills it in as a user would
+// and presses OK; gives up after ten seconds. The host field is always the lab's: should the
+// dialog not take it, Cancel is pressed instead, so nothing goes to its default server.
+void answerLogon(const Logon& logon)
+{
+    auto* look = new QTimer;
+    const auto started = Clock::now();
+    QObject::connect(look, &QTimer::timeout, [look, logon, started] {
+        auto* dialog = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (Clock::now() - started > 10s) {
+                look->stop();
+                look->deleteLater();
+                ADD_FAILURE() << "no logon dialog opened";
+            }
+            return;
+        }
+        look->stop();
+        look->deleteLater();
+        const WindowDriver driver(*dialog);
+        auto* anonymous = driver.control<QCheckBox>(CFtpLogonDlg::kAnonymousId);
+        if (anonymous && anonymous->isChecked() != logon.anonymous)
+            anonymous->click();
+        driver.setText(CFtpLogonDlg::kHostId, logon.host);
+        if (!logon.anonymous) {
+            driver.setText(CFtpLogonDlg::kUserId, logon.user);
+            driver.setText(CFtpLogonDlg::kPasswordId, logon.password);
+        }
+        if (!driver.edit(CFtpLogonDlg::kHostId) || driver.edit(CFtpLogonDlg::kHostId)->text() != logon.host) {
+            ADD_FAILURE() << "the logon dialog did not take the lab host";
+            driver.click(CFtpLogonDlg::kCancelId);
+            return;
+        }
+        driver.click(CFtpLogonDlg::kOkId);
+    });
+    look->start(5);
+}
+
+QStringList columnTexts(const CReportList* list, int column)
+{
+    QStringList texts;
+    for (const QStringList& row : list->allRows())
+        texts.append(row.value(column));
+    texts.sort();
+    return texts;
+}
+
+int rowOf(const CReportList* list, const QString& name)
+{
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->rowTexts(row).value(0) == name)
+            return row;
+    }
+    return -1;
+}
+
+// Where a user clicks a row: on its first column, scrolled into view.
+QPoint rowPoint(CReportList* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    const QRect rect = list->visualItemRect(item);
+    return {rect.left() + 4, rect.center().y()};
+}
+
+// The label the browser shows for a local folder: the whole path while it is short, else its end.
+QString localLabel(const QString& directory)
+{
+    return directory.size() <= 30 ? QStringLiteral("Local:") + directory
+                                  : QStringLiteral("Local:...") + directory.right(27);
+}
+
+class FtpLab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SONDEL_REQUIRE_LAB();
+        // Should a logon ever go out with the dialog's default server, that is a lab host too.
+        ::setenv("SONDEL_FTP_HOST", lab::kFarAddress, 1);
+        ::setenv("SONDEL_FTP_ANONYMOUS_PASSWORD", kAnonymousPassword, 1);
+        localRoot = QString::fromStdString(folder.path().string()) + QLatin1Char('/');
+    }
+
+    // The browser with the test's folder as its local side, shown as a user sees it.
+    std::unique_ptr<CFtpView> openBrowser()
+    {
+        auto view = std::make_unique<CFtpView>();
+        view->setLocalRootForTests(localRoot);
+        view->show();
+        return view;
+    }
+
+    static bool finished(CFtpView& view)
+    {
+        const bool done = waitInEventLoop([&] { return !view.isBusy(); }, kActionLimitMs);
+        // The last hand-over of the worker is shown once its queued call has run.
+        QCoreApplication::processEvents();
+        return done;
+    }
+
+    // Connect, the logon answered with `logon`, until the browser is done.
+    static bool connectBrowser(CFtpView& view, const Logon& logon)
+    {
+        answerLogon(logon);
+        view.commandAction(CFtpView::kConnectCommand)->trigger();
+        return finished(view);
+    }
+
+    static bool runCommand(CFtpView& view, int commandId)
+    {
+        view.commandAction(commandId)->trigger();
+        return finished(view);
+    }
+
+    static bool clickRow(CReportList* list, const QString& name)
+    {
+        const int row = rowOf(list, name);
+        if (row < 0)
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowPoint(list, row));
+        return true;
+    }
+
+    static bool doubleClickRow(CFtpView& view, CReportList* list, const QString& name)
+    {
+        const int row = rowOf(list, name);
+        if (row < 0)
+            return false;
+        const QPoint where = rowPoint(list, row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+        return finished(view);
+    }
+
+    static QString text(CFtpView& view, int controlId)
+    {
+        const WindowDriver driver(view);
+        if (auto* edit = driver.control<QLineEdit>(controlId))
+            return edit->text();
+        if (auto* label = driver.control<QLabel>(controlId))
+            return label->text();
+        return QStringLiteral("(no control %1)").arg(controlId);
+    }
+
+    static void chooseType(CFtpView& view, bool binary)
+    {
+        const WindowDriver driver(view);
+        driver.control<QRadioButton>(binary ? CFtpView::kBinaryId : CFtpView::kAsciiId)->click();
+    }
+
+    RecordingUserDialogs dialogs;
+    TempFolder folder;
+    QString localRoot;
+};
+
+// A file's name and size as the remote list shows them.
+using RemoteFiles = std::map<QString, QString>;
+
+RemoteFiles remoteFiles(const CReportList* list, const std::set<QString>& folders)
+{
+    RemoteFiles files;
+    for (const QStringList& row : list->allRows()) {
+        if (!folders.contains(row.value(0)))
+            files[row.value(0)] = row.value(1);
+    }
+    return files;
+}
+
+} // namespace
+
+// Logon both ways, to both servers, and the refusals each server gives; the lists, the status
+// line and the fields after Connect and after Disconnect.
+TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
+{
+    writeBytes(folder.file("local.txt"), "here");
+    const Logon account = accountOnPyftpdlib();
+    ASSERT_FALSE(account.user.isEmpty()) << "no account in " << runDir() << "/pyftpdlib.account";
+    const Logon wrongPassword{account.host, account.user, account.password + QStringLiteral("-wrong"), false};
+    const Logon accountOnVsftpd{QString::fromLatin1(lab::kFarAddress), account.user, account.password, false};
+    const std::vector<std::string> refused = {"\nServer Message - User access not allowed. \r\n",
+                                              "Error Connecting to Server"};
+    const struct {
+        const char* what;
+        Logon logon;
+        std::set<QString> folders;  // the remote list's folder rows
+        RemoteFiles files;          // its file rows: name and size
+        const char* statusReply;    // the status line's reply code after Connect
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"anonymous to vsftpd, by name",
+         anonymousOnVsftpd(QString::fromLatin1(lab::kFarName)),
+         {"pub"},
+         {{"every-byte.bin", "256"}, {"empty.txt", "0"}, {"large.bin", sizeText(anonymousFile("large.bin"))},
+          {"lines.txt", sizeText(anonymousFile("lines.txt"))},
+          {"name with blanks.txt", sizeText(anonymousFile("name with blanks.txt"))}},
+         "230",
+         {}},
+        {"account on pyftpdlib, by address", account, {"upload"}, {{"readme.txt", sizeText(accountFile("readme.txt"))}},
+         "230", {}},
+        {"wrong password on pyftpdlib", wrongPassword, {}, {}, "220", refused},
+        {"an account on anonymous-only vsftpd", accountOnVsftpd, {}, {}, "220", refused},
+    };
+    for (const auto& c : cases) {
+        dialogs.reset();
+        const auto view = openBrowser();
+        ASSERT_TRUE(connectBrowser(*view, c.logon)) << c.what;
+        const std::vector<std::string> told = [&] {
+            std::vector<std::string> texts;
+            for (const auto& message : dialogs.messages)
+                texts.push_back(message.text);
+            return texts;
+        }();
+        EXPECT_EQ(told, c.messages) << c.what;
+        EXPECT_EQ(text(*view, CFtpView::kStatusId).left(3), QLatin1String(c.statusReply))
+            << c.what << ": " << text(*view, CFtpView::kStatusId).toStdString();
+        std::set<QString> folders;
+        for (const QString& name : columnTexts(view->remoteList(), 0)) {
+            if (!c.files.contains(name))
+                folders.insert(name);
+        }
+        EXPECT_EQ(folders, c.folders) << c.what;
+        EXPECT_EQ(remoteFiles(view->remoteList(), c.folders), c.files) << c.what;
+        if (!c.messages.empty()) {
+            EXPECT_EQ(view->localList()->rowCount(), 0) << c.what << ": a failed Connect lists nothing";
+            continue;
+        }
+        EXPECT_EQ(text(*view, CFtpView::kRemoteDirectoryId), QStringLiteral("/")) << c.what;
+        EXPECT_EQ(text(*view, CFtpView::kLocalLabelId), QStringLiteral("Local:") + localRoot) << c.what;
+        EXPECT_EQ(columnTexts(view->localList(), 0), QStringList{QStringLiteral("local.txt")}) << c.what;
+
+        ASSERT_TRUE(runCommand(*view, CFtpView::kDisconnectCommand)) << c.what;
+        EXPECT_EQ(text(*view, CFtpView::kStatusId).left(3), QStringLiteral("221")) << c.what;
+        EXPECT_EQ(view->remoteList()->rowCount(), 0) << c.what;
+        EXPECT_EQ(view->localList()->rowCount(), 0) << c.what;
+        EXPECT_EQ(text(*view, CFtpView::kRemoteDirectoryId), QString()) << c.what;
+        EXPECT_EQ(text(*view, CFtpView::kLocalLabelId), QStringLiteral("Local:")) << c.what;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.what << ": " << dialogs.messages.front().text;
+    }
+}
+
+// Double-clicks walk both sides: into vsftpd's subfolder, onto a file (which stays where it
+// is), back up by "CWD Remote"; into a local folder, onto a local file, back up by "..".
+TEST_F(FtpLab, WalksRemoteAndLocalFolders)
+{
+    std::filesystem::create_directory(folder.path() / "sub");
+    writeBytes(folder.file("local.txt"), "here");
+    writeBytes(folder.file("sub/deeper.txt"), "deeper");
+    const auto view = openBrowser();
+    ASSERT_TRUE(connectBrowser(*view, anonymousOnVsftpd()));
+    const QStringList root = {"empty.txt", "every-byte.bin", "large.bin", "lines.txt", "name with blanks.txt", "pub"};
+    ASSERT_EQ(columnTexts(view->remoteList(), 0), root);
+
+    const struct {
+        const char* what;
+        std::function<bool()> act;
+        QString remoteDirectory;
+        QStringList remoteNames;
+    } remoteSteps[] = {
+        {"into pub", [&] { return doubleClickRow(*view, view->remoteList(), "pub"); }, "/pub", {"inner.txt"}},
+        {"onto a file", [&] { return doubleClickRow(*view, view->remoteList(), "inner.txt"); }, "/pub", {"inner.txt"}},
+        {"back by CWD Remote",
+         [&] {
+             const WindowDriver driver(*view);
+             driver.setText(CFtpView::kRemoteDirectoryId, QStringLiteral("/"));
+             auto* actions = driver.control<QComboBox>(CFtpView::kActionListId);
+             actions->setCurrentIndex(actions->findText(QStringLiteral("CWD Remote")));
+             emit actions->activated(actions->currentIndex());
+             return finished(*view);
+         },
+         "/",
+         root},
+    };
+    for (const auto& step : remoteSteps) {
+        ASSERT_TRUE(step.act()) << step.what;
+        EXPECT_EQ(text(*view, CFtpView::kRemoteDirectoryId), step.remoteDirectory) << step.what;
+        EXPECT_EQ(columnTexts(view->remoteList(), 0), step.remoteNames) << step.what;
+    }
+
+    const QString sub = localRoot + QStringLiteral("sub/");
+    const struct {
+        const char* what;
+        QString name;
+        QString directory;
+        QString label;
+        QStringList localNames;
+    } localSteps[] = {
+        {"into sub", "sub", sub, localLabel(sub), {"..", "deeper.txt"}},
+        {"onto a file", "deeper.txt", sub, localLabel(sub), {"..", "deeper.txt"}},
+        {"back by ..", "..", localRoot, localLabel(localRoot), {"local.txt", "sub"}},
+    };
+    for (const auto& step : localSteps) {
+        ASSERT_TRUE(doubleClickRow(*view, view->localList(), step.name)) << step.what;
+        EXPECT_EQ(view->localDirectory(), step.directory) << step.what;
+        EXPECT_EQ(text(*view, CFtpView::kLocalLabelId), step.label) << step.what;
+        EXPECT_EQ(columnTexts(view->localList(), 0), step.localNames) << step.what;
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+// Downloads from vsftpd through the browser, in binary and in ASCII: binary keeps every byte,
+// ASCII brings the server's CR LF line ends, a file of no bytes gives an empty file, and a
+// download again replaces what the first one left.
+TEST_F(FtpLab, DownloadsFromVsftpdThroughTheBrowser)
+{
+    const auto view = openBrowser();
+    ASSERT_TRUE(connectBrowser(*view, anonymousOnVsftpd()));
+    const std::string lines = readBytes(anonymousFile("lines.txt"));
+    ASSERT_FALSE(lines.empty());
+    const struct {
+        const char* remoteFolder; // double-clicked first, when given
+        QString name;
+        bool binary;
+        std::string expected;
+    } cases[] = {
+        {nullptr, "every-byte.bin", true, everyByte()},
+        {nullptr, "empty.txt", true, ""},
+        {nullptr, "large.bin", true, readBytes(anonymousFile("large.bin"))},
+        {nullptr, "lines.txt", false, withCrLf(lines)},
+        {nullptr, "lines.txt", true, lines},
+        {nullptr, "name with blanks.txt", false, "blanks in the name\r\n"},
+        {"pub", "inner.txt", true, "one folder down\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.name.toStdString() + (c.binary ? " in binary" : " in ASCII");
+        if (c.remoteFolder) {
+            ASSERT_TRUE(doubleClickRow(*view, view->remoteList(), QString::fromLatin1(c.remoteFolder))) << what;
+        }
+        chooseType(*view, c.binary);
+        ASSERT_TRUE(clickRow(view->remoteList(), c.name)) << what;
+        EXPECT_EQ(view->selectedName(), c.name) << what;
+        ASSERT_TRUE(runCommand(*view, CFtpView::kDownloadCommand)) << what;
+        const std::string local = (folder.path() / c.name.toStdString()).string();
+        ASSERT_TRUE(std::filesystem::is_regular_file(local)) << what;
+        EXPECT_TRUE(readBytes(local) == c.expected) << what << ": " << readBytes(local).size() << " bytes, not "
+                                                     << c.expected.size();
+        EXPECT_NE(rowOf(view->localList(), c.name), -1) << what << ": the local list is listed again";
+    }
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"empty.txt", "every-byte.bin", "inner.txt",
+                                                                      "large.bin", "lines.txt",
+                                                                      "name with blanks.txt"}))
+        << "no temporary file is left behind";
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+// Uploads to pyftpdlib's upload folder through the browser, read back from that folder: binary
+// stores every byte, ASCII lets the server write CR LF as its own LF.
+TEST_F(FtpLab, UploadsToPyftpdlibThroughTheBrowser)
+{
+    const std::string crLfText = "first\r\nsecond\r\n";
+    const struct {
+        QString name;
+        bool binary;
+        std::string content;
+        std::string stored;
+    } cases[] = {
+        {"every-byte-up.bin", true, everyByte() + randomBytes(3 * 1024 * 1024), {}},
+        {"crlf-ascii.txt", false, crLfText, "first\nsecond\n"},
+        {"crlf-binary.txt", true, crLfText, {}},
+        {"empty-up.txt", true, "", {}},
+        {"blanks in an upload.txt", true, "blanks\n", {}},
+    };
+    for (const auto& c : cases)
+        writeBytes(folder.file(c.name.toStdString()), c.content);
+
+    const auto view = openBrowser();
+    ASSERT_TRUE(connectBrowser(*view, accountOnPyftpdlib()));
+    const QString upload = QString::fromStdString(accountSetting("upload"));
+    ASSERT_TRUE(doubleClickRow(*view, view->remoteList(), upload));
+    ASSERT_EQ(text(*view, CFtpView::kRemoteDirectoryId), QStringLiteral("/") + upload);
+    for (const auto& c : cases) {
+        const std::string what = c.name.toStdString() + (c.binary ? " in binary" : " in ASCII");
+        const std::string expected = c.binary ? c.content : c.stored;
+        chooseType(*view, c.binary);
+        ASSERT_TRUE(clickRow(view->localList(), c.name)) << what;
+        ASSERT_TRUE(runCommand(*view, CFtpView::kUploadCommand)) << what;
+        const std::string stored = accountFile(upload.toStdString() + "/" + c.name.toStdString());
+        ASSERT_TRUE(std::filesystem::is_regular_file(stored)) << what;
+        EXPECT_TRUE(readBytes(stored) == expected) << what << ": " << readBytes(stored).size() << " bytes stored, not "
+                                                   << expected.size();
+        const int row = rowOf(view->remoteList(), c.name);
+        ASSERT_NE(row, -1) << what << ": the remote list is listed again";
+        EXPECT_EQ(view->remoteList()->rowTexts(row).value(1), QString::number(expected.size())) << what;
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+namespace {
+
+// The client on a worker of its own, as the browser runs it; what it told is kept.
+struct WorkerClient {
+    std::vector<std::string> told;
+    CFtpClient client{[this](const std::string& text) { told.push_back(text); }};
+
+    template <typename Result>
+    Result run(const std::function<Result(CFtpClient&)>& work)
+    {
+        Result result{};
+        std::thread([&] { result = work(client); }).join();
+        return result;
+    }
+};
+
+} // namespace
+
+// Transfers the servers refuse fail without a file and leave the control connection in step;
+// a round trip of a few MB through pyftpdlib's upload folder keeps every byte.
+TEST_F(FtpLab, ClientOnAWorkerAgainstBothServers)
+{
+    const std::string account = accountSetting("user");
+    const std::string password = accountSetting("password");
+    const std::string upload = "/" + accountSetting("upload");
+    const std::string local = folder.file("local.bin");
+    const struct {
+        const char* what;
+        const char* host;
+        std::string user;
+        std::string password;
+        std::function<bool(CFtpClient&)> transfer;
+        std::string noFileThere; // a file the refused transfer must not have made
+    } refusals[] = {
+        {"vsftpd: no such file", lab::kFarAddress, "anonymous", kAnonymousPassword,
+         [&](CFtpClient& client) { return client.retrieve("/missing.bin", local); }, local},
+        {"vsftpd: anonymous may not write", lab::kFarAddress, "anonymous", kAnonymousPassword,
+         [&](CFtpClient& client) {
+             writeBytes(local, "refused");
+             const bool stored = client.store(local, "/refused.bin");
+             std::filesystem::remove(local);
+             return stored;
+         },
+         anonymousFile("refused.bin")},
+        {"pyftpdlib: no writing outside the upload folder", lab::kHost2Address, account, password,
+         [&](CFtpClient& client) {
+             writeBytes(local, "refused");
+             const bool stored = client.store(local, "/refused.bin");
+             std::filesystem::remove(local);
+             return stored;
+         },
+         accountFile("refused.bin")},
+        {"pyftpdlib: a folder is no file", lab::kHost2Address, account, password,
+         [&](CFtpClient& client) { return client.retrieve(upload, local); }, local},
+    };
+    for (const auto& c : refusals) {
+        WorkerClient worker;
+        const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+            if (!client.connect(c.host, 21) || !client.logIn(c.user, c.password))
+                return "no logon";
+            client.setBinary();
+            if (c.transfer(client))
+                return "transferred";
+            const int refusal = client.replyCode();
+            if (client.workingDirectory() != "/")
+                return "out of step after " + std::to_string(refusal);
+            return std::to_string(refusal);
+        });
+        EXPECT_EQ(outcome.substr(0, 1), "5") << c.what << ": " << outcome;
+        EXPECT_FALSE(std::filesystem::exists(c.noFileThere)) << c.what;
+        EXPECT_TRUE(worker.told.empty()) << c.what << ": " << worker.told.front();
+    }
+
+    const std::string bytes = randomBytes(5 * 1024 * 1024 + 17);
+    writeBytes(folder.file("round.bin"), bytes);
+    WorkerClient worker;
+    const auto roundTrip = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+        if (!client.connect(lab::kHost2Name, 21) || !client.logIn(account, password))
+            return "no logon";
+        client.setBinary();
+        if (!client.store(folder.file("round.bin"), upload + "/round.bin"))
+            return "store failed: " + client.lastReply();
+        if (client.transferredBytes() != bytes.size())
+            return "stored " + std::to_string(client.transferredBytes()) + " bytes";
+        if (!client.retrieve(upload + "/round.bin", folder.file("back.bin")))
+            return "retrieve failed: " + client.lastReply();
+        return client.quit() ? "done" : "no quit";
+    });
+    EXPECT_EQ(roundTrip, "done");
+    EXPECT_TRUE(readBytes(accountFile(accountSetting("upload") + "/round.bin")) == bytes) << "the stored file";
+    EXPECT_TRUE(readBytes(folder.file("back.bin")) == bytes) << "the file downloaded again";
+    EXPECT_TRUE(worker.told.empty()) << worker.told.front();
+}
+
+// A data connection is taken only from the control connection's peer: a scripted server whose
+// data comes from another lab host than the one the client talks to is turned away, and the
+// transfer fails once the bound for the server's data connection has passed, leaving no file and
+// the control connection in step. The same server with data from its own host is served.
+TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
+{
+    constexpr auto kBound = 2s;
+    const std::string payload = "stolen? " + everyByte();
+    const struct {
+        const char* what;
+        const char* controlNamespace;
+        const char* controlAddress;
+        const char* dataNamespace;
+        const char* dataAddress;
+        bool taken;
+    } cases[] = {
+        {"far host, data from itself", kFarNamespace, lab::kFarAddress, kFarNamespace, lab::kFarAddress, true},
+        {"host1, data from itself", kHost1Namespace, lab::kHost1Address, kHost1Namespace, lab::kHost1Address, true},
+        {"far host, data from host1", kFarNamespace, lab::kFarAddress, kHost1Namespace, lab::kHost1Address, false},
+        {"host1, data from the far host", kHost1Namespace, lab::kHost1Address, kFarNamespace, lab::kFarAddress,
+         false},
+    };
+    for (const auto& c : cases) {
+        ScriptedFtpServer::Placement placement;
+        placement.address = c.controlAddress;
+        placement.listenerSocket = [ns = std::string(c.controlNamespace)] { return socketIn(ns); };
+        placement.dataSocket = [ns = std::string(c.dataNamespace)] { return socketIn(ns); };
+        const std::string dataFrom = c.dataAddress;
+        ScriptedFtpServer server(
+            [&](const std::string& command) -> Answer {
+                if (command.rfind("RETR", 0) == 0)
+                    return {"150 here it comes\r\n", Answer::Data::Send, payload, SIZE_MAX, "226 done\r\n", dataFrom};
+                if (command.rfind("PWD", 0) == 0)
+                    return {"257 \"/\"\r\n"};
+                if (command.rfind("USER", 0) == 0)
+                    return {"230 in\r\n"};
+                return {"200 ok\r\n"};
+            },
+            "220 scripted lab server\r\n", placement);
+        ASSERT_NE(server.port(), 0) << c.what << ": the server could not listen on " << c.controlAddress;
+
+        WorkerClient worker;
+        worker.client.setReplyBoundForTests(kBound);
+        const std::string local = folder.file("data.bin");
+        Clock::duration took{};
+        const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+            if (!client.connect(c.controlAddress, server.port()) || !client.logIn("user", "secret"))
+                return "no logon";
+            client.setBinary();
+            const auto start = Clock::now();
+            const bool taken = client.retrieve("/data.bin", local);
+            took = Clock::now() - start;
+            const int code = client.replyCode();
+            return (taken ? "taken " : "refused ") + std::to_string(code)
+                   + (client.workingDirectory() == "/" ? "" : " out of step");
+        });
+        if (c.taken) {
+            EXPECT_EQ(outcome, "taken 226") << c.what;
+            EXPECT_TRUE(readBytes(local) == payload) << c.what;
+        } else {
+            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusNoDataConnection)) << c.what;
+            EXPECT_LT(took, 3 * kBound) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(local)) << c.what;
+        }
+        EXPECT_EQ(folderEntries(folder.path()).size(), c.taken ? 1u : 0u) << c.what << ": no temporary file is left";
+        EXPECT_TRUE(worker.told.empty()) << c.what << ": " << worker.told.front();
+        std::filesystem::remove(local);
+    }
+}

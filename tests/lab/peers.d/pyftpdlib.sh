@@ -1,0 +1,59 @@
+# A second real FTP server, on lab-host2 port 21: pyftpdlib (Debian's python3-pyftpdlib), which
+# keeps its own list of users, with one account and no anonymous logon, active mode only (PASV and
+# EPSV are unknown to it), announcing transfers with 150 where pyftpdlib itself says 125.
+#
+# The account is a setting of the lab's tests, no secret of the program: user, password and home
+# folder stand in $LAB_RUN_DIR/pyftpdlib.account, one "key value" a line, where the FTP tests read
+# them. The home folder holds readme.txt and the folder upload/, the only place where the account
+# may write; the tests read what was stored there straight from the file system.
+if /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null; then
+    LAB_PYFTPD_HOME=$LAB_RUN_DIR/pyftpdlib/home
+    mkdir -p "$LAB_PYFTPD_HOME/upload" &&
+        printf 'read me\n' >"$LAB_PYFTPD_HOME/readme.txt" &&
+        cat >"$LAB_RUN_DIR/pyftpdlib.account" <<ACCOUNT &&
+user labuser
+password lab-pass-21
+home $LAB_PYFTPD_HOME
+upload upload
+ACCOUNT
+        cat >"$LAB_RUN_DIR/lab_ftp_accounts.py" <<'SERVER' &&
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+account_file, address = sys.argv[1], sys.argv[2]
+account = dict(line.rstrip("\n").split(" ", 1) for line in open(account_file) if " " in line)
+
+authorizer = DummyAuthorizer()
+# Read everywhere in the home folder; write only in its upload folder.
+authorizer.add_user(account["user"], account["password"], account["home"], perm="elr")
+authorizer.override_perm(account["user"], account["home"] + "/" + account["upload"], perm="elradfmwMT",
+                         recursive=True)
+
+
+class ActiveOnly(FTPHandler):
+    # The lab's FTP servers connect to the client for data; none listens for it.
+    proto_cmds = {name: info for name, info in FTPHandler.proto_cmds.items() if name not in ("PASV", "EPSV")}
+    banner = "sondel lab pyftpdlib"
+
+    # pyftpdlib connects for data as soon as PORT comes, and so announces every transfer with 125
+    # ("already open"). The FTP browser starts a transfer only on 150, as vsftpd announces it;
+    # here 150 is said instead, so that this server's accounts, listings and storing can be tried.
+    def respond(self, resp, *args, **kwargs):
+        if resp.startswith("125 "):
+            resp = "150 " + resp[4:]
+        return super().respond(resp, *args, **kwargs)
+
+
+ActiveOnly.authorizer = authorizer
+server = FTPServer((address, 21), ActiveOnly)
+server.serve_forever()
+SERVER
+        lab_start_peer "$LAB_HOST2" pyftpdlib /usr/bin/python3 "$LAB_RUN_DIR/lab_ftp_accounts.py" \
+            "$LAB_RUN_DIR/pyftpdlib.account" "$LAB_HOST2_ADDR" &&
+        lab_wait_listen "$LAB_HOST2" tcp 21 10
+else
+    lab_log "pyftpdlib is not installed: the lab has no FTP server with accounts (package python3-pyftpdlib)"
+fi

@@ -1,0 +1,55 @@
+# A real FTP server on the far host: Debian's vsftpd, anonymous only and active mode only (PORT;
+# PASV is refused), from a configuration of its own in the lab's run folder (never
+# /etc/vsftpd.conf) and serving a folder made here, which the FTP tests and the benchmark read:
+#
+#   every-byte.bin        the byte values 0 to 255 in order
+#   empty.txt             no bytes at all
+#   large.bin             4 MiB of random bytes
+#   lines.txt             text with LF line ends; ASCII downloads arrive with CR LF
+#   name with blanks.txt  a name with blanks in it
+#   pub/inner.txt         a file one folder down
+#
+# Nobody may write there over FTP; the benchmark puts its large file in beside these as root.
+if command -v vsftpd >/dev/null; then
+    LAB_FTP_ROOT=$LAB_RUN_DIR/ftp/anon
+    # vsftpd wants an empty folder of root's for the processes it locks away from the files.
+    mkdir -p "$LAB_FTP_ROOT/pub" "$LAB_RUN_DIR/ftp/empty" &&
+        chmod 755 "$LAB_RUN_DIR/ftp" "$LAB_FTP_ROOT" "$LAB_FTP_ROOT/pub" &&
+        chmod 555 "$LAB_RUN_DIR/ftp/empty" &&
+        printf '%b' "$(printf '\\0%03o' $(seq 0 255))" >"$LAB_FTP_ROOT/every-byte.bin" &&
+        : >"$LAB_FTP_ROOT/empty.txt" &&
+        head -c 4194304 /dev/urandom >"$LAB_FTP_ROOT/large.bin" &&
+        printf 'first line\nsecond line\n\nlast line\n' >"$LAB_FTP_ROOT/lines.txt" &&
+        printf 'blanks in the name\n' >"$LAB_FTP_ROOT/name with blanks.txt" &&
+        printf 'one folder down\n' >"$LAB_FTP_ROOT/pub/inner.txt" &&
+        chmod 644 "$LAB_FTP_ROOT"/*.* "$LAB_FTP_ROOT/pub/inner.txt" &&
+        cat >"$LAB_RUN_DIR/vsftpd.conf" <<CONF &&
+listen=YES
+listen_ipv6=NO
+listen_address=$LAB_FAR_ADDR
+listen_port=21
+background=NO
+anonymous_enable=YES
+no_anon_password=YES
+anon_root=$LAB_FTP_ROOT
+local_enable=NO
+write_enable=NO
+pasv_enable=NO
+port_enable=YES
+connect_from_port_20=YES
+ascii_download_enable=YES
+ascii_upload_enable=YES
+dirmessage_enable=NO
+use_localtime=NO
+secure_chroot_dir=$LAB_RUN_DIR/ftp/empty
+seccomp_sandbox=NO
+xferlog_enable=YES
+xferlog_std_format=NO
+vsftpd_log_file=$LAB_RUN_DIR/vsftpd-transfers.log
+ftpd_banner=sondel lab vsftpd
+CONF
+        lab_start_peer "$LAB_FAR" vsftpd vsftpd "$LAB_RUN_DIR/vsftpd.conf" &&
+        lab_wait_listen "$LAB_FAR" tcp 21
+else
+    lab_log "vsftpd is not installed: the lab has no anonymous FTP server (package vsftpd)"
+fi
