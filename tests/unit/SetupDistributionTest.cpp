@@ -4,6 +4,7 @@
 #include "setup/Languages.h"
 #include "setup/MemIniFile.h"
 #include "setup/uScramble.h"
+#include "tools/ceappmgr/AppManagerIni.h"
 
 #include "SetupTestFiles.h"
 
@@ -149,6 +150,19 @@ TEST(SetupDistribution, PointerFileNamesTheBuiltResourceFile)
     ASSERT_FALSE(resourceFile.empty());
     EXPECT_TRUE(std::filesystem::exists(kBuildDir + "/" + resourceFile));
     EXPECT_FALSE(pointer.ReadString("Setup Info", "ini_file", "").empty());
+}
+
+TEST(SetupDistribution, ApplicationManagerFileListsTheCabinetBesideIt)
+{
+    const std::string iniFile = TMemIniFile::LoadFromFile(kSourceDir + "/CV.INI").ReadString("Setup Info", "ini_file", "");
+    ASSERT_EQ(iniFile, "Sondel.ini");
+    for (const std::string& folder : {kSourceDir, kBuildDir}) {
+        SCOPED_TRACE(folder);
+        const AppManagerComponent component = ReadAppManagerIni(folder + "/" + iniFile);
+        EXPECT_EQ(component.name, "Sondel");
+        EXPECT_EQ(component.description, readableSource().ReadString("General", "AppName", ""));
+        EXPECT_EQ(component.cabinets, std::vector<std::filesystem::path>{std::filesystem::path(folder) / "Sondel.cab"});
+    }
 }
 
 } // namespace

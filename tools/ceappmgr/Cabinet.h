@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Cabinet files through libgcab: what the device receives from the application manager. Every
+// failure throws AppManagerError (AppManagerIni.h) with the text the user is shown.
+
+struct CabinetMember {
+    std::string name; // as stored in the cabinet, folders separated by "\"
+    std::uint32_t size = 0;
+    bool executable = false;
+};
+
+// The members of a cabinet file, folder by folder in the cabinet's order.
+std::vector<CabinetMember> ListCabinet(const std::filesystem::path& cabinet);
+
+struct CabinetSource {
+    std::string name;
+    std::string bytes;
+    bool executable = false;
+};
+
+// Writes a cabinet file of one MSZIP-compressed folder holding `members` in their order, each
+// dated `date` (seconds since 1970, UTC), so the same members make the same cabinet.
+void WriteCabinet(const std::filesystem::path& cabinet, const std::vector<CabinetSource>& members, std::int64_t date);
+
+// Installs cabinet files into the device folder, all or nothing: every member name is checked
+// first (MemberPathInDevice) and a cabinet holding one that would leave the device folder is
+// refused before anything is written; members are unpacked, written under temporary names beside
+// their places and only renamed into place once every cabinet has been unpacked, so a failure while
+// unpacking or a cancel leaves the files of the device folder as they were. Executable members get
+// mode 0755, others 0644.
+class CabinetInstaller {
+public:
+    struct Progress {
+        std::size_t done = 0;  // members unpacked so far
+        std::size_t total = 0; // members of all cabinets
+        std::string member;    // the member being unpacked; empty at the end
+    };
+    enum class Outcome { Installed, Cancelled };
+
+    CabinetInstaller(std::vector<std::filesystem::path> cabinets, std::filesystem::path deviceFolder);
+    ~CabinetInstaller();
+    CabinetInstaller(const CabinetInstaller&) = delete;
+    CabinetInstaller& operator=(const CabinetInstaller&) = delete;
+
+    // Reads every cabinet's members and checks their names; throws AppManagerError naming the
+    // cabinet and the member that would leave the device folder. Run checks again.
+    void Check();
+    // Members of all cabinets, once Check has run.
+    std::size_t MemberCount() const;
+
+    // Installs; may run on a thread of its own. `progress` is called on that thread.
+    Outcome Run(const std::function<void(const Progress&)>& progress);
+    // Ends a Run at its next step with Cancelled; safe from any thread.
+    void Cancel();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
