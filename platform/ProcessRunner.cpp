@@ -1,0 +1,218 @@
+#include "platform/ProcessRunner.h"
+
+#include "platform/WindowsCommandLine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+void closeEnd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void closePipe(int (&ends)[2])
+{
+    closeEnd(ends[0]);
+    closeEnd(ends[1]);
+}
+
+// Close-on-exec from the start, so that no other child started meanwhile (by another thread)
+// inherits them; the file actions give the child its own three ends.
+bool makePipe(int (&ends)[2])
+{
+    return ::pipe2(ends, O_CLOEXEC) == 0;
+}
+
+// A descriptor that becomes readable when the child ends, so that a slice ends at once then;
+// -1 on kernels without pidfd_open (before 5.3) or where a filter refuses it.
+int openPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// The spawn's file actions and attributes, released however the start ends.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    bool actionsMade = false;
+    bool attributesMade = false;
+
+    ~SpawnSetup()
+    {
+        if (actionsMade)
+            posix_spawn_file_actions_destroy(&actions);
+        if (attributesMade)
+            posix_spawnattr_destroy(&attributes);
+    }
+};
+
+int prepare(SpawnSetup& setup, int input, int output, int error)
+{
+    if (int failed = posix_spawn_file_actions_init(&setup.actions))
+        return failed;
+    setup.actionsMade = true;
+    if (int failed = posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO))
+        return failed;
+    if (int failed = posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO))
+        return failed;
+    if (int failed = posix_spawn_file_actions_adddup2(&setup.actions, error, STDERR_FILENO))
+        return failed;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Descriptors the setup (or its toolkit) opened without close-on-exec stay with the setup.
+    if (int failed = posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1))
+        return failed;
+#endif
+
+    if (int failed = posix_spawnattr_init(&setup.attributes))
+        return failed;
+    setup.attributesMade = true;
+    // A started program begins with nothing blocked, and a broken pipe ends it as usual even
+    // where the setup's process ignores SIGPIPE.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    if (int failed = posix_spawnattr_setsigmask(&setup.attributes, &none))
+        return failed;
+    if (int failed = posix_spawnattr_setsigdefault(&setup.attributes, &brokenPipe))
+        return failed;
+    return posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+} // namespace
+
+ChildProcess::~ChildProcess()
+{
+    closePipe(input_);
+    closePipe(output_);
+    closePipe(error_);
+    closeEnd(pidFd_);
+}
+
+std::optional<StartFailure> ChildProcess::start(std::string_view commandLine)
+{
+    const auto fail = [this](StartStep step, int error) {
+        closePipe(input_);
+        closePipe(output_);
+        closePipe(error_);
+        return StartFailure{step, error};
+    };
+    if (!makePipe(input_))
+        return fail(StartStep::InputPipe, errno);
+    if (!makePipe(output_))
+        return fail(StartStep::OutputPipe, errno);
+    if (!makePipe(error_))
+        return fail(StartStep::ErrorPipe, errno);
+
+    std::vector<std::string> arguments = splitWindowsCommandLine(commandLine);
+    if (arguments.empty())
+        arguments.emplace_back(); // an empty program name, which the system reports as missing
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    if (int failed = prepare(setup, input_[0], output_[1], error_[1]))
+        return fail(StartStep::Process, failed);
+    pid_t pid = -1;
+    // glibc reports a program that cannot be executed (missing, not executable, a folder) here,
+    // not through the child's exit status.
+    if (int failed = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ))
+        return fail(StartStep::Process, failed);
+    pid_ = pid;
+    pidFd_ = openPidFd(pid);
+    return std::nullopt;
+}
+
+void ChildProcess::reap(int options)
+{
+    int status = 0;
+    pid_t reaped = -1;
+    do {
+        reaped = ::waitpid(pid_, &status, options);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == 0)
+        return; // still running
+    // Ended and reaped, or not ours to wait for any more (reaped elsewhere, SIGCHLD ignored).
+    pid_ = -1;
+    closeEnd(pidFd_);
+}
+
+ChildWait ChildProcess::waitFor(std::chrono::milliseconds slice)
+{
+    if (pid_ < 0)
+        return ChildWait::Failed;
+    const auto deadline = std::chrono::steady_clock::now() + slice;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (pidFd_ >= 0) {
+            pollfd entry{pidFd_, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+            if (ready < 0 && errno != EINTR)
+                return ChildWait::Failed;
+            if (ready > 0) {
+                if ((entry.revents & POLLIN) == 0)
+                    return ChildWait::Failed;
+                reap(0);
+                return ChildWait::Ended;
+            }
+        } else {
+            int status = 0;
+            const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+            if (reaped == pid_) {
+                pid_ = -1;
+                return ChildWait::Ended;
+            }
+            if (reaped < 0 && errno != EINTR) {
+                pid_ = -1;
+                return ChildWait::Failed;
+            }
+            if (left.count() > 0)
+                std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(2)));
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ChildWait::TimedOut;
+    }
+}
+
+void ChildProcess::terminate()
+{
+    if (pid_ < 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    reap(0);
+}
+
+void ChildProcess::closeOutputWriteEnds()
+{
+    closeEnd(output_[1]);
+    closeEnd(error_[1]);
+}
+
+} // namespace platform

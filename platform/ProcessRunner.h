@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+// Starting a program with its standard streams on pipes and waiting for it in slices: what the
+// setup needs to hand its work over to the application manager.
+namespace platform {
+
+// The step of ChildProcess::start that failed.
+enum class StartStep {
+    InputPipe,  // the pipe for the child's standard input
+    OutputPipe, // ... its standard output
+    ErrorPipe,  // ... its standard error
+    Process,    // the program could not be started
+};
+
+struct StartFailure {
+    StartStep Step;
+    int Error; // the errno value
+};
+
+enum class ChildWait {
+    Ended,    // the child has ended (and is reaped)
+    TimedOut, // the slice ran out first
+    Failed,   // there is no child to wait for: never started, ended, terminated, or reaped elsewhere
+};
+
+// One child process. Its standard input, output and error are the child's ends of three pipes;
+// the setup keeps the other ends and never reads or writes them (a child that writes more than
+// a pipe holds, 64 KiB on Linux, waits until it is terminated). The child inherits no other
+// descriptor, the setup's environment and current folder, an empty signal mask and the default
+// action for SIGPIPE. There is no window to hide: a program that shows windows shows them.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // Closes every descriptor still open. A child still running is left to run.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Creates the input, output and error pipes in this order, splits the command line by the
+    // rules of WindowsCommandLine.h, and starts the program it names (found on PATH when the
+    // name has no "/"). On failure nothing is left open or running. Call once.
+    std::optional<StartFailure> start(std::string_view commandLine);
+
+    // Waits at most `slice` for the child to end. Signals do not end the wait early.
+    ChildWait waitFor(std::chrono::milliseconds slice);
+
+    // Kills the child (SIGKILL, as it cannot refuse) and reaps it; later waits fail at once.
+    void terminate();
+
+    // Closes the setup's copies of the write ends of the output and error pipes.
+    void closeOutputWriteEnds();
+
+    // The child's process id while it is ours to wait for, else -1.
+    int pid() const { return pid_; }
+
+private:
+    void reap(int options);
+
+    // Pipe ends, [0] read and [1] write; -1 when not open.
+    int input_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    int error_[2] = {-1, -1};
+    int pid_ = -1;
+    int pidFd_ = -1; // readable once the child has ended; -1 where the kernel gives none
+};
+
+} // namespace platform
