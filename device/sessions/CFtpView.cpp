@@ -134,6 +134,13 @@ CFtpView::~CFtpView()
     stopWork();
 }
 
+void CFtpView::setLocalRootForTests(const QString& folder)
+{
+    // Every local directory ends in "/", the root as well.
+    localRoot_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    localDirectory_ = localRoot_;
+}
+
 void CFtpView::buildCommandBar()
 {
     actions_->setProperty("controlId", kActionListId);

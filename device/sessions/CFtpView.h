@@ -61,7 +61,7 @@ public:
     void setServerPortForTests(int port) { serverPort_ = port; }
     // Where the local side starts and returns to on Disconnect; the root folder unless a test
     // gives a folder of its own.
-    void setLocalRootForTests(const QString& folder) { localRoot_ = folder; localDirectory_ = folder; }
+    void setLocalRootForTests(const QString& folder);
 
     void onConnect();
     void onDisconnect();

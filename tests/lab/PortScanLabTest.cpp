@@ -57,8 +57,8 @@ constexpr char kFarNamespace[] = "sdl-far";
 constexpr char kHost1Namespace[] = "sdl-host1";
 constexpr char kHost2Namespace[] = "sdl-host2";
 
-// What the fixture opens. lab-far also has telnetd on 23 (tests/lab/peers.d/telnetd.sh) and
-// snmpd's SMUX port 199 (tests/lab/peers.d/snmpd.sh).
+// What the fixture opens. lab-far also has vsftpd on 21 (tests/lab/peers.d/vsftpd.sh), telnetd
+// on 23 (tests/lab/peers.d/telnetd.sh) and snmpd's SMUX port 199 (tests/lab/peers.d/snmpd.sh).
 const std::vector<int> kFarListenPorts = {42, 389, 2049, 8080};
 const std::vector<int> kHost1ListenPorts = {42, 8080};
 const std::vector<int> kHost2ListenPorts = {42, 389, 2049};
@@ -76,7 +76,7 @@ constexpr int kRunLimitMs = 60000;
 QString serviceName(int port)
 {
     static const std::map<int, QString> names = {
-        {23, "telnet"}, {42, "name"}, {199, "smux"}, {389, "#ldap"}, {2049, "#shilp"}, {8080, "port up"},
+        {21, "ftp"}, {23, "telnet"}, {42, "name"}, {199, "smux"}, {389, "#ldap"}, {2049, "#shilp"}, {8080, "port up"},
     };
     const auto name = names.find(port);
     return name == names.end() ? QStringLiteral("(a port the test does not open)") : name->second;
@@ -406,7 +406,7 @@ TEST_F(PortScanLab, ListAndRangeInBothSpeedsFindExactlyTheOpenPortsWithTheirName
     } cases[] = {
         {"list, fast, by address", lab::kFarAddress, false, listOf(list), openInList},
         {"list, slow, by name", lab::kFarName, true, listOf(list), openInList},
-        {"range, fast, by name", lab::kFarName, false, rangeOf(1, 2100), {23, 42, 199, 389, 2049}},
+        {"range, fast, by name", lab::kFarName, false, rangeOf(1, 2100), {21, 23, 42, 199, 389, 2049}},
         {"range, slow, by address", lab::kFarAddress, true, rangeOf(2040, 8090), {2049, 8080}},
     };
     for (const auto& c : cases) {

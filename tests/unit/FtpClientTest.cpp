@@ -232,10 +232,13 @@ TEST_F(FtpClientTest, EveryWaitIsBounded)
 
 TEST_F(FtpClientTest, CancelEndsADownloadAndKeepsTheControlConnection)
 {
-    const std::string big(64 * 1024 * 1024, 'b');
     ScriptedFtpServer server([&](const std::string& command) -> Answer {
-        if (command.rfind("RETR", 0) == 0)
-            return {"150 ok\r\n", Answer::Data::Send, big, SIZE_MAX, "426 aborted\r\n"};
+        if (command.rfind("RETR", 0) == 0) {
+            // Some data, then silence: the download is still going when Cancel comes.
+            Answer stalled{"150 ok\r\n", Answer::Data::Send, std::string(100000, 'b'), SIZE_MAX, "426 aborted\r\n"};
+            stalled.stall = true;
+            return stalled;
+        }
         if (command.rfind("PWD", 0) == 0)
             return {"257 \"/\"\r\n"};
         return {"200 ok\r\n"};
