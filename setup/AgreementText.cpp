@@ -1,8 +1,9 @@
 #include "setup/AgreementText.h"
 
-#include "setup/AsciiCase.h"
+#include "setup/RichText.h"
 #include "setup/SetupError.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cerrno>
@@ -10,26 +11,29 @@
 #include <fstream>
 #include <sstream>
 
-QTextDocument* AgreementText::document(QObject* parent) const
-{
-    auto* document = new QTextDocument(parent);
-    if (html.empty())
-        document->setPlainText(QString::fromStdString(plainText));
-    else
-        document->setHtml(QString::fromStdString(html));
-    return document;
-}
-
-AgreementText loadAgreementText(const std::string& fileName, const std::string& companyName,
-                                const std::string& appName)
+QTextDocument* loadAgreementDocument(const std::string& fileName, const std::string& companyName,
+                                     const std::string& appName, QObject* parent)
 {
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         throw SetupError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    AgreementText agreement;
-    agreement.plainText =
-        replaceIgnoringCase(replaceIgnoringCase(bytes.str(), "%CompanyName%", companyName), "%AppName%", appName);
-    return agreement;
+    const TRichTextDocument agreement = AgreementDocument(bytes.str(), companyName, appName);
+
+    auto* document = new QTextDocument(parent);
+    QTextCursor cursor(document);
+    bool firstParagraph = true;
+    for (const TRichTextParagraph& paragraph : agreement.Paragraphs) {
+        if (!firstParagraph)
+            cursor.insertBlock();
+        firstParagraph = false;
+        for (const TRichTextRun& run : paragraph.Runs) {
+            QTextCharFormat format;
+            format.setFontWeight(run.Bold ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(run.Italic);
+            cursor.insertText(QString::fromStdString(run.Text), format);
+        }
+    }
+    return document;
 }

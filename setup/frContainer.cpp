@@ -1,6 +1,7 @@
 #include "setup/frContainer.h"
 
 #include "setup/LanguageText.h"
+#include "setup/SidePicture.h"
 #include "setup/Languages.h"
 #include "setup/frFinish.h"
 #include "setup/frLicense.h"
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,6 +63,7 @@ TfrmContainter::TfrmContainter(QWidget* parent) : QFrame(parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedWidth(185);
     Image1->setScaledContents(true);
+    Image1->setPixmap(QPixmap::fromImage(LoadBuiltInSidePicture()));
     pContainer = panel("pContainer", panel3);
     auto* pages = new QGridLayout(pContainer);
     pages->setContentsMargins(5, 5, 5, 5);

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -77,8 +78,10 @@ void TfrmLicense::SetLanguage(int languageId)
 void TfrmLicense::loadAgreement()
 {
     RichEdit1->clear();
-    const AgreementText agreement = loadAgreementText(AgreementFileName(), CompanyName, AppName);
-    RichEdit1->setDocument(agreement.document(RichEdit1));
+    QTextDocument* loaded = loadAgreementDocument(AgreementFileName(), CompanyName, AppName, RichEdit1);
+    RichEdit1->setDocument(loaded);
+    delete agreement_;
+    agreement_ = loaded;
     // The view starts at the top of the text.
     QTextCursor start = RichEdit1->textCursor();
     start.movePosition(QTextCursor::Start);

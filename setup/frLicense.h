@@ -6,6 +6,7 @@
 
 class QLabel;
 class QRadioButton;
+class QTextDocument;
 class QTextEdit;
 
 // The agreement page (kind 2): the agreement text of the current language and the choice to
@@ -35,6 +36,7 @@ protected:
 private:
     void loadAgreement();
 
+    QTextDocument* agreement_ = nullptr; // the text on show, the box's own until the first load
     QFrame* panel1_;
     QFrame* panel2_;
 };

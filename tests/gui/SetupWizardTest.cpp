@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -223,6 +225,21 @@ TEST_F(SetupWizardTest, ALanguageWithoutItsOwnAgreementGetsACopyOfTheNeutralOne)
     writeBytes(folder.file("EULA_German.txt"), "German terms");
     container->SetLanguage(manager.CurrentLanguage());
     EXPECT_EQ(license()->RichEdit1->toPlainText(), QStringLiteral("German terms"));
+}
+
+TEST_F(SetupWizardTest, ARichTextAgreementKeepsItsMarks)
+{
+    writeBytes(folder.file("EULA_English.txt"), "{\\rtf1\\ansi {\\b Terms} of %appname%\\par\\i sp\\'e4t\\par}");
+    build("Use2=1\n", kEnglish);
+    QTextDocument* text = license()->RichEdit1->document();
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Terms of Sondel\nsp\u00e4t"));
+    QTextCursor at(text);
+    at.setPosition(1);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+    at.setPosition(8);
+    EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
+    at.setPosition(text->toPlainText().size());
+    EXPECT_TRUE(at.charFormat().fontItalic());
 }
 
 TEST_F(SetupWizardTest, AMissingAgreementTextIsTheFileOpenError)
