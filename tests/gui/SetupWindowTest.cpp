@@ -211,3 +211,34 @@ TEST_F(SetupWindowTest, PagingKeysOnTheAgreementPageScrollTheText)
     EXPECT_EQ(QApplication::focusWidget(), license->RichEdit1);
     EXPECT_GT(license->RichEdit1->verticalScrollBar()->value(), 0);
 }
+
+#if defined(SONDEL_CEAPPMGR_TOOL) && defined(SONDEL_DEVICE_PROGRAM) && defined(SONDEL_DISTRIBUTION_BUILD_DIR)
+TEST_F(SetupWindowTest, TheSampleDistributionInstallsTheBuiltProgramThroughTheApplicationManager)
+{
+    // The whole road: the sample distribution in a folder with a blank, the wizard walked to
+    // Finish, the real ceappmgr accepting without a user and unpacking into a device folder.
+    std::filesystem::remove_all(setupFolder);
+    std::filesystem::copy(SONDEL_DISTRIBUTION_BUILD_DIR, setupFolder, std::filesystem::copy_options::recursive);
+    setManager(SONDEL_CEAPPMGR_TOOL);
+    const std::string device = root.file("device");
+    ::setenv("CEAPPMGR_AUTO", "1", 1);
+    ::setenv("CEAPPMGR_DEVICE_DIR", device.c_str(), 1);
+
+    TfmSetup window(setupFolder);
+    ASSERT_EQ(startUpFailure(window), "");
+    window.show();
+    TfrmContainter* wizard = window.Container();
+    wizard->btNext->click();
+    auto* license = dynamic_cast<TfrmLicense*>(wizard->CurrentPage());
+    ASSERT_NE(license, nullptr);
+    license->rbAccept->click();
+    wizard->btNext->click();
+    wizard->btFinish->click(); // waits until the application manager has ended
+    ::unsetenv("CEAPPMGR_AUTO");
+    ::unsetenv("CEAPPMGR_DEVICE_DIR");
+
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(readBytes(device + "/sondel"), readBytes(SONDEL_DEVICE_PROGRAM));
+}
+#endif
