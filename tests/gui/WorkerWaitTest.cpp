@@ -163,6 +163,12 @@ protected:
 
 TEST_F(WorkerWait, IcmpToolsKeepAnsweringWhileAnEchoWaitsAndEndAtOnce)
 {
+    // One probe at a time, so that the echo the gate lets through first is the first step's:
+    // with probes in flight together a busy machine may let a later step's echo pass first.
+    ::setenv("SONDEL_PROBES_IN_FLIGHT", "1", 1);
+    struct Restore {
+        ~Restore() { ::unsetenv("SONDEL_PROBES_IN_FLIGHT"); }
+    } restore;
     for (const IcmpCase& c : kIcmpCases) {
         for (const Ending ending : {Ending::Stop, Ending::Close}) {
             const std::string name = std::string(c.name) + ", " + endingName(ending);
