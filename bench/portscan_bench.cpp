@@ -17,6 +17,7 @@
 #include "device/shell/CReportList.h"
 #include "device/scan/ScanAddressText.h"
 #include "device/shell/ProbePipeline.h"
+#include "tests/support/LabSockets.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"
@@ -99,15 +100,7 @@ public:
     FarListeners(const char* ns, const std::set<int>& ports)
     {
         for (const int port : ports) {
-            int fd = -1;
-            std::thread([&] {
-                const int nsFd = ::open((std::string("/run/netns/") + ns).c_str(), O_RDONLY | O_CLOEXEC);
-                if (nsFd < 0)
-                    return;
-                if (::setns(nsFd, CLONE_NEWNET) == 0)
-                    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                ::close(nsFd);
-            }).join();
+            const int fd = lab::socketInNamespace(ns, SOCK_STREAM);
             if (fd < 0)
                 return;
             fds_.push_back(fd);

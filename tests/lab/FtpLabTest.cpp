@@ -9,6 +9,7 @@
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/CFtpView.h"
 #include "device/shell/CReportList.h"
+#include "tests/support/LabSockets.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -134,21 +135,6 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder)
     return names;
 }
 
-// A TCP socket of another lab namespace, made by a short-lived thread that enters it, so that every
-// thread of this process stays in the client's; the socket stays where it was made.
-int socketIn(const std::string& ns)
-{
-    int fd = -1;
-    std::thread([&] {
-        const int nsFd = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-        if (nsFd < 0)
-            return;
-        if (::setns(nsFd, CLONE_NEWNET) == 0)
-            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::close(nsFd);
-    }).join();
-    return fd;
-}
 
 // What the user types into the logon dialog.
 struct Logon {
@@ -674,8 +660,8 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
     for (const auto& c : cases) {
         ScriptedFtpServer::Placement placement;
         placement.address = c.controlAddress;
-        placement.listenerSocket = [ns = std::string(c.controlNamespace)] { return socketIn(ns); };
-        placement.dataSocket = [ns = std::string(c.dataNamespace)] { return socketIn(ns); };
+        placement.listenerSocket = [ns = std::string(c.controlNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
+        placement.dataSocket = [ns = std::string(c.dataNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
         const std::string dataFrom = c.dataAddress;
         ScriptedFtpServer server(
             [&](const std::string& command) -> Answer {

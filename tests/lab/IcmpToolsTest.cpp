@@ -1,6 +1,7 @@
 // Ping, Network Scan and Trace Route through their real windows (offscreen) and the real ICMP
 // service, against the lab's hosts and routers.
 #include "device/icmp/CNetScanView.h"
+#include "tests/support/LabSockets.h"
 #include "tests/support/TempFolder.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -83,17 +84,7 @@ private:
 // The socket keeps listening where it was made.
 class IcmpListener {
 public:
-    explicit IcmpListener(const std::string& ns)
-    {
-        std::thread([&] {
-            const int nsFd = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-            if (nsFd < 0)
-                return;
-            if (::setns(nsFd, CLONE_NEWNET) == 0)
-                fd_ = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-            ::close(nsFd);
-        }).join();
-    }
+    explicit IcmpListener(const std::string& ns) : fd_(lab::socketInNamespace(ns, SOCK_RAW, IPPROTO_ICMP)) {}
     ~IcmpListener()
     {
         if (fd_ >= 0)

@@ -14,6 +14,7 @@
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "device/shell/HostResolution.h"
+#include "tests/support/LabSockets.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/LabFirewallRule.h"
@@ -152,15 +153,7 @@ public:
 private:
     static int listenIn(const std::string& ns, int port)
     {
-        int fd = -1;
-        std::thread([&] {
-            const int nsFd = ::open(("/run/netns/" + ns).c_str(), O_RDONLY | O_CLOEXEC);
-            if (nsFd < 0)
-                return;
-            if (::setns(nsFd, CLONE_NEWNET) == 0)
-                fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::close(nsFd);
-        }).join();
+        const int fd = lab::socketInNamespace(ns, SOCK_STREAM | SOCK_NONBLOCK);
         if (fd < 0)
             return -1;
         const int on = 1;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace lab {
+
+// A socket (socket(2)'s `type` and `protocol`, IPv4) of another lab namespace ("sdl-far"): a
+// short-lived thread enters that namespace, makes the socket and ends, so every thread of this
+// process stays in the client's while the socket lives on where it was made. -1 when the
+// namespace cannot be entered or the socket cannot be made.
+int socketInNamespace(const std::string& ns, int type, int protocol = 0);
+
+} // namespace lab
