@@ -382,8 +382,9 @@ std::string CFtpClient::list()
     if (!data)
         return {};
     listing_.clear();
-    const bool whole =
-        moveData(data, listener, [this](platform::TcpConnection& connection) { return receiveListing(connection, listing_); });
+    const bool whole = moveData(data, listener, [this](platform::TcpConnection& connection) {
+        return receiveListing(connection, listing_);
+    });
     readReply();
     return whole && replyCode_ == 226 ? listing_ : std::string();
 }
@@ -401,8 +402,9 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
         failDataConnection(listener);
         return false;
     }
-    bool whole =
-        moveData(data, listener, [this, file](platform::TcpConnection& connection) { return receiveIntoFile(connection, file); });
+    bool whole = moveData(data, listener, [this, file](platform::TcpConnection& connection) {
+        return receiveIntoFile(connection, file);
+    });
     whole = std::fclose(file) == 0 && whole;
     readReply();
     std::error_code ignored;

@@ -120,7 +120,8 @@ CFtpView::CFtpView(QWidget* parent)
 
     // A click remembers the row's name for the transfers, in either list.
     for (CReportList* list : {remote_, local_}) {
-        connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { selectedName_ = item->text(0); });
+        connect(list, &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* item) { selectedName_ = item->text(0); });
     }
     connect(remote_, &CReportList::listDoubleClicked, this, [this] { onRemoteDoubleClick(); });
     connect(local_, &CReportList::listDoubleClicked, this, [this] { onLocalDoubleClick(); });

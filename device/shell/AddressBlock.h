@@ -7,8 +7,8 @@
 
 // The address block of Network Scan and of the network port scan: the product of four inclusive
 // octet ranges, swept like four nested loops (the last octet fastest). A range whose first value
-// is above its last is empty and so is the whole block. Octets are not range-checked: a value above 255 yields an address text
-// that does not convert, and the probe of that address reports it.
+// is above its last is empty and so is the whole block. Octets are not range-checked: a value
+// above 255 yields an address text that does not convert, and the probe of that address reports it.
 class OctetSweep {
 public:
     OctetSweep(const std::array<int, 4>& first, const std::array<int, 4>& last);
