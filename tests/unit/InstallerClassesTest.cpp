@@ -213,44 +213,90 @@ TEST(RunAndWait, SystemErrorText)
     EXPECT_EQ(SystemErrorText(EACCES), "System Error.  Code: 13.\nPermission denied");
 }
 
-// Leaves exactly `free` descriptors to be had, then runs a program; prints what failed and ends.
+// Descriptors the process may still open.
+int freeDescriptors()
+{
+    std::vector<int> opened;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        opened.push_back(fd);
+    for (const int fd : opened)
+        ::close(fd);
+    return static_cast<int>(opened.size());
+}
+
+// Takes every descriptor the process may still open but `free` of them, while it lives.
+class DescriptorShortage {
+public:
+    explicit DescriptorShortage(int free)
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            taken_.push_back(fd);
+        for (int i = 0; i < free && !taken_.empty(); ++i) {
+            ::close(taken_.back());
+            taken_.pop_back();
+        }
+    }
+    ~DescriptorShortage()
+    {
+        for (const int fd : taken_)
+            ::close(fd);
+    }
+    DescriptorShortage(const DescriptorShortage&) = delete;
+    DescriptorShortage& operator=(const DescriptorShortage&) = delete;
+
+private:
+    std::vector<int> taken_;
+};
+
+// Runs a program twice, each time with only `free` descriptors to be had, and prints how each run
+// ended and how many descriptors were free after it. The sanitizers' check of a virtual call opens a pipe of
+// its own, so the shortage ends before the message of a failure is read.
 [[noreturn]] void runWithFreeDescriptors(int free)
 {
     const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_NOFILE, &limit);
-    std::vector<int> taken;
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
-        taken.push_back(fd);
-    for (int i = 0; i < free; ++i) {
-        ::close(taken.back());
-        taken.pop_back();
-    }
     RecordingHooks hooks;
-    std::string failures;
-    // Twice: a failure leaves no pipe behind, so the second run fails at the same step.
+    std::string outcomes;
+    std::optional<DescriptorShortage> shortage;
     for (int run = 0; run < 2; ++run) {
+        shortage.emplace(free);
         try {
             RunAndWait("\"/bin/true\"", "", hooks);
-            failures += "[ran]";
+            outcomes += "[ran, " + std::to_string(freeDescriptors()) + " free]";
         } catch (const SetupError& error) {
-            failures += std::string("[") + error.what() + "]";
+            const int left = freeDescriptors();
+            shortage.reset();
+            outcomes += "[" + std::string(error.what()) + ", " + std::to_string(left) + " free]";
         }
+        shortage.reset();
     }
-    std::fprintf(stderr, "%s%s\n", failures.c_str(), hooks.events.empty() ? "" : " hourglass");
+    std::fprintf(stderr, "%s%s\n", outcomes.c_str(), hooks.events.empty() ? "" : " hourglass");
     std::fflush(stderr);
     std::_Exit(0);
 }
 
-TEST(RunAndWaitDeathTest, APipeThatCannotBeMadeGivesItsMessage)
+TEST(RunAndWaitDeathTest, APipeThatCannotBeMadeGivesItsMessageAndLeavesNothingOpen)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runWithFreeDescriptors(0), testing::ExitedWithCode(0),
-                "\\[Could not create IN_PIPE\\]\\[Could not create IN_PIPE\\]\n");
-    EXPECT_EXIT(runWithFreeDescriptors(3), testing::ExitedWithCode(0),
-                "\\[Could not create OUT_PIPE\\]\\[Could not create OUT_PIPE\\]\n");
-    EXPECT_EXIT(runWithFreeDescriptors(5), testing::ExitedWithCode(0),
-                "\\[Could not create ERR_PIPE\\]\\[Could not create ERR_PIPE\\]\n");
-    EXPECT_EXIT(runWithFreeDescriptors(6), testing::ExitedWithCode(0), "\\[ran\\]\\[ran\\] hourglass\n");
+    const struct {
+        int free;
+        const char* outcomes;
+    } cases[] = {
+        {0, "\\[Could not create IN_PIPE, 0 free\\]\\[Could not create IN_PIPE, 0 free\\]\n"},
+        {1, "\\[Could not create IN_PIPE, 1 free\\]\\[Could not create IN_PIPE, 1 free\\]\n"},
+        {3, "\\[Could not create OUT_PIPE, 3 free\\]\\[Could not create OUT_PIPE, 3 free\\]\n"},
+        {5, "\\[Could not create ERR_PIPE, 5 free\\]\\[Could not create ERR_PIPE, 5 free\\]\n"},
+        // Pipes, the descriptor that wakes the wait when the program ends, and the sanitizers' pipe.
+        {9, "\\[ran, 9 free\\]\\[ran, 9 free\\] hourglass\n"},
+#ifndef __SANITIZE_ADDRESS__
+        // No descriptor left to wake the wait: it looks for the end of the program between naps.
+        {6, "\\[ran, 6 free\\]\\[ran, 6 free\\] hourglass\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free);
+        EXPECT_EXIT(runWithFreeDescriptors(c.free), testing::ExitedWithCode(0), c.outcomes);
+    }
 }
 
 } // namespace
