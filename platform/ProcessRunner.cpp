@@ -170,10 +170,12 @@ ChildWait ChildProcess::waitFor(std::chrono::milliseconds slice)
         return ChildWait::Failed;
     const auto deadline = std::chrono::steady_clock::now() + slice;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()),
+                                   std::chrono::milliseconds::zero());
         if (pidFd_ >= 0) {
             pollfd entry{pidFd_, POLLIN, 0};
-            const int ready = ::poll(&entry, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+            const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
             if (ready < 0 && errno != EINTR)
                 return ChildWait::Failed;
             if (ready > 0) {

@@ -110,7 +110,8 @@ RegistryFile RegistryFile::parse(std::string_view text)
             if (path.starts_with('-')) {
                 path.remove_prefix(1);
                 const std::string below = std::string(path) + "\\";
-                std::erase_if(file.keys_, [&](const Key& k) { return sameName(k.Path, path) || startsWithName(k.Path, below); });
+                std::erase_if(file.keys_,
+                              [&](const Key& k) { return sameName(k.Path, path) || startsWithName(k.Path, below); });
                 continue;
             }
             if (path.empty())

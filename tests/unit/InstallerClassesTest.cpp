@@ -122,8 +122,11 @@ TEST(RunAndWait, TheChildHasPipesAndNothingElseOfTheSetup)
     const int leaky = ::fcntl(opened, F_DUPFD, 50);
     ::close(opened);
     ASSERT_GE(leaky, 50);
-    const StandIn program(folder, "for fd in 0 1 2; do if [ -p /proc/$$/fd/$fd ]; then echo pipe >&3; else echo other >&3; fi; done\n"
-                                  "if [ -e /proc/$$/fd/" + std::to_string(leaky) + " ]; then echo inherited >&3; else echo closed >&3; fi\n");
+    const StandIn program(folder, "for fd in 0 1 2; do\n"
+                                  "  if [ -p /proc/$$/fd/$fd ]; then echo pipe >&3; else echo other >&3; fi\n"
+                                  "done\n"
+                                  "if [ -e /proc/$$/fd/" + std::to_string(leaky) + " ]; then echo inherited >&3; "
+                                  "else echo closed >&3; fi\n");
     RecordingHooks hooks;
     RunAndWait("\"" + program.path + "\"", "", hooks);
     ::close(leaky);

@@ -86,7 +86,8 @@ TEST(RichText, Paragraphs)
 TEST(RichText, BoldAndItalicRuns)
 {
     expectReads({
-        {"the blank after a control word belongs to it", R"({\rtf1\b bold\b0  plain})", {{bold("bold"), plain(" plain")}}},
+        {"the blank after a control word belongs to it", R"({\rtf1\b bold\b0  plain})",
+         {{bold("bold"), plain(" plain")}}},
         {"groups keep their marks to themselves", R"({\rtf1 a {\b b {\i c}} d\par})",
          {{plain("a "), bold("b "), boldItalic("c"), plain(" d")}}},
         {"\\b0 and \\i0 switch off", R"({\rtf1\b\i x\i0 y\b0 z})", {{boldItalic("x"), bold("y"), plain("z")}}},
@@ -109,8 +110,10 @@ TEST(RichText, Characters)
         {"\\'h with a bad digit is dropped", R"({\rtf1 a\'zzb\'4})", {{plain("azzb4")}}},
         {"escaped braces and backslash", R"({\rtf1 \{a\} \\b})", {{plain("{a} \\b")}}},
         {"named characters", R"({\rtf1 \lquote a\rquote\~b\endash c\emdash\bullet\ldblquote\rdblquote})",
-         {{plain("\xE2\x80\x98" "a\xE2\x80\x99\xC2\xA0" "b\xE2\x80\x93" "c\xE2\x80\x94\xE2\x80\xA2\xE2\x80\x9C\xE2\x80\x9D")}}},
-        {"optional hyphen shows nothing, non-breaking hyphen shows", R"({\rtf1 a\-b\_c})", {{plain("ab\xE2\x80\x91" "c")}}},
+         {{plain("\xE2\x80\x98" "a\xE2\x80\x99\xC2\xA0" "b\xE2\x80\x93" "c"
+                 "\xE2\x80\x94\xE2\x80\xA2\xE2\x80\x9C\xE2\x80\x9D")}}},
+        {"optional hyphen shows nothing, non-breaking hyphen shows", R"({\rtf1 a\-b\_c})",
+         {{plain("ab\xE2\x80\x91" "c")}}},
         {"control characters are dropped", R"({\rtf1 a\'00b\'07c\'0a})", {{plain("abc")}}},
         {"unknown control words show nothing", R"({\rtf1\deff0\fs20\f0\lang1031 text\ulnone})", {{plain("text")}}},
     });
@@ -135,7 +138,8 @@ TEST(RichText, UnicodeAndFallbacks)
 TEST(RichText, SkippedDestinations)
 {
     expectReads({
-        {"font, colour and style tables", R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Times;}}{\colortbl;\red0\green0\blue0;}{\stylesheet{\s0 Normal;}}Body})",
+        {"font, colour and style tables",
+         R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Times;}}{\colortbl;\red0\green0\blue0;}{\stylesheet{\s0 Normal;}}Body})",
          {{plain("Body")}}},
         {"document information", R"({\rtf1{\info{\title T}{\author A}}Body})", {{plain("Body")}}},
         {"any {\\* ...} group", R"({\rtf1{\*\generator Riched20;}{\*\unknown x{y}}Body})", {{plain("Body")}}},
@@ -155,7 +159,8 @@ TEST(RichText, NestingAndBraces)
         deepest += "{\\b";
     deepest += " x" + std::string(RichTextMostNesting - 1, '}') + "y}";
     expectReads({
-        {"nested groups", R"({\rtf1 a{{{\b b}c}{\i d}}e})", {{plain("a"), bold("b"), plain("c"), italic("d"), plain("e")}}},
+        {"nested groups", R"({\rtf1 a{{{\b b}c}{\i d}}e})",
+         {{plain("a"), bold("b"), plain("c"), italic("d"), plain("e")}}},
         {"the deepest nesting read", deepest, {{bold("x"), plain("y")}}},
         {"braces left open are taken as closed", R"({\rtf1 a\par{\b b)", {{plain("a")}, {bold("b")}}},
         {"text after the outermost group is ignored", R"({\rtf1 a}b}c{)", {{plain("a")}}},
