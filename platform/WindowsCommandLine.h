@@ -12,9 +12,9 @@
 //   repeated blanks make no empty arguments.
 // - The program name (the first argument) runs to the first blank outside double quotes. Double
 //   quotes in it only group and are dropped; backslashes in it are always literal.
-// - In every later argument, double quotes group and are dropped, and a quoted part may sit
-//   inside a word ("a"b is ab). Inside a quoted part, two double quotes give one literal double
-//   quote and the part goes on. A quote left open runs to the end of the line.
+// - In every later argument, double quotes group and are dropped, and a quoted stretch may sit
+//   inside a word ("a"b is ab). Inside a quoted stretch, two double quotes give one literal double
+//   quote and the stretch goes on. A quote left open runs to the end of the line.
 // - Backslashes are literal unless they come right before a double quote: then each pair of
 //   them gives one backslash, and an odd one left over makes the double quote literal instead
 //   of grouping.

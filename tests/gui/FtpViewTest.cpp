@@ -2,12 +2,12 @@
 // connect through the logon dialog, both lists, walking folders on both sides, downloads and
 // uploads of the clicked row, names from the server that would leave the local folder, and a
 // window that stays usable while the server keeps it waiting.
-#include "device/app/CMainFrame.h"
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/CFtpView.h"
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/gui/MenuOpensTool.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/ScriptedFtpServer.h"
@@ -347,17 +347,7 @@ TEST(FtpLogonDialog, AnonymousFillsUserAndAPlainPasswordAndEveryOpeningStartsFro
 
 TEST(FtpMenu, TheMenuItemOpensTheBrowser)
 {
-    CMainFrame frame;
-    frame.show();
-    int templateId = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        templateId = modal->property("templateId").toInt();
-        qobject_cast<QDialog*>(modal)->accept();
-    });
-    frame.openTool(CommandId::Ftp);
-    EXPECT_EQ(templateId, CFtpView::kTemplateId);
+    EXPECT_EQ(templateOpenedByMenu(CommandId::Ftp), CFtpView::kTemplateId);
 }
 
 TEST_F(FtpViewTest, ASlowDownloadShowsItsProgressAndCancelEndsItCleanly)

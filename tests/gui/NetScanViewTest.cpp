@@ -115,8 +115,8 @@ TEST_F(NetScanViewTest, SweepsTheBlockOneRowPerAddress)
 
 TEST_F(NetScanViewTest, EveryOctetRunsOverItsOwnRange)
 {
-    sweep({"10", "0", "1", "1", "10", "0", "2", "2"});
-    EXPECT_EQ(hostColumn(), (QStringList{"10.0.1.1", "10.0.1.2", "10.0.2.1", "10.0.2.2"}));
+    sweep({"127", "0", "1", "1", "127", "0", "2", "2"});
+    EXPECT_EQ(hostColumn(), (QStringList{"127.0.1.1", "127.0.1.2", "127.0.2.1", "127.0.2.2"}));
     EXPECT_EQ(list()->rowTexts(3).value(0), QStringLiteral("4"));
 }
 

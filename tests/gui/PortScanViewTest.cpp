@@ -1,7 +1,6 @@
 // The host and the network port scan windows over loopback: the ports and addresses they walk,
 // the rows and the finish message they show, Stop, a device out of sockets, the host port scan's
 // reopening, and the MIB browser and Telnet windows they lead to.
-#include "device/app/CMainFrame.h"
 #include "device/info/CMibBrowserView.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/scan/CNetPortScanView.h"
@@ -10,6 +9,7 @@
 #include "device/shell/CReportList.h"
 #include "device/shell/CommandIds.h"
 #include "tests/support/EventLoopWait.h"
+#include "tests/gui/MenuOpensTool.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/LoopbackPorts.h"
 #include "tests/support/WindowDriver.h"
@@ -379,8 +379,8 @@ TEST_F(NetPortScanTest, RefusesTextsThatNameNoAddressBlock)
     const struct {
         const char* start;
         const char* end;
-    } cases[] = {{"", ""}, {"", "127.0.0.1"}, {"0.1.2.3", ""}, {"127.0.0.300", ""}, {"127.0.0.1", "127.0.0.256"},
-                 {"1abc", ""}};
+    } cases[] = {{"", ""}, {"", "127.0.0.1"}, {"0.0.0.0", ""}, {"127.0.0.300", ""}, {"127.0.0.1", "127.0.0.256"},
+                 {"0abc", ""}};
     for (const auto& c : cases) {
         dialogs.reset();
         WindowDriver(window).setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(c.start));
@@ -450,15 +450,5 @@ TEST_F(NetPortScanTest, AHostNameIsOneHostResolvedOnce)
 
 TEST(NetPortScanMenu, TcpPortScanOpensTheNetworkPortScan)
 {
-    CMainFrame frame;
-    frame.show();
-    int templateId = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        templateId = modal->property("templateId").toInt();
-        qobject_cast<QDialog*>(modal)->accept();
-    });
-    frame.openTool(CommandId::TcpPortScan);
-    EXPECT_EQ(templateId, CNetPortScanView::kTemplateId);
+    EXPECT_EQ(templateOpenedByMenu(CommandId::TcpPortScan), CNetPortScanView::kTemplateId);
 }

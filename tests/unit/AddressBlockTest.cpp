@@ -29,27 +29,28 @@ TEST(OctetSweep, SweepsTheProductOfFourRanges)
     EXPECT_EQ(sweepAll({192, 168, 1, 1}, {192, 168, 1, 3}),
               (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3"}));
     // Not the span between two addresses: each octet runs over its own range.
-    EXPECT_EQ(sweepAll({10, 0, 1, 1}, {10, 0, 2, 2}),
-              (std::vector<std::string>{"10.0.1.1", "10.0.1.2", "10.0.2.1", "10.0.2.2"}));
-    EXPECT_EQ(sweepAll({1, 2, 3, 4}, {2, 3, 3, 4}),
-              (std::vector<std::string>{"1.2.3.4", "1.3.3.4", "2.2.3.4", "2.3.3.4"}));
-    EXPECT_EQ(sweepAll({10, 0, 0, 0}, {10, 0, 0, 255}).size(), 256u);
+    EXPECT_EQ(sweepAll({127, 0, 1, 1}, {127, 0, 2, 2}),
+              (std::vector<std::string>{"127.0.1.1", "127.0.1.2", "127.0.2.1", "127.0.2.2"}));
+    EXPECT_EQ(sweepAll({127, 2, 3, 4}, {127, 3, 3, 5}),
+              (std::vector<std::string>{"127.2.3.4", "127.2.3.5", "127.3.3.4", "127.3.3.5"}));
+    EXPECT_EQ(sweepAll({127, 0, 0, 0}, {127, 0, 0, 255}).size(), 256u);
 }
 
 TEST(OctetSweep, AnyEmptyRangeEmptiesTheBlock)
 {
-    EXPECT_TRUE(sweepAll({10, 0, 1, 250}, {10, 0, 2, 5}).empty());
+    EXPECT_TRUE(sweepAll({127, 0, 1, 250}, {127, 0, 2, 5}).empty());
     EXPECT_TRUE(sweepAll({192, 168, 2, 1}, {192, 168, 1, 9}).empty());
-    EXPECT_TRUE(sweepAll({2, 0, 0, 0}, {1, 0, 0, 0}).empty());
+    EXPECT_TRUE(sweepAll({127, 2, 0, 0}, {127, 1, 0, 0}).empty());
+    EXPECT_TRUE(sweepAll({128, 0, 0, 1}, {127, 0, 0, 1}).empty());
 }
 
 TEST(OctetSweep, OctetsAreNotRangeChecked)
 {
-    EXPECT_EQ(sweepAll({10, 0, 0, 254}, {10, 0, 0, 256}),
-              (std::vector<std::string>{"10.0.0.254", "10.0.0.255", "10.0.0.256"}));
+    EXPECT_EQ(sweepAll({127, 0, 0, 254}, {127, 0, 0, 256}),
+              (std::vector<std::string>{"127.0.0.254", "127.0.0.255", "127.0.0.256"}));
     EXPECT_EQ(sweepAll({-1, 0, 0, 0}, {-1, 0, 0, 0}), (std::vector<std::string>{"-1.0.0.0"}));
     // The last value of int ends its loop instead of wrapping around.
-    EXPECT_EQ(sweepAll({1, 1, 1, INT_MAX}, {1, 1, 1, INT_MAX}).size(), 1u);
+    EXPECT_EQ(sweepAll({127, 1, 1, INT_MAX}, {127, 1, 1, INT_MAX}).size(), 1u);
 }
 
 TEST(Progress, StepsByTenAndStartsOverPastTheMaximum)

@@ -25,7 +25,7 @@ TEST(WindowsCommandLine, Splitting)
         {"an empty quoted argument", R"(p "" x)", {"p", "", "x"}},
         {"a quote left open runs to the end", R"(p "a b)", {"p", "a b"}},
         {"two double quotes inside quotes give one", R"(p "a""b" c)", {"p", "a\"b", "c"}},
-        {"... and the quoted part goes on", R"(p a"b"" c d)", {"p", "ab\" c d"}},
+        {"... and the quoted stretch goes on", R"(p a"b"" c d)", {"p", "ab\" c d"}},
         {"backslashes alone are literal", R"(p a\\\b c\)", {"p", R"(a\\\b)", R"(c\)"}},
         {"an odd backslash makes the quote literal", R"(p a\\\"b c d)", {"p", R"(a\"b)", "c", "d"}},
         {"pairs of backslashes before a quote halve, the quote groups", R"(p a\\\\"b c" d e)",
