@@ -462,7 +462,8 @@ TEST_F(MibBrowser, StopIsAnsweredWhileTheEngineWaitsForTheAgent)
     EXPECT_LT(Clock::now() - started, 300ms);
     EXPECT_FALSE(window.run().isRunning());
     EXPECT_EQ(window.job(), nullptr);
-    EXPECT_EQ(threadCount(), threadsBefore);
+    // A joined thread can stay listed under /proc for a moment while the kernel finishes its exit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() == threadsBefore; }, 1000));
     QTest::qWait(100);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(window.resultList()->rowCount(), 1);
