@@ -1,43 +1,62 @@
 #include "platform/KernelIcmp.h"
 
 #include "platform/ArpLookup.h"
+#include "platform/IcmpHelper.h"
 
 namespace platform {
 
 namespace {
 
+// Each thread echoes through its own socket where the program may open one, else through the
+// helper, which all threads share.
 thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
+thread_local std::shared_ptr<IcmpHelper> threadHelper;
+
+// The helper, when no socket can be opened: the reason of the socket's failure is the one to
+// report when there is no helper either, since the helper is only the way around it.
+std::shared_ptr<IcmpHelper> helperInstead(int socketError, int* error)
+{
+    auto helper = IcmpHelper::shared();
+    if (!helper && error)
+        *error = socketError;
+    return helper;
+}
 
 } // namespace
 
 bool KernelIcmp::openEcho()
 {
+    if (threadSocket || (threadHelper && threadHelper->alive()))
+        return true;
+    int socketError = 0;
+    threadSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &socketError);
     if (!threadSocket)
-        threadSocket = IcmpEchoSocket::open();
-    return threadSocket != nullptr;
+        threadHelper = helperInstead(socketError, nullptr);
+    return threadSocket || threadHelper;
 }
 
 void KernelIcmp::closeEcho()
 {
     threadSocket.reset();
+    threadHelper.reset();
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)
 {
-    std::unique_ptr<IcmpEchoSocket> ownSocket;
-    IcmpEchoSocket* socket = threadSocket.get();
+    if (threadSocket)
+        return threadSocket->echo(probe);
+    if (threadHelper && threadHelper->alive())
+        return threadHelper->echo(probe);
+
     int openError = 0;
-    if (!socket) {
-        ownSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &openError);
-        socket = ownSocket.get();
-    }
-    if (!socket) {
-        IcmpOutcome outcome;
-        outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = openError;
-        return outcome;
-    }
-    return socket->echo(probe);
+    if (auto ownSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &openError))
+        return ownSocket->echo(probe);
+    if (auto helper = helperInstead(openError, &openError))
+        return helper->echo(probe);
+    IcmpOutcome outcome;
+    outcome.kind = IcmpOutcome::Kind::Failed;
+    outcome.error = openError;
+    return outcome;
 }
 
 std::vector<std::uint8_t> KernelIcmp::hardwareAddress(std::uint32_t target)

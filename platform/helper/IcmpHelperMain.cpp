@@ -1,0 +1,103 @@
+// The ICMP helper: the one program of the toolkit that may hold CAP_NET_RAW. It reads echo
+// requests from its parent on standard input, checks each of them, sends the accepted ones from
+// raw sockets and writes the answers to standard output. It runs nothing, keeps no other
+// capability and ends when its parent ends or closes the connection.
+#include "platform/IcmpEchoSocket.h"
+#include "platform/IcmpHelperProtocol.h"
+#include "platform/WinsockErrors.h"
+#include "platform/helper/EchoWorkers.h"
+#include "platform/helper/HelperPrivileges.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <span>
+#include <vector>
+
+using namespace platform;
+using namespace platform::icmp_helper;
+
+namespace {
+
+// False at the end of the input: the parent is gone or done.
+bool readFully(std::uint8_t* into, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::read(STDIN_FILENO, into, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::mutex answerMutex;
+
+// Answers go out whole, one at a time; a parent that no longer reads ends the helper.
+void answer(const std::vector<std::uint8_t>& bytes)
+{
+    std::lock_guard lock(answerMutex);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            ::_exit(0);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+} // namespace
+
+int main()
+{
+    endWithParent();
+    ::signal(SIGPIPE, SIG_IGN);
+    if (!keepOnlyRawSocketCapability()) {
+        answer(encodeGreeting(winsockErrorFromErrno(errno)));
+        return 1;
+    }
+    // Whether echoes can be sent at all is known before the first request.
+    int openError = 0;
+    if (!IcmpEchoSocket::open(IcmpSocketChoice::RawOnly, &openError)) {
+        answer(encodeGreeting(openError));
+        return 1;
+    }
+    answer(encodeGreeting(0));
+
+    EchoWorkers workers(answer);
+    std::array<std::uint8_t, kHeaderSize> headerBytes{};
+    std::vector<std::uint8_t> payload;
+    for (;;) {
+        if (!readFully(headerBytes.data(), headerBytes.size()))
+            return 0;
+        RequestHeader request;
+        const auto refused = readRequestHeader(std::span<const std::uint8_t, kHeaderSize>(headerBytes), request);
+        if (refused == Refusal::WrongVersion) {
+            // Without a header to go by, the rest of the input cannot be read in step.
+            answer(encodeRefusal(request.identifier, *refused));
+            return 2;
+        }
+        // The sizes come from fields of one and two bytes, so the payload is read even for a
+        // refused request, to keep the next header in step.
+        payload.resize(request.payloadBytes());
+        if (!readFully(payload.data(), payload.size()))
+            return 0;
+        if (refused) {
+            answer(encodeRefusal(request.identifier, *refused));
+            continue;
+        }
+        if (const auto badPayload = takeRequestPayload(payload, request)) {
+            answer(encodeRefusal(request.identifier, *badPayload));
+            continue;
+        }
+        workers.submit(std::move(request));
+    }
+}

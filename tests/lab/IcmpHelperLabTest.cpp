@@ -1,0 +1,416 @@
+// The ICMP helper as its parent meets it, inside the lab: requests it must refuse without sending
+// anything, echoes it sends, how it ends, and the Ping window of an unprivileged user going
+// through it.
+#include "platform/IcmpHelper.h"
+#include "platform/IcmpHelperProtocol.h"
+#include "platform/WinsockErrors.h"
+#include "tests/lab/EchoLabSupport.h"
+#include "tests/lab/LabGuard.h"
+#include "tests/support/LabCommand.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/TempFolder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+using namespace platform::icmp_helper;
+using namespace std::chrono_literals;
+using echo_lab::address;
+
+namespace {
+
+constexpr const char* kHelperProgram = SONDEL_ICMP_HELPER_PROGRAM;
+
+// Echo requests this namespace has sent, as its kernel counts them.
+std::uint64_t echoRequestsSent()
+{
+    std::ifstream snmp("/proc/net/snmp");
+    std::string names, values;
+    while (std::getline(snmp, names)) {
+        if (names.rfind("Icmp: ", 0) == 0 && std::getline(snmp, values))
+            break;
+    }
+    std::istringstream nameWords(names), valueWords(values);
+    std::string name, value;
+    while (nameWords >> name && valueWords >> value) {
+        if (name == "OutEchos")
+            return std::stoull(value);
+    }
+    return 0;
+}
+
+// Waits at most `bound` for `pid` (a child, or an orphan this process reaps) to end.
+std::optional<int> waitStatus(pid_t pid, std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+}
+
+// The helper on one end of a socket pair, started as the program would start it, or through a
+// shell that stands between it and this process.
+class HelperOnSocket {
+public:
+    // `shellLine`, when given, is run by /bin/sh with the helper's path as $0 and the socket as
+    // its standard input and output; it prints the helper's process id on standard error.
+    explicit HelperOnSocket(const char* shellLine = nullptr)
+    {
+        int ends[2];
+        int errors[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0 || ::pipe2(errors, O_CLOEXEC) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::dup2(ends[1], STDIN_FILENO);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::dup2(errors[1], STDERR_FILENO);
+            if (shellLine)
+                ::execl("/bin/sh", "sh", "-c", shellLine, kHelperProgram, static_cast<char*>(nullptr));
+            else
+                ::execl(kHelperProgram, kHelperProgram, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        ::close(errors[1]);
+        socket_ = ends[0];
+        helper_ = child_;
+        if (shellLine) {
+            char text[32] = {};
+            const ssize_t got = ::read(errors[0], text, sizeof text - 1);
+            helper_ = got > 0 ? std::atoi(text) : -1;
+        }
+        ::close(errors[0]);
+    }
+    ~HelperOnSocket()
+    {
+        closeInput();
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+    }
+    HelperOnSocket(const HelperOnSocket&) = delete;
+    HelperOnSocket& operator=(const HelperOnSocket&) = delete;
+
+    pid_t child() const { return child_; }
+    pid_t helper() const { return helper_; }
+    void forgetChild() { child_ = -1; }
+    void closeInput()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+    }
+
+    void send(const std::vector<std::uint8_t>& bytes)
+    {
+        ASSERT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+
+    struct Answer {
+        AnswerHeader header;
+        std::vector<std::uint8_t> data;
+    };
+    // The next answer, or nothing when none comes within `bound` or the helper has gone.
+    std::optional<Answer> answer(std::chrono::milliseconds bound = 5s)
+    {
+        std::array<std::uint8_t, kHeaderSize> bytes{};
+        Answer next;
+        if (!receive(bytes.data(), bytes.size(), bound) ||
+            !readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes), next.header))
+            return std::nullopt;
+        next.data.resize(next.header.dataBytes);
+        if (!receive(next.data.data(), next.data.size(), bound))
+            return std::nullopt;
+        return next;
+    }
+    bool greetedReady()
+    {
+        const auto greeting = answer();
+        return greeting && greeting->header.kind == kAnswerReady && greeting->header.identifier == 0;
+    }
+
+private:
+    bool receive(std::uint8_t* into, std::size_t size, std::chrono::milliseconds bound)
+    {
+        while (size > 0) {
+            pollfd ready{socket_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(bound.count())) <= 0)
+                return false;
+            const ssize_t got = ::recv(socket_, into, size, 0);
+            if (got <= 0)
+                return false;
+            into += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
+    int socket_ = -1;
+    pid_t child_ = -1;
+    pid_t helper_ = -1;
+};
+
+IcmpProbe echoTo(const char* dotted, std::size_t dataBytes = 32)
+{
+    IcmpProbe probe;
+    probe.destination = address(dotted);
+    probe.timeoutMs = 1000;
+    probe.data.assign(dataBytes, 0x45);
+    return probe;
+}
+
+class IcmpHelperLab : public ::testing::Test {
+protected:
+    void SetUp() override { SONDEL_REQUIRE_LAB(); }
+};
+
+TEST_F(IcmpHelperLab, RefusesEveryMalformedRequestWithoutSendingAndStaysInStep)
+{
+    struct Case {
+        const char* what;
+        std::function<void(IcmpProbe&, std::uint32_t& identifier)> change;
+        std::function<void(std::vector<std::uint8_t>&)> changeBytes;
+        Refusal refusal;
+    };
+    const std::vector<Case> cases = {
+        {"first reserved field set", {}, [](auto& bytes) { bytes[2] = 1; }, Refusal::ReservedNotZero},
+        {"second reserved field set", {}, [](auto& bytes) { bytes[23] = 0x80; }, Refusal::ReservedNotZero},
+        {"identifier 0", [](auto&, auto& identifier) { identifier = 0; }, {}, Refusal::NoIdentifier},
+        {"destination 0.0.0.0", [](auto& probe, auto&) { probe.destination = 0; }, {}, Refusal::NoDestination},
+        {"time-out 0", [](auto& probe, auto&) { probe.timeoutMs = 0; }, {}, Refusal::TimeoutOutOfRange},
+        {"time-out past a minute", [](auto& probe, auto&) { probe.timeoutMs = kMaxTimeoutMs + 1; }, {},
+         Refusal::TimeoutOutOfRange},
+        {"flag bit beyond the IP header's three", [](auto& probe, auto&) { probe.flags = 0x08; }, {},
+         Refusal::UnknownFlags},
+        {"41 option bytes", [](auto& probe, auto&) { probe.options.assign(41, 1); }, {}, Refusal::OptionsTooLong},
+        {"more data than a datagram holds", [](auto& probe, auto&) { probe.data.assign(kMaxPacketBytes + 1, 0); },
+         {}, Refusal::DataTooLong},
+        {"data that fits only without the options",
+         [](auto& probe, auto&) {
+             probe.options.assign(4, 1);
+             probe.data.assign(kMaxPacketBytes - 3, 0);
+         },
+         {}, Refusal::DataTooLong},
+        {"loose source route",
+         [](auto& probe, auto&) { probe.options = {131, 7, 4, 192, 0, 2, 1, 0}; }, {}, Refusal::OptionNotAllowed},
+        {"security label", [](auto& probe, auto&) { probe.options = {130, 4, 0, 0}; }, {},
+         Refusal::OptionNotAllowed},
+        {"record route running past the options",
+         [](auto& probe, auto&) { probe.options = {7, 9, 4, 0, 0, 0, 0, 0}; }, {}, Refusal::OptionNotAllowed},
+        {"timestamp shorter than its header", [](auto& probe, auto&) { probe.options = {68, 3, 5, 0}; }, {},
+         Refusal::OptionNotAllowed},
+    };
+
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+    const std::uint64_t sentBefore = echoRequestsSent();
+    std::uint32_t nextIdentifier = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcmpProbe probe = echoTo(lab::kHost1Address);
+        std::uint32_t identifier = nextIdentifier++;
+        if (c.change)
+            c.change(probe, identifier);
+        std::vector<std::uint8_t> bytes = encodeRequest(identifier, probe);
+        if (c.changeBytes)
+            c.changeBytes(bytes);
+        helper.send(bytes);
+        const auto answer = helper.answer();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->header.kind, kAnswerRefused);
+        EXPECT_EQ(answer->header.identifier, identifier);
+        EXPECT_EQ(answer->header.outcome.code, static_cast<std::uint8_t>(c.refusal));
+        EXPECT_EQ(answer->header.outcome.error, refusalError(c.refusal));
+    }
+    EXPECT_EQ(echoRequestsSent(), sentBefore) << "a refused request went out";
+
+    // Still in step after all of them: a good request is answered by its host.
+    helper.send(encodeRequest(7, echoTo(lab::kHost1Address)));
+    const auto reply = helper.answer();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->header.identifier, 7u);
+    EXPECT_EQ(reply->header.outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(reply->header.outcome.from, address(lab::kHost1Address));
+    EXPECT_EQ(reply->data, std::vector<std::uint8_t>(32, 0x45));
+    EXPECT_EQ(echoRequestsSent(), sentBefore + 1);
+}
+
+TEST_F(IcmpHelperLab, AcceptsTheLimitsAndTheTraceRoutesFlags)
+{
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+
+    IcmpProbe largest = echoTo(lab::kHost1Address, kMaxPacketBytes);
+    largest.timeoutMs = kMaxTimeoutMs;
+    IcmpProbe firstHop = echoTo(lab::kFarAddress);
+    firstHop.ttl = 1;
+    firstHop.flags = 7;
+    IcmpProbe recordRoute = echoTo(lab::kFarAddress);
+    recordRoute.options = {1, 7, 11, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+    // Sent together: the answers come back by identifier, whatever their order.
+    helper.send(encodeRequest(1, largest));
+    helper.send(encodeRequest(2, firstHop));
+    helper.send(encodeRequest(3, recordRoute));
+    std::map<std::uint32_t, HelperOnSocket::Answer> answers;
+    for (int i = 0; i < 3; ++i) {
+        auto answer = helper.answer();
+        ASSERT_TRUE(answer.has_value());
+        answers[answer->header.identifier] = std::move(*answer);
+    }
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[1].header.outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(answers[1].data.size(), kMaxPacketBytes);
+    EXPECT_EQ(answers[2].header.outcome.kind, IcmpOutcome::Kind::TimeExceeded);
+    EXPECT_EQ(answers[2].header.outcome.from, address(lab::kGatewayAddress));
+    EXPECT_EQ(answers[3].header.outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(answers[3].header.outcome.from, address(lab::kFarAddress));
+}
+
+TEST_F(IcmpHelperLab, AnUnreadableHeaderEndsTheHelper)
+{
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+    std::vector<std::uint8_t> bytes = encodeRequest(9, echoTo(lab::kHost1Address));
+    bytes[0] = 2;
+    helper.send(bytes);
+    const auto answer = helper.answer();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->header.kind, kAnswerRefused);
+    EXPECT_EQ(answer->header.outcome.code, static_cast<std::uint8_t>(Refusal::WrongVersion));
+    const auto status = waitStatus(helper.child(), 5s);
+    ASSERT_TRUE(status.has_value());
+    helper.forgetChild();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+}
+
+TEST_F(IcmpHelperLab, EndsWhenItsInputEnds)
+{
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+    // An echo still waiting for its answer does not keep it.
+    helper.send(encodeRequest(1, echoTo("192.0.2.99")));
+    helper.closeInput();
+    const auto status = waitStatus(helper.child(), 3s);
+    ASSERT_TRUE(status.has_value()) << "the helper outlived its input";
+    helper.forgetChild();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(IcmpHelperLab, EndsWhenItsParentEndsEvenWithItsInputStillOpen)
+{
+    // The orphaned helper comes to this process, so that its end can be waited for.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
+    {
+        HelperOnSocket helper("\"$0\" & echo $! >&2; exec sleep 60");
+        ASSERT_GT(helper.helper(), 0);
+        ASSERT_TRUE(helper.greetedReady());
+        ::kill(helper.child(), SIGKILL);
+        ::waitpid(helper.child(), nullptr, 0);
+        helper.forgetChild();
+        EXPECT_TRUE(waitStatus(helper.helper(), 3s).has_value()) << "the helper outlived its parent";
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0);
+}
+
+TEST_F(IcmpHelperLab, ProgramStartsOneHelperAndItsEchoesTravelSideBySide)
+{
+    int error = 0;
+    const auto helper = IcmpHelper::start(kHelperProgram, &error);
+    ASSERT_TRUE(helper) << "error " << error;
+    std::vector<IcmpOutcome> outcomes(8);
+    std::vector<std::thread> threads;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        threads.emplace_back([&, i] {
+            // Half of them to an address nobody holds: they must not hold up the others.
+            outcomes[i] = helper->echo(echoTo(i % 2 ? "192.0.2.99" : lab::kHost2Address));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outcomes[i].kind, i % 2 ? IcmpOutcome::Kind::TimedOut : IcmpOutcome::Kind::Reply);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << "the echoes waited one after another";
+
+    // A refused request reaches the caller as a failure with its reason.
+    IcmpProbe refused = echoTo(lab::kHost2Address);
+    refused.timeoutMs = 0;
+    const IcmpOutcome outcome = helper->echo(refused);
+    EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Failed);
+    EXPECT_EQ(outcome.error, wsa::kInvalidArgument);
+}
+
+// Ping through the real window as user 65534, whom the client namespace allows no datagram ICMP
+// socket, with no capability of its own.
+class PingAsUnprivilegedUser : public IcmpHelperLab {
+protected:
+    void SetUp() override
+    {
+        IcmpHelperLab::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Everything the user runs must be within its reach.
+        std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
+        for (const auto& [from, to] : {std::pair{std::string(kHelperProgram), helper()},
+                                      std::pair{std::string(SONDEL_PING_THROUGH_HELPER), pinger()}}) {
+            std::filesystem::copy_file(from, to);
+            std::filesystem::permissions(to, std::filesystem::perms(0755));
+        }
+    }
+    std::string helper() const { return folder_.file("sondel-icmp-helper"); }
+    std::string pinger() const { return folder_.file("ping_through_helper"); }
+    lab::CommandResult pingAsUser()
+    {
+        return lab::runCommand("setpriv --reuid=65534 --regid=65534 --clear-groups " + pinger() + " " + helper() +
+                               " " + lab::kHost1Address);
+    }
+
+    TempFolder folder_;
+    echo_lab::PingGroupRange noDatagramSockets{echo_lab::PingGroupRange::kNobody};
+};
+
+TEST_F(PingAsUnprivilegedUser, RepliesComeThroughTheHelperThatHoldsTheCapability)
+{
+    ASSERT_EQ(lab::runCommand("setcap cap_net_raw+ep " + helper()).status, 0);
+    const lab::CommandResult run = pingAsUser();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("row: 1 | "), std::string::npos) << run.output;
+}
+
+TEST_F(PingAsUnprivilegedUser, WithoutTheHelpersCapabilityThePingCannotCreateItsHandle)
+{
+    const lab::CommandResult run = pingAsUser();
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("message: Ping Error: / Could not create ICMP handle"), std::string::npos)
+        << run.output;
+}
+
+} // namespace

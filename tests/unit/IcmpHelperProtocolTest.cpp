@@ -1,0 +1,187 @@
+// The requests and answers between the program and its ICMP helper: what the helper lets through
+// at the edges of every limit, which IP options it refuses, and answers read back as written.
+#include "platform/IcmpHelperProtocol.h"
+#include "platform/WinsockErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace platform;
+using namespace platform::icmp_helper;
+
+namespace {
+
+IcmpProbe loopbackEcho()
+{
+    IcmpProbe probe;
+    probe.destination = 0x0100007f; // 127.0.0.1 in network order
+    probe.timeoutMs = 500;
+    probe.data.assign(32, 0x45);
+    return probe;
+}
+
+// Reads the request back as the helper does: header, then payload.
+std::optional<Refusal> readBack(const std::vector<std::uint8_t>& bytes, RequestHeader& request)
+{
+    if (const auto refused = readRequestHeader(std::span<const std::uint8_t, kHeaderSize>(bytes.data(), kHeaderSize),
+                                               request))
+        return refused;
+    EXPECT_EQ(bytes.size(), kHeaderSize + request.payloadBytes());
+    return takeRequestPayload(std::span(bytes).subspan(kHeaderSize), request);
+}
+
+struct LimitCase {
+    const char* what;
+    void (*change)(IcmpProbe&);
+    std::optional<Refusal> expected;
+};
+
+TEST(IcmpHelperProtocol, RequestsAtAndJustPastEveryLimit)
+{
+    const LimitCase cases[] = {
+        {"plain echo", [](IcmpProbe&) {}, std::nullopt},
+        {"time-out 1 ms", [](IcmpProbe& p) { p.timeoutMs = 1; }, std::nullopt},
+        {"time-out a minute", [](IcmpProbe& p) { p.timeoutMs = kMaxTimeoutMs; }, std::nullopt},
+        {"time-out 0", [](IcmpProbe& p) { p.timeoutMs = 0; }, Refusal::TimeoutOutOfRange},
+        {"time-out past a minute", [](IcmpProbe& p) { p.timeoutMs = kMaxTimeoutMs + 1; }, Refusal::TimeoutOutOfRange},
+        {"all three IP flags", [](IcmpProbe& p) { p.flags = 7; }, std::nullopt},
+        {"a fourth flag bit", [](IcmpProbe& p) { p.flags = 0x0f; }, Refusal::UnknownFlags},
+        {"TTL, TOS at their largest", [](IcmpProbe& p) { p.ttl = p.tos = 255; }, std::nullopt},
+        {"no data", [](IcmpProbe& p) { p.data.clear(); }, std::nullopt},
+        {"largest data", [](IcmpProbe& p) { p.data.assign(kMaxPacketBytes, 0); }, std::nullopt},
+        {"one byte more", [](IcmpProbe& p) { p.data.assign(kMaxPacketBytes + 1, 0); }, Refusal::DataTooLong},
+        {"40 option bytes and the rest data",
+         [](IcmpProbe& p) {
+             p.options.assign(kMaxOptionBytes, 1);
+             p.data.assign(kMaxPacketBytes - kMaxOptionBytes, 0);
+         },
+         std::nullopt},
+        {"40 option bytes and one data byte too many",
+         [](IcmpProbe& p) {
+             p.options.assign(kMaxOptionBytes, 1);
+             p.data.assign(kMaxPacketBytes - kMaxOptionBytes + 1, 0);
+         },
+         Refusal::DataTooLong},
+        {"41 option bytes", [](IcmpProbe& p) { p.options.assign(kMaxOptionBytes + 1, 1); }, Refusal::OptionsTooLong},
+        {"no destination", [](IcmpProbe& p) { p.destination = 0; }, Refusal::NoDestination},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcmpProbe probe = loopbackEcho();
+        c.change(probe);
+        RequestHeader request;
+        EXPECT_EQ(readBack(encodeRequest(42, probe), request), c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(request.identifier, 42u);
+            EXPECT_EQ(request.probe.destination, probe.destination);
+            EXPECT_EQ(request.probe.timeoutMs, probe.timeoutMs);
+            EXPECT_EQ(request.probe.ttl, probe.ttl);
+            EXPECT_EQ(request.probe.tos, probe.tos);
+            EXPECT_EQ(request.probe.flags, probe.flags);
+            EXPECT_EQ(request.probe.options, probe.options);
+            EXPECT_EQ(request.probe.data, probe.data);
+        }
+    }
+}
+
+TEST(IcmpHelperProtocol, OnlyRouteRecordingAndTimestampOptionsPass)
+{
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> options;
+        bool allowed;
+    } cases[] = {
+        {"record route", {7, 7, 4, 0, 0, 0, 0, 0}, true},
+        {"timestamp after no-operations", {1, 1, 68, 6, 5, 0, 0, 0}, true},
+        {"end, then anything", {0, 131, 99}, true},
+        {"loose source route", {131, 7, 4, 127, 0, 0, 1, 0}, false},
+        {"strict source route", {137, 7, 4, 127, 0, 0, 1, 0}, false},
+        {"security", {130, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"commercial security label", {134, 6, 0, 0, 0, 0, 0, 0}, false},
+        {"record route without its length", {1, 1, 1, 7}, false},
+        {"record route shorter than its header", {7, 2, 0, 0}, false},
+        {"record route longer than the options", {7, 12, 4, 0}, false},
+        {"timestamp shorter than its header", {68, 3, 5, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IcmpProbe probe = loopbackEcho();
+        probe.options = c.options;
+        RequestHeader request;
+        const auto refused = readBack(encodeRequest(1, probe), request);
+        EXPECT_EQ(refused, c.allowed ? std::nullopt : std::optional(Refusal::OptionNotAllowed));
+    }
+}
+
+TEST(IcmpHelperProtocol, HeaderFieldsThatMustBeZeroOrSet)
+{
+    const auto plain = encodeRequest(5, loopbackEcho());
+    const struct {
+        const char* what;
+        std::size_t at;
+        std::uint8_t value;
+        Refusal refusal;
+    } cases[] = {
+        {"version 2", 0, 2, Refusal::WrongVersion},
+        {"version's high byte", 1, 1, Refusal::WrongVersion},
+        {"first reserved field", 3, 1, Refusal::ReservedNotZero},
+        {"second reserved field", 22, 1, Refusal::ReservedNotZero},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = plain;
+        bytes[c.at] = c.value;
+        RequestHeader request;
+        EXPECT_EQ(readBack(bytes, request), c.refusal);
+    }
+    RequestHeader request;
+    EXPECT_EQ(readBack(encodeRequest(0, loopbackEcho()), request), Refusal::NoIdentifier);
+    // The payload length is known even for a refused request, so the next one is read in step.
+    EXPECT_EQ(request.payloadBytes(), 32u);
+}
+
+TEST(IcmpHelperProtocol, AnswersReadBackAsWritten)
+{
+    IcmpOutcome reply;
+    reply.kind = IcmpOutcome::Kind::TimeExceeded;
+    reply.from = 0x0200007f;
+    reply.roundTripUs = 123456;
+    reply.ttl = 63;
+    reply.tos = 0x10;
+    reply.code = 1;
+    reply.error = 0;
+    reply.data = {1, 2, 3};
+    const auto bytes = encodeAnswer(77, reply);
+    ASSERT_EQ(bytes.size(), kHeaderSize + 3);
+    AnswerHeader header;
+    ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes.data(), kHeaderSize), header));
+    EXPECT_EQ(header.identifier, 77u);
+    EXPECT_EQ(header.outcome.kind, reply.kind);
+    EXPECT_EQ(header.outcome.from, reply.from);
+    EXPECT_EQ(header.outcome.roundTripUs, reply.roundTripUs);
+    EXPECT_EQ(header.outcome.ttl, 63);
+    EXPECT_EQ(header.outcome.tos, 0x10);
+    EXPECT_EQ(header.outcome.code, 1);
+    EXPECT_EQ(header.dataBytes, 3u);
+
+    const auto refusal = encodeRefusal(9, Refusal::DataTooLong);
+    ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(refusal.data(), kHeaderSize), header));
+    EXPECT_EQ(header.kind, kAnswerRefused);
+    EXPECT_EQ(header.outcome.kind, IcmpOutcome::Kind::Failed);
+    EXPECT_EQ(header.outcome.error, wsa::kMessageTooLong);
+
+    const auto notReady = encodeGreeting(wsa::kAccessDenied);
+    ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(notReady.data(), kHeaderSize), header));
+    EXPECT_EQ(header.identifier, 0u);
+    EXPECT_EQ(header.outcome.kind, IcmpOutcome::Kind::Failed);
+    EXPECT_EQ(header.outcome.error, wsa::kAccessDenied);
+
+    auto unknownKind = encodeGreeting(0);
+    unknownKind[2] = kAnswerReady + 1;
+    EXPECT_FALSE(
+        readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(unknownKind.data(), kHeaderSize), header));
+}
+
+} // namespace
