@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr int kMacColumn = 2; // count, Host, MAC, ...
+
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
@@ -75,6 +77,7 @@ CNetScanView::CNetScanView(QWidget* parent)
         const int w = clientWidth / 7;
         return std::vector<int>{w, 3 * w, 4 * w, w, w};
     });
+    list_->showVendorsOf(kMacColumn);
 
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
     wireRunButtons(start, stop, [this] { onStart(); });

@@ -13,6 +13,12 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int kMacColumn = 2; // count, Host, MAC, ...
+
+} // namespace
+
 CPingView::CPingView(QWidget* parent)
     : CProbeToolWindow(kTemplateId, parent),
       host_(makeEdit(kHostId, QStringLiteral("192.168.1.1"))),
@@ -54,6 +60,7 @@ CPingView::CPingView(QWidget* parent)
         const int w = clientWidth / 7;
         return std::vector<int>{w, 3 * w, 4 * w, w, w};
     });
+    list_->showVendorsOf(kMacColumn);
 
     connectResultListCommands(*this, *list_, ResultFileKind::Ping);
     wireRunButtons(start, stop, [this] { onStart(); });

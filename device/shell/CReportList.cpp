@@ -1,9 +1,33 @@
 #include "device/shell/CReportList.h"
 
+#include "device/shell/HardwareVendors.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
 #include <algorithm>
+
+namespace {
+
+// A row whose tooltip the list works out when it is asked, so that rows shown before the
+// registry list was read get theirs too.
+class ReportRow : public QTreeWidgetItem {
+public:
+    explicit ReportRow(const QStringList& texts) : QTreeWidgetItem(texts) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::ToolTipRole) {
+            if (const auto* list = qobject_cast<const CReportList*>(treeWidget())) {
+                if (QString tip = list->rowToolTip(*this); !tip.isEmpty())
+                    return tip;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
 
 CReportList::CReportList(int controlId, QWidget* parent) : QTreeWidget(parent)
 {
@@ -52,7 +76,7 @@ void CReportList::addColumn(const QString& header, int width)
 int CReportList::insertRow(int position, const QStringList& texts)
 {
     const int row = std::clamp(position, 0, rowCount());
-    auto* item = new QTreeWidgetItem(texts);
+    auto* item = new ReportRow(texts);
     insertTopLevelItem(row, item);
     return row;
 }
@@ -106,6 +130,27 @@ int CReportList::firstSelectedRow() const
             first = row;
     }
     return first;
+}
+
+void CReportList::showVendorsOf(int column)
+{
+    hardwareAddressColumn_ = column;
+}
+
+QString CReportList::rowToolTip(const QTreeWidgetItem& row) const
+{
+    if (hardwareAddressColumn_ < 0)
+        return {};
+    const std::string vendor = HardwareVendors::vendorIfRead(row.text(hardwareAddressColumn_).toStdString());
+    return QString::fromStdString(vendor);
+}
+
+bool CReportList::viewportEvent(QEvent* event)
+{
+    // The list is read while the pointer rests on the rows, before any tooltip is asked for.
+    if (event->type() == QEvent::Enter && hardwareAddressColumn_ >= 0)
+        HardwareVendors::prepare();
+    return QTreeWidget::viewportEvent(event);
 }
 
 void CReportList::mouseDoubleClickEvent(QMouseEvent* event)

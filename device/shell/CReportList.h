@@ -39,13 +39,21 @@ public:
     // The first selected row, or -1.
     int firstSelectedRow() const;
 
+    // Rows show a hardware address in `column`: each row's tooltip names its vendor from the
+    // registry list, once that list is read.
+    void showVendorsOf(int column);
+    // The tooltip of `row`: the vendor of its hardware address, or empty.
+    QString rowToolTip(const QTreeWidgetItem& row) const;
+
 signals:
     // Any double-click on the list, on a row or below the last one.
     void listDoubleClicked();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     ColumnWidths columnWidths_;
+    int hardwareAddressColumn_ = -1;
 };

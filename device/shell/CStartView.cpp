@@ -1,10 +1,13 @@
 #include "device/shell/CStartView.h"
 
+#include "device/shell/HardwareVendors.h"
 #include "device/shell/StartViewText.h"
 
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,39 @@ CStartView::CStartView(QWidget* parent)
     setProperty("controlId", 0xE900); // the first pane
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+QString CStartView::toolTipAt(QPoint point) const
+{
+    static const QString kSuffix = QStringLiteral(" MAC");
+    if (point.y() < 0)
+        return {};
+    const QString line = painted_.value(point.y() / kLineStep);
+    if (!line.endsWith(kSuffix))
+        return {};
+    const QString address = line.chopped(kSuffix.size());
+    return QString::fromStdString(HardwareVendors::vendorIfRead(address.toStdString()));
+}
+
+bool CStartView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        // The list is read while the pointer rests on the view, before any tooltip is asked for.
+        HardwareVendors::prepare();
+        break;
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const QString tip = toolTipAt(help->pos()); !tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void CStartView::paintEvent(QPaintEvent*)

@@ -19,8 +19,12 @@ public:
     QStringList paintedLines() const { return painted_; }
     // Where the adapter list comes from; by default the platform's.
     void setAdapterSource(AdapterCursor::AdapterSource source) { adapterSource_ = std::move(source); }
+    // The tooltip at `point`: on an adapter's hardware address line, the vendor the registry list
+    // names for it once that list is read; elsewhere empty.
+    QString toolTipAt(QPoint point) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

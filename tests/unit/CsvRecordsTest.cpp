@@ -19,7 +19,8 @@ TEST(CsvRecords, SplitsFieldsAndRecordsAsTheRegistryListsWriteThem)
 {
     const CsvCase cases[] = {
         {"plain fields", "MA-L,00D0EF,IGT,RENO NV US\n", {{"MA-L", "00D0EF", "IGT", "RENO NV US"}}},
-        {"a quoted field keeps its commas", "a,\"Polbina st., 3/1 Moscow\",c\n", {{"a", "Polbina st., 3/1 Moscow", "c"}}},
+        {"a quoted field keeps its commas", "a,\"Polbina st., 3/1 Moscow\",c\n",
+         {{"a", "Polbina st., 3/1 Moscow", "c"}}},
         {"doubled quotes are one quote", "\"The \"\"Best\"\" Co\",x\n", {{"The \"Best\" Co", "x"}}},
         {"a quoted field keeps its line breaks", "\"two\nlines\",x\ny\n", {{"two\nlines", "x"}, {"y"}}},
         {"CR LF ends a record", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
