@@ -1,0 +1,97 @@
+#include "tests/screenshots/ModalWatch.h"
+#include "tests/screenshots/RunSteps.h"
+#include "tests/screenshots/ShotWriter.h"
+#include "tests/screenshots/Shots.h"
+
+#include "device/app/CMainFrame.h"
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CPingView.h"
+#include "device/icmp/CTraceRouteView.h"
+#include "device/scan/CHostPortScanView.h"
+#include "device/shell/CReportList.h"
+#include "tests/support/LabTopology.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+void takePing(ShotContext& context)
+{
+    CPingView window(&context.frame);
+    window.show();
+    const WindowDriver driver(window);
+    driver.setText(CPingView::kHostId, QString::fromLatin1(lab::kHost1Name));
+    driver.setText(CPingView::kRepliesId, QStringLiteral("4"));
+    if (!runToEnd(window, CPingView::kStartId) || rowCount(window, CPingView::kListId) != 4)
+        return context.writer.fail("ping", "the ping of lab-host1 did not give its four rows");
+    context.writer.save(window, "ping");
+}
+
+void takeNetworkScan(ShotContext& context)
+{
+    CNetScanView window(&context.frame);
+    window.show();
+    // The client link from the gateway up to the second host: routers, hosts and silent addresses.
+    const char* block[] = {"192", "0", "2", "1", "192", "0", "2", "21"};
+    const WindowDriver driver(window);
+    for (std::size_t i = 0; i < CNetScanView::kOctetIds.size(); ++i)
+        driver.setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+    if (!runToEnd(window, CNetScanView::kStartId) || rowCount(window, CNetScanView::kListId) != 21)
+        return context.writer.fail("network-scan", "the sweep of 192.0.2.1 to .21 did not give its 21 rows");
+    context.writer.save(window, "network-scan");
+}
+
+// Double-clicks a row where a user would: on its first column, after selecting it.
+void doubleClickRow(CReportList* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    const QPoint where(rect.left() + 4, rect.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+}
+
+// Every well-known port of the traced far host, where vsftpd, telnetd and snmpd listen.
+void scanFarHost(ShotContext& context, CHostPortScanView& scan)
+{
+    const WindowDriver driver(scan);
+    driver.control<QRadioButton>(CPortScanWindow::kFastId)->click();
+    driver.control<QRadioButton>(CPortScanWindow::kRangeModeId)->click();
+    driver.setText(CHostPortScanView::kFirstPortId, QStringLiteral("1"));
+    driver.setText(CHostPortScanView::kLastPortId, QStringLiteral("1024"));
+    if (scan.host() != QString::fromLatin1(lab::kFarName))
+        return context.writer.fail("host-port-scan", "the host port scan opened for another host than lab-far");
+    if (!scanToFinish(scan, CHostPortScanView::kStartId, context.dialogs) || scan.resultList()->rowCount() == 0)
+        return context.writer.fail("host-port-scan", "the scan of lab-far found no open port");
+    context.writer.save(scan, "host-port-scan");
+}
+
+void takeTraceRouteAndHostPortScan(ShotContext& context)
+{
+    CTraceRouteView window(&context.frame);
+    window.show();
+    WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
+    if (!runToEnd(window, CTraceRouteView::kStartId) || rowCount(window, CTraceRouteView::kListId) != 3) {
+        context.writer.fail("trace-route", "the trace to lab-far did not give its three hops");
+        return context.writer.fail("host-port-scan", "no traced host to scan");
+    }
+    context.writer.save(window, "trace-route");
+
+    bool opened = false;
+    whenModalOpens<CHostPortScanView>([&](CHostPortScanView& scan) {
+        opened = true;
+        scanFarHost(context, scan);
+    });
+    doubleClickRow(reportList(window, CTraceRouteView::kListId), 2);
+    if (!opened)
+        context.writer.fail("host-port-scan", "a double-click on the last hop opened no host port scan");
+}
+
+} // namespace
+
+void takeIcmpShots(ShotContext& context)
+{
+    takePing(context);
+    takeNetworkScan(context);
+    takeTraceRouteAndHostPortScan(context);
+}
