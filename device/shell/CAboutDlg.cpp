@@ -1,6 +1,7 @@
 #include "device/shell/CAboutDlg.h"
 
 #include "device/shell/CommandIds.h"
+#include "device/shell/ProgramVersion.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,8 +13,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setProperty("templateId", 100);
     setWindowTitle(QStringLiteral("About Sondel"));
     auto* layout = new QVBoxLayout(this);
-    for (const char* line : {"Sondel", "Version 1.2", "Network", "Tools", "Compilation"}) {
-        auto* label = new QLabel(QString::fromLatin1(line), this);
+    const QString version = QStringLiteral("Version ") + QString::fromLatin1(kProgramVersion);
+    for (const QString& line : {QStringLiteral("Sondel"), version, QStringLiteral("Network"), QStringLiteral("Tools"),
+                                QStringLiteral("Compilation")}) {
+        auto* label = new QLabel(line, this);
         label->setAlignment(Qt::AlignHCenter);
         layout->addWidget(label);
     }
