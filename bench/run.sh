@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" >/dev/null
+"$top/scripts/build.sh" -DBUILD_TESTING=ON >/dev/null
 for bench in "$top"/build/bench/bench_*; do
   if [ -f "$bench" ] && [ -x "$bench" ]; then "$bench"; fi
 done

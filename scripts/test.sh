@@ -5,10 +5,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DBUILD_TESTING=ON
 
-cmake -S "$top" -B "$top/build-sanitize" -DSONDEL_UNIT_ONLY=ON -DSONDEL_SANITIZE=ON -DSONDEL_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S "$top" -B "$top/build-sanitize" -DSONDEL_UNIT_ONLY=ON -DBUILD_TESTING=ON -DSONDEL_SANITIZE=ON \
+  -DSONDEL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$top/build-sanitize" -j"$(nproc)"
 echo "== unit tests with sanitizers"
 (cd "$top/build-sanitize" && ctest --output-on-failure -j"$(nproc)")
