@@ -15,8 +15,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# setcap, for the postinst to grant the helper its capability.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcap2-bin)
+# setcap grants the helper its capability; the IEEE lists name the vendors of hardware addresses.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcap2-bin, ieee-data")
 # The summary is the synopsis line; this is the extended description below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ping, an ICMP network sweep with hardware addresses, TCP port scans, trace route, name lookup,
 an SNMP v1 MIB browser, protocol counters, a Telnet terminal and a two-pane FTP client, each a
