@@ -22,11 +22,12 @@ data=(
   "$datadir/applications/$app.desktop" "$datadir/applications/io.github.sondel.setup.desktop"
   "$datadir/metainfo/$app.metainfo.xml"
   "$datadir/icons/hicolor/scalable/apps/$app.svg"
-  "$mandir/man1/sondel.1" "$mandir/man1/sondel-setup.1" "$mandir/man1/scramble.1" "$mandir/man1/ceappmgr.1"
+  "$mandir/man1/sondel.1.gz" "$mandir/man1/sondel-setup.1.gz" "$mandir/man1/scramble.1.gz"
+  "$mandir/man1/ceappmgr.1.gz"
 )
 icon_sizes=(16 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do data+=("$datadir/icons/hicolor/${size}x${size}/apps/$app.png"); done
-[ "$with_helper" = 1 ] && data+=("$mandir/man8/sondel-icmp-helper.8")
+[ "$with_helper" = 1 ] && data+=("$mandir/man8/sondel-icmp-helper.8.gz")
 links=("$bindir/sondel-setup")
 
 failures=0
