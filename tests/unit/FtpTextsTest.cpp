@@ -28,7 +28,7 @@ TEST(FtpCommands, LineEndsInCrLfOnce)
 
 TEST(FtpCommands, PortGivesAddressAndPortAsCommaSeparatedBytes)
 {
-    EXPECT_EQ(ftpPortCommand("192.168.1.5", 1025), "PORT 192,168,1,5,4,1");
+    EXPECT_EQ(ftpPortCommand("192.0.2.10", 1025), "PORT 192,0,2,10,4,1");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 0), "PORT 203,0,113,10,0,0");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 255), "PORT 203,0,113,10,0,255");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 256), "PORT 203,0,113,10,1,0");
