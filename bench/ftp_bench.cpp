@@ -7,17 +7,21 @@
 //                              too), by curl's own total time, which also counts its connect and logon;
 //   ftp-download-200mb-ratio   the first over the second (goal 0.9 or more);
 //   ftp-download-200mb-peak-memory  the peak resident memory (VmHWM) of a process that does only
-//                              our download (goal under 60 MB).
+//                              our download (goal under 60 MB);
+//   ftp-download-200mb-curl-peak-memory  curl's, from the kernel's account of its children
+//                              (ru_maxrss), and -peak-memory-ratio, ours over curl's.
 // Our download runs in a fresh process of this program (--download FILE), so that its peak
 // memory is the client's alone and not this program's, which writes the 200 MB file. Figures are
 // medians of runs taken in turns, each with the file already in the page cache; both downloads
 // are checked against the served file.
+#include "bench/BenchSupport.h"
 #include "device/sessions/CFtpClient.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/TempFolder.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,13 +46,6 @@ constexpr char kFileName[] = "bench-200mb.bin";
 constexpr std::uint64_t kFileBytes = 200'000'000;
 constexpr int kRuns = 5;
 constexpr char kAnonymousPassword[] = "bench@example.com";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double megabytesPerSecond(double seconds)
 {
@@ -89,6 +86,18 @@ int download(const std::string& localPath)
     }
     std::printf("%.6f %ld\n", seconds, peakResidentKb());
     return 0;
+}
+
+// Runs `command` and prints what it printed, then the largest peak resident memory of the
+// processes it started, in kB; gives its exit status. Run as a child of its own (--peak-of), so
+// that the account holds only that command's processes.
+int peakOf(const std::string& command)
+{
+    const lab::CommandResult result = lab::runCommand(command, false);
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("%s\n%ld\n", result.output.c_str(), children.ru_maxrss);
+    return result.status;
 }
 
 // The 200 MB file in vsftpd's anonymous folder (tests/lab/peers.d/vsftpd.sh), random bytes, made
@@ -152,9 +161,13 @@ double checked(double seconds, const std::string& downloaded, const std::string&
     return seconds;
 }
 
+// One word for the shell, whatever the text holds; a quote inside becomes '\''.
 std::string quoted(const std::string& text)
 {
-    return "'" + text + "'";
+    std::string word = "'";
+    for (const char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
 }
 
 } // namespace
@@ -166,6 +179,8 @@ int main(int argc, char** argv)
         return *status;
     if (argc == 3 && std::string(argv[1]) == "--download")
         return download(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--peak-of")
+        return peakOf(argv[2]);
 
     // Should a connection ever reach past the lab, the client drops what would go there.
     const lab::LabFirewallRule guard("", "output",
@@ -186,7 +201,7 @@ int main(int argc, char** argv)
                              + "/" + kFileName;
 
     std::vector<double> oursSeconds, curlSeconds;
-    std::vector<double> peaksKb;
+    std::vector<double> peaksKb, curlPeaksKb;
     bool complete = true;
     for (int run = 0; run < kRuns && complete; ++run) {
         const lab::CommandResult child = lab::runCommand(quoted(self) + " --download " + quoted(ours), false);
@@ -194,11 +209,12 @@ int main(int argc, char** argv)
         long peakKb = -1;
         std::istringstream(child.output) >> seconds >> peakKb;
         seconds = child.status == 0 ? checked(seconds, ours, served, "our client") : -1;
-        const lab::CommandResult byCurl = lab::runCommand(curl, false);
+        const lab::CommandResult byCurl = lab::runCommand(quoted(self) + " --peak-of " + quoted(curl), false);
         double curlTime = -1;
-        std::istringstream(byCurl.output) >> curlTime;
+        long curlPeakKb = -1;
+        std::istringstream(byCurl.output) >> curlTime >> curlPeakKb;
         curlTime = byCurl.status == 0 ? checked(curlTime, theirs, served, "curl") : -1;
-        if (seconds <= 0 || peakKb <= 0 || curlTime <= 0) {
+        if (seconds <= 0 || peakKb <= 0 || curlTime <= 0 || curlPeakKb <= 0) {
             std::fprintf(stderr, "%s: run %d failed (ours: status %d, \"%s\"; curl: status %d, \"%s\")\n", kBenchmark,
                          run + 1, child.status, child.output.c_str(), byCurl.status, byCurl.output.c_str());
             complete = false;
@@ -207,19 +223,23 @@ int main(int argc, char** argv)
         oursSeconds.push_back(seconds);
         curlSeconds.push_back(curlTime);
         peaksKb.push_back(static_cast<double>(peakKb));
+        curlPeaksKb.push_back(static_cast<double>(curlPeakKb));
     }
     std::error_code ignored;
     std::filesystem::remove(served, ignored);
     if (!complete)
         return 1;
 
-    const double oursRate = megabytesPerSecond(median(oursSeconds));
-    const double curlRate = megabytesPerSecond(median(curlSeconds));
+    const double oursRate = megabytesPerSecond(bench::median(oursSeconds));
+    const double curlRate = megabytesPerSecond(bench::median(curlSeconds));
     std::printf("ftp-download-200mb: %.1f MB/s\n", oursRate);
     std::printf("ftp-download-200mb-curl: %.1f MB/s\n", curlRate);
     std::printf("ftp-download-200mb-ratio: %.3f\n", oursRate / curlRate);
-    std::printf("ftp-download-200mb-peak-memory: %.1f MB\n",
-                *std::max_element(peaksKb.begin(), peaksKb.end()) * 1024 / 1e6);
+    const double peakMb = *std::max_element(peaksKb.begin(), peaksKb.end()) * 1024 / 1e6;
+    const double curlPeakMb = *std::max_element(curlPeaksKb.begin(), curlPeaksKb.end()) * 1024 / 1e6;
+    std::printf("ftp-download-200mb-peak-memory: %.1f MB\n", peakMb);
+    std::printf("ftp-download-200mb-curl-peak-memory: %.1f MB\n", curlPeakMb);
+    std::printf("ftp-download-200mb-peak-memory-ratio: %.3f\n", peakMb / curlPeakMb);
     std::fflush(stdout);
     return 0;
 }

@@ -5,6 +5,7 @@
 // Figures, each the median of several walks:
 //   engine: MibBrowseThreadProc with the rows handed to a stand-in user-interface thread;
 //   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run.
+#include "bench/BenchSupport.h"
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
 #include "device/shell/CReportList.h"
@@ -40,60 +41,9 @@ struct Walk {
     int rows = 0;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// One thread that runs queued calls in order, as the user-interface thread serves the engine.
-class CallQueue {
-public:
-    CallQueue() : thread_([this] { serve(); }) {}
-    ~CallQueue()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ending_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    void post(std::function<void()> call)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-        }
-        changed_.notify_all();
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return ending_ || !calls_.empty(); });
-            if (calls_.empty())
-                return;
-            auto call = std::move(calls_.front());
-            calls_.pop_front();
-            lock.unlock();
-            call();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> calls_;
-    bool ending_ = false;
-    std::thread thread_;
-};
-
 Walk walkWithEngine(const std::string& agent)
 {
-    CallQueue ui;
+    bench::CallQueue ui;
     std::vector<std::pair<std::string, std::string>> rows;
     MibBrowseJob job;
     job.hostText = agent;
@@ -188,7 +138,7 @@ bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>&
         }
     }
     for (std::size_t kind = 0; kind < kinds.size(); ++kind)
-        results[kind].ms = median(times[kind]);
+        results[kind].ms = bench::median(times[kind]);
     return true;
 }
 

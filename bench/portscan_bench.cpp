@@ -12,6 +12,7 @@
 // Times are medians of runs taken in turns. The probe settings it is started with apply
 // (SONDEL_PROBES_IN_FLIGHT=64 bash bench/portscan.bench.sh); names of figures on the command line
 // choose some of them.
+#include "bench/BenchSupport.h"
 #include "device/scan/CNetPortScanView.h"
 #include "device/scan/PortScanThreadProc.h"
 #include "device/shell/CReportList.h"
@@ -77,13 +78,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 std::string portsText(const std::set<int>& ports)
 {
     std::string text;
@@ -100,19 +94,10 @@ public:
     FarListeners(const char* ns, const std::set<int>& ports)
     {
         for (const int port : ports) {
-            const int fd = lab::socketInNamespace(ns, SOCK_STREAM);
+            const int fd = lab::listenInNamespace(ns, port);
             if (fd < 0)
                 return;
             fds_.push_back(fd);
-            const int on = 1;
-            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_ANY);
-            address.sin_port = htons(static_cast<std::uint16_t>(port));
-            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-                || ::listen(fd, SOMAXCONN) != 0)
-                return;
         }
         ready_ = true;
     }
@@ -180,54 +165,6 @@ Scan scanWithWindow(const char* address, RecordingUserDialogs& dialogs)
     return scan;
 }
 
-// One thread that runs queued calls in order, as the user-interface thread serves a worker.
-class CallQueue {
-public:
-    CallQueue() : thread_([this] { serve(); }) {}
-    ~CallQueue()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ending_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    CallQueue(const CallQueue&) = delete;
-    CallQueue& operator=(const CallQueue&) = delete;
-
-    void post(std::function<void()> call)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-        }
-        changed_.notify_all();
-    }
-
-private:
-    void serve()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return ending_ || !calls_.empty(); });
-            if (calls_.empty())
-                return;
-            auto call = std::move(calls_.front());
-            calls_.pop_front();
-            lock.unlock();
-            call();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::function<void()>> calls_;
-    bool ending_ = false;
-    std::thread thread_;
-};
-
 ProbeLimits windowLimits()
 {
     return probeLimitsFromSettings(kWindowInFlight, kWindowMostInFlight, std::chrono::microseconds(0));
@@ -237,7 +174,7 @@ ProbeLimits windowLimits()
 // steps taken by a stand-in user-interface thread that keeps the open ones.
 Scan scanWithWorker(const char* address)
 {
-    CallQueue ui;
+    bench::CallQueue ui;
     NetPortScanJob job;
     const std::array<int, 4> octets = splitAddressOctets(address);
     job.startOctets = octets;
@@ -293,7 +230,7 @@ Scan scanWithNmap(const char* command)
 
 void printSeconds(const std::string& name, const std::vector<double>& seconds)
 {
-    std::printf("%s: %.3f s\n", name.c_str(), median(seconds));
+    std::printf("%s: %.3f s\n", name.c_str(), bench::median(seconds));
 }
 
 // The window and nmap in turns, and the worker alone with them when `withWorker`, `runs` times
@@ -331,10 +268,10 @@ bool compare(const std::string& name, const char* address, const char* nmapComma
     }
     printSeconds(name, ours);
     printSeconds(name + "-nmap", nmap);
-    std::printf("%s-ratio: %.3f\n", name.c_str(), median(ours) / median(nmap));
+    std::printf("%s-ratio: %.3f\n", name.c_str(), bench::median(ours) / bench::median(nmap));
     if (withWorker) {
         printSeconds(name + "-worker", worker);
-        std::printf("%s-worker-ratio: %.3f\n", name.c_str(), median(worker) / median(nmap));
+        std::printf("%s-worker-ratio: %.3f\n", name.c_str(), bench::median(worker) / bench::median(nmap));
     }
     std::printf("%s-open: %s\n", name.c_str(), portsText(oursOpen).c_str());
     std::printf("%s-nmap-open: %s\n", name.c_str(), portsText(nmapOpen).c_str());
@@ -386,11 +323,6 @@ int main(int argc, char** argv)
         {"portscan-filtered-1000", filtered1000},
     };
     // Names on the command line choose some of the figures; none: all of them.
-    const QStringList chosen = app.arguments().mid(1);
-    bool complete = true;
-    for (const auto& figure : figures) {
-        if (chosen.isEmpty() || chosen.contains(QLatin1String(figure.name)))
-            complete = figure.measure(dialogs) && complete;
-    }
-    return complete ? 0 : 1;
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 //   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30.
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
+#include "bench/BenchSupport.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
@@ -226,11 +227,6 @@ int main(int argc, char** argv)
         {"sweep-live-rows", sweepLiveRows},
     };
     // Names on the command line choose some of the figures; none: all of them.
-    const QStringList chosen = app.arguments().mid(1);
-    bool complete = true;
-    for (const auto& figure : figures) {
-        if (chosen.isEmpty() || chosen.contains(QLatin1String(figure.name)))
-            complete = figure.measure(dialogs) && complete;
-    }
-    return complete ? 0 : 1;
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
 }

@@ -119,7 +119,7 @@ public:
             return;
         for (const Host& host : hosts) {
             for (const int port : host.ports) {
-                const int fd = listenIn(host.ns, port);
+                const int fd = lab::listenInNamespace(host.ns, port, SOCK_NONBLOCK);
                 if (fd < 0) {
                     std::fprintf(stderr, "could not listen on %s port %d\n", host.ns, port);
                     return;
@@ -151,24 +151,6 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    static int listenIn(const std::string& ns, int port)
-    {
-        const int fd = lab::socketInNamespace(ns, SOCK_STREAM | SOCK_NONBLOCK);
-        if (fd < 0)
-            return -1;
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(fd, SOMAXCONN) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
 
     void acceptUntilWoken()
     {

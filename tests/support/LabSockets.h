@@ -10,4 +10,8 @@ namespace lab {
 // namespace cannot be entered or the socket cannot be made.
 int socketInNamespace(const std::string& ns, int type, int protocol = 0);
 
+// A TCP socket of lab namespace `ns` listening on `port` of all its addresses; `flags` are added
+// to the socket type (SOCK_NONBLOCK). -1, with nothing left open, when it cannot listen.
+int listenInNamespace(const std::string& ns, int port, int flags = 0);
+
 } // namespace lab
