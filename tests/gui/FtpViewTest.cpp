@@ -380,7 +380,8 @@ TEST_F(FtpViewTest, ASlowDownloadShowsItsProgressAndCancelEndsItCleanly)
     ASSERT_NE(cancel, nullptr);
     cancel->click();
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(view.findChild<QProgressDialog*>(), nullptr);
+    // The dialog goes at the progress timer's next tick after the worker ends.
+    EXPECT_TRUE(waitInEventLoop([&] { return view.findChild<QProgressDialog*>() == nullptr; }, 2000));
     EXPECT_FALSE(std::filesystem::exists(local.path() / "slow.bin"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(local.path()), std::filesystem::directory_iterator()), 2)
         << "no partial file is left";
