@@ -2,6 +2,7 @@
 
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/PollDeadline.h"
+#include "platform/ReadExactly.h"
 #include "platform/WinsockErrors.h"
 
 #include <fcntl.h>
@@ -55,23 +56,6 @@ bool sendFully(int fd, const std::vector<std::uint8_t>& bytes)
         if (put <= 0)
             return false;
         done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// Reads exactly `size` bytes, waiting at most until `deadline`.
-bool receiveFully(int fd, std::uint8_t* into, std::size_t size, WaitClock::time_point deadline)
-{
-    while (size > 0) {
-        if (deadline != kNoDeadline && waitForEvents(fd, POLLIN, deadline) != WaitResult::Ready)
-            return false;
-        const ssize_t got = ::recv(fd, into, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= static_cast<std::size_t>(got);
     }
     return true;
 }
@@ -194,7 +178,7 @@ std::shared_ptr<IcmpHelper> IcmpHelper::start(const std::string& path, int* erro
     ::setsockopt(ends[0], SOL_SOCKET, SO_SNDTIMEO, &sendBound, sizeof sendBound);
     std::array<std::uint8_t, kHeaderSize> greeting{};
     AnswerHeader header;
-    const bool greeted = receiveFully(ends[0], greeting.data(), greeting.size(),
+    const bool greeted = readExactly(ends[0], greeting.data(), greeting.size(),
                                       WaitClock::now() + kGreetingBound) &&
                          readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(greeting), header) &&
                          header.identifier == 0 && header.dataBytes == 0;
@@ -228,11 +212,11 @@ void IcmpHelper::readAnswers()
     std::vector<std::uint8_t> data;
     for (;;) {
         AnswerHeader header;
-        if (!receiveFully(connection_, bytes.data(), bytes.size(), kNoDeadline) ||
+        if (!readExactly(connection_, bytes.data(), bytes.size(), kNoDeadline) ||
             !readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes), header))
             break;
         data.resize(header.dataBytes);
-        if (!receiveFully(connection_, data.data(), data.size(), kNoDeadline))
+        if (!readExactly(connection_, data.data(), data.size(), kNoDeadline))
             break;
         std::lock_guard lock(pendingMutex_);
         // An answer nobody waits for any more belongs to an echo whose wait was stopped.

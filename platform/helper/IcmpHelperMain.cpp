@@ -4,6 +4,7 @@
 // capability and ends when its parent ends or closes the connection.
 #include "platform/IcmpEchoSocket.h"
 #include "platform/IcmpHelperProtocol.h"
+#include "platform/ReadExactly.h"
 #include "platform/WinsockErrors.h"
 #include "platform/helper/EchoWorkers.h"
 #include "platform/helper/HelperPrivileges.h"
@@ -21,21 +22,6 @@ using namespace platform;
 using namespace platform::icmp_helper;
 
 namespace {
-
-// False at the end of the input: the parent is gone or done.
-bool readFully(std::uint8_t* into, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = ::read(STDIN_FILENO, into, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 std::mutex answerMutex;
 
@@ -76,7 +62,7 @@ int main()
     std::array<std::uint8_t, kHeaderSize> headerBytes{};
     std::vector<std::uint8_t> payload;
     for (;;) {
-        if (!readFully(headerBytes.data(), headerBytes.size()))
+        if (!readExactly(STDIN_FILENO, headerBytes.data(), headerBytes.size()))
             return 0;
         RequestHeader request;
         const auto refused = readRequestHeader(std::span<const std::uint8_t, kHeaderSize>(headerBytes), request);
@@ -88,7 +74,7 @@ int main()
         // The sizes come from fields of one and two bytes, so the payload is read even for a
         // refused request, to keep the next header in step.
         payload.resize(request.payloadBytes());
-        if (!readFully(payload.data(), payload.size()))
+        if (!readExactly(STDIN_FILENO, payload.data(), payload.size()))
             return 0;
         if (refused) {
             answer(encodeRefusal(request.identifier, *refused));
