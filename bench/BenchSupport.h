@@ -1,10 +1,12 @@
 #pragma once
 
-// What the benchmark programs share: the median of runs, a stand-in for the user-interface thread,
-// and the choice of figures from the command line.
+// What the benchmark programs share: wall times, the median of runs, a figure printed beside its
+// peer's, a stand-in for the user-interface thread, and the choice of figures from the command line.
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -14,6 +16,22 @@
 #include <vector>
 
 namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// `name` in seconds, its peer's figure from the same run, and the ratio of the two.
+inline void printBesidePeer(const char* name, double ours, const char* peerName, double peer)
+{
+    std::printf("%s: %.3f s\n", name, ours);
+    std::printf("%s-%s: %.3f s\n", name, peerName, peer);
+    std::printf("%s-ratio: %.3f\n", name, ours / peer);
+    std::fflush(stdout);
+}
 
 inline double median(std::vector<double> values)
 {

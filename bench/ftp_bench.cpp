@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 namespace {
 
@@ -76,7 +76,7 @@ int download(const std::string& localPath)
         whole = client.connect(lab::kFarAddress, 21) && client.logIn("anonymous", kAnonymousPassword);
         client.setBinary();
         whole = whole && client.retrieve(std::string("/") + kFileName, localPath);
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = bench::secondsSince(start);
         client.quit();
     });
     worker.join();

@@ -5,49 +5,38 @@
 //                           sends them (only .1 and .10 answer, the others wait their 500 ms),
 //                           through one helper; against fping -q -r0 -t500 -g over the same block;
 //   helper-sweep-24-direct  the same echoes from raw sockets of this process, the helper's floor.
+#include "bench/FarBlockSweep.h"
 #include "platform/IcmpEchoSocket.h"
 #include "platform/IcmpHelper.h"
-#include "tests/support/LabCommand.h"
 #include "tests/support/LabTopology.h"
 
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::forgetFarNeighbours;
+using bench::kFarBlockSize;
 using platform::IcmpOutcome;
 using platform::IcmpProbe;
 
 namespace {
 
-constexpr int kBlockSize = 254;
 constexpr int kLiveInBlock = 2;
-constexpr char kFping[] = "fping -q -r0 -t500 -g 203.0.113.1 203.0.113.254";
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void forgetFarNeighbours()
-{
-    lab::runCommand("ip -n sdl-r2 neigh flush dev eth1");
-}
 
 // Every address of the far block echoed at once, one thread each; the wall time, or a negative
 // one when the answers were not the two live hosts'.
 double sweepFarBlock(const std::function<IcmpOutcome(const IcmpProbe&)>& echo)
 {
     forgetFarNeighbours();
-    std::vector<int> replied(kBlockSize);
+    std::vector<int> replied(kFarBlockSize);
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
-    for (int host = 1; host <= kBlockSize; ++host) {
+    const auto start = bench::Clock::now();
+    for (int host = 1; host <= kFarBlockSize; ++host) {
         threads.emplace_back([&, host] {
             IcmpProbe probe;
             in_addr address{};
@@ -60,7 +49,7 @@ double sweepFarBlock(const std::function<IcmpOutcome(const IcmpProbe&)>& echo)
     }
     for (auto& thread : threads)
         thread.join();
-    const double seconds = secondsSince(start);
+    const double seconds = bench::secondsSince(start);
     int replies = 0;
     for (int one : replied)
         replies += one;
@@ -89,17 +78,10 @@ int main(int, char** argv)
         return 1;
     }
     forgetFarNeighbours();
-    const auto fpingStart = Clock::now();
-    const lab::CommandResult fping = lab::runCommand(kFping);
-    const double peer = secondsSince(fpingStart);
-    // fping exits with 1 when some addresses are unreachable, as most here are.
-    if (fping.status < 0 || fping.status > 1) {
-        std::fprintf(stderr, "helper-sweep-24: %s failed: %s\n", kFping, fping.output.c_str());
+    const std::optional<double> fping = bench::peerSeconds(bench::kFpingFarBlock);
+    if (!fping)
         return 1;
-    }
-    std::printf("helper-sweep-24: %.3f s\n", ours);
-    std::printf("helper-sweep-24-fping: %.3f s\n", peer);
-    std::printf("helper-sweep-24-ratio: %.3f\n", ours / peer);
+    bench::printBesidePeer("helper-sweep-24", ours, "fping", *fping);
     std::printf("helper-sweep-24-direct: %.3f s\n", direct);
     return 0;
 }

@@ -53,7 +53,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::secondsSince;
 
 namespace {
 
@@ -72,11 +73,6 @@ constexpr auto kRunLimit = 120s;
 // The port scan window's own defaults (CPortScanWindow.cpp), which the settings override.
 constexpr int kWindowInFlight = 256;
 constexpr int kWindowMostInFlight = 1024;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string portsText(const std::set<int>& ports)
 {

@@ -8,7 +8,7 @@
 //   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30.
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
-#include "bench/BenchSupport.h"
+#include "bench/FarBlockSweep.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/CReportList.h"
@@ -30,15 +30,17 @@
 #include <string>
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::forgetFarNeighbours;
+using bench::kFarBlockSize;
+using bench::peerSeconds;
+using bench::secondsSince;
 
 namespace {
 
 using Octets = std::array<const char*, 8>;
 
 constexpr Octets kFarBlock = {"203", "0", "113", "1", "203", "0", "113", "254"};
-constexpr int kFarBlockSize = 254;
-constexpr char kFpingFarBlock[] = "fping -q -r0 -t500 -g 203.0.113.1 203.0.113.254";
 // Behind the second router, which drops whatever is forwarded to it: no host, no unreachable
 // answer, only the routers' time-exceeded for the first two hops.
 constexpr char kSilentDestination[] = "203.0.113.77";
@@ -46,31 +48,6 @@ constexpr char kTraceRouteSilent[] = "traceroute -n -q 1 -w 3 -m 30 203.0.113.77
 constexpr int kMaxHops = 30;
 constexpr Octets kLiveBlock = {"192", "0", "2", "1", "192", "0", "2", "30"};
 constexpr auto kRunLimit = 120s;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The wall time of a peer's command line, or nothing when it did not run.
-std::optional<double> peerSeconds(const char* command)
-{
-    const auto start = Clock::now();
-    const lab::CommandResult result = lab::runCommand(command);
-    // fping exits with 1 when some addresses are unreachable, as most here are.
-    if (result.status < 0 || result.status > 1) {
-        std::fprintf(stderr, "sweep bench: %s failed: %s\n", command, result.output.c_str());
-        return std::nullopt;
-    }
-    return secondsSince(start);
-}
-
-// The second router forgets its neighbours, so that each sweep of the far link starts from the
-// same state whichever tool went before.
-void forgetFarNeighbours()
-{
-    lab::runCommand("ip -n sdl-r2 neigh flush dev eth1");
-}
 
 // A finished run of a window: its rows, its wall time from Start, and whether it ended in time.
 struct Run {
@@ -126,14 +103,6 @@ Run sweep(const Octets& block, const char* inFlight)
     return run;
 }
 
-void printFigures(const char* name, double ours, const char* peerName, double peer)
-{
-    std::printf("%s: %.3f s\n", name, ours);
-    std::printf("%s-%s: %.3f s\n", name, peerName, peer);
-    std::printf("%s-ratio: %.3f\n", name, ours / peer);
-    std::fflush(stdout);
-}
-
 bool sweepSilent24(const RecordingUserDialogs& dialogs)
 {
     forgetFarNeighbours();
@@ -149,10 +118,10 @@ bool sweepSilent24(const RecordingUserDialogs& dialogs)
         return false;
     }
     forgetFarNeighbours();
-    const std::optional<double> fping = peerSeconds(kFpingFarBlock);
+    const std::optional<double> fping = peerSeconds(bench::kFpingFarBlock);
     if (!fping)
         return false;
-    printFigures("sweep-silent-24", ours.seconds, "fping", *fping);
+    bench::printBesidePeer("sweep-silent-24", ours.seconds, "fping", *fping);
     return true;
 }
 
@@ -180,7 +149,7 @@ bool traceSilentDestination(const RecordingUserDialogs& dialogs)
     const std::optional<double> traceroute = peerSeconds(kTraceRouteSilent);
     if (!traceroute)
         return false;
-    printFigures("trace-silent-destination", ours.seconds, "traceroute", *traceroute);
+    bench::printBesidePeer("trace-silent-destination", ours.seconds, "traceroute", *traceroute);
     return true;
 }
 
@@ -204,7 +173,7 @@ bool sweepLiveRows(const RecordingUserDialogs& dialogs)
     const bool identical = comparable(pipelined.rows) == comparable(walked.rows);
     std::printf("sweep-live-rows-identical: %d\n", identical ? 1 : 0);
     std::printf("sweep-live-rows: %lld rows\n", static_cast<long long>(pipelined.rows.size()));
-    printFigures("sweep-live-rows-time", pipelined.seconds, "one-at-a-time", walked.seconds);
+    bench::printBesidePeer("sweep-live-rows-time", pipelined.seconds, "one-at-a-time", walked.seconds);
     return identical;
 }
 
