@@ -1,4 +1,4 @@
-// The echo half of CNetUtil: one target, one echo at a time, in the user-interface thread.
+// The echo half of CNetUtil: one target, one echo at a time, on the worker thread of the tool that asks.
 #include "device/icmp/CNetUtil.h"
 
 #include "device/icmp/IcmpPlatform.h"
