@@ -3,6 +3,7 @@
 #include "device/shell/CsvRecords.h"
 
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -11,26 +12,15 @@ constexpr std::array<std::size_t, 3> kBlockDigits = {9, 7, 6}; // narrowest firs
 constexpr std::size_t kAssignmentField = 1;
 constexpr std::size_t kOrganisationField = 2;
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::uint64_t> hexBits(std::string_view digits)
 {
+    if (digits.empty())
+        return std::nullopt;
     std::uint64_t bits = 0;
-    for (const char c : digits) {
-        const int value = hexValue(c);
-        if (value < 0)
-            return std::nullopt;
-        bits = bits << 4 | static_cast<std::uint64_t>(value);
-    }
+    const char* end = digits.data() + digits.size();
+    const auto [stop, failure] = std::from_chars(digits.data(), end, bits, 16);
+    if (failure != std::errc() || stop != end)
+        return std::nullopt;
     return bits;
 }
 
