@@ -1,5 +1,6 @@
 #include "device/icmp/CNetScanView.h"
 
+#include "device/icmp/NetScanThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
@@ -20,7 +21,6 @@ constexpr int kMacColumn = 2; // count, Host, MAC, ...
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
-constexpr int kEchoDataSize = 64;
 // A block of 254 silent addresses is swept in one wait of 500 ms.
 constexpr int kDefaultInFlight = 256;
 constexpr int kMostInFlight = 1024;
@@ -96,31 +96,10 @@ void CNetScanView::onStart()
     for (std::size_t i = 0; i < octets_.size(); ++i)
         job->octetTexts[i] = octets_[i]->text().toStdString();
     list_->deleteAllRows();
+    job->netUtil = &netUtil_;
     job_ = job;
-    ScanJob& record = *job;
-    startPipelined(
-        job, probeLimitsFromSettings(kDefaultInFlight, kMostInFlight),
-        [&record](int index) {
-            if (!record.hasStep(index))
-                return false;
-            record.inFlight.add(index).address = record.currentAddress;
-            return true;
-        },
-        [&record](int index) {
-            ScanSlot& slot = record.inFlight.at(index);
-            CNetUtil netUtil; // each probe in flight has its own target and socket
-            slot.probe = probeEcho(netUtil, slot.address, kEchoDataSize, true);
-        },
-        [this, &record](int index) { return handOver(record, index); });
-}
-
-ProbePipeline::Handed CNetScanView::handOver(ScanJob& job, int index)
-{
-    const std::unique_ptr<ScanSlot> slot = job.inFlight.take(index);
-    job.currentAddress = slot->address;
-    // Rows show what one CNetUtil probing the addresses in turn would hold.
-    job.probe = inSequence(netUtil_, slot->probe);
-    return job.tellWindow(WM_PROBE_STEP) ? ProbePipeline::Handed::GoOn : ProbePipeline::Handed::Ended;
+    const ProbeLimits limits = probeLimitsFromSettings(kDefaultInFlight, kMostInFlight);
+    startRun(job, [&record = *job, limits] { NetScanThreadProc(record, limits); });
 }
 
 int CNetScanView::onProbeStep(int index)

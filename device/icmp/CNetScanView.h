@@ -31,7 +31,6 @@ public:
 
 private:
     void onStart();
-    ProbePipeline::Handed handOver(ScanJob& job, int index);
     int onProbeStep(int index) override;
 
     std::array<QLineEdit*, 8> octets_{};

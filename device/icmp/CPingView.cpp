@@ -1,5 +1,6 @@
 #include "device/icmp/CPingView.h"
 
+#include "device/icmp/PingThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
@@ -88,11 +89,9 @@ void CPingView::onStart()
     job->echoCount = leadingInt(replies_->text().toStdString());
     job->packetSize = packetSizeOfEntry(selectedPacketSizeEntry());
     list_->deleteAllRows();
+    job->netUtil = &netUtil_;
     job_ = job;
-    // The host is resolved again at every echo, as the user may watch a name move.
-    startProbing(
-        job, [raw = job.get()](int index) { return raw->hasStep(index); },
-        [this, raw = job.get()](int) { raw->probe = probeEcho(netUtil_, raw->hostText, raw->packetSize, true); });
+    startRun(job, [&record = *job] { PingThreadProc(record); });
 }
 
 int CPingView::onProbeStep(int index)

@@ -1,11 +1,10 @@
 #include "device/icmp/CTraceRouteView.h"
 
 #include "device/icmp/ProbeTargets.h"
+#include "device/icmp/TraceRouteThreadProc.h"
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/CReportList.h"
-#include "device/shell/HostResolution.h"
-#include "platform/Resolver.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +16,6 @@
 
 namespace {
 
-// ReverseLookup writes into a buffer of 256 bytes and is given 255 of them.
-constexpr std::size_t kLookupBufferSize = 256;
-constexpr std::size_t kLookupCapacity = 255;
 // Hops in flight at most: enough for most paths, few enough not to flood a router with
 // time-exceeded work.
 constexpr int kMostHopsInFlight = 16;
@@ -75,69 +71,10 @@ void CTraceRouteView::onStart()
     job->hostText = host_->text().toStdString();
     job->maxHops = leadingInt(maxHops_->text().toStdString());
     list_->deleteAllRows();
+    job->netUtil = &netUtil_;
     job_ = job;
-    // The end rule compares each hop's reply address with the destination: an earlier trace's
-    // last answer must not end this one at a silent first hop.
-    netUtil_.ClearReplyAddress();
-    TraceJob& record = *job;
-    startPipelined(
-        job, probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval),
-        [this, &record](int index) { return nextHop(record, index); },
-        [&record](int index) { probeHop(record, record.inFlight.at(index)); },
-        [this, &record](int index) { return handOver(record, index); });
-}
-
-bool CTraceRouteView::nextHop(TraceJob& job, int index)
-{
-    if (index == 0) {
-        // The destination first: an unknown one is handed over as a failure before any hop is
-        // sent, and the window tells the user.
-        const auto failure = netUtil_.TryPrepareTarget(job.hostText);
-        netUtil_.CloseEchoHandle();
-        if (failure) {
-            job.inFlight.add(index).probe.failure = failure;
-            return true;
-        }
-        job.destination = netUtil_.TargetAddress();
-    }
-    const int hop = index + 1;
-    if (!traceSendsHop(hop, job.maxHops, job.destination.load(), job.lastReply.load()))
-        return false;
-    job.inFlight.add(index).hop = hop;
-    return true;
-}
-
-void CTraceRouteView::probeHop(const TraceJob& job, TraceSlot& slot)
-{
-    if (slot.probe.failure)
-        return;
-    CNetUtil netUtil; // each hop in flight has its own options and socket
-    EchoOptions& options = netUtil.Options();
-    options.Ttl = static_cast<std::uint8_t>(slot.hop);
-    options.Flags = kEchoFlags;
-    slot.probe = probeEcho(netUtil, job.hostText, kEchoDataSize, false);
-    if (slot.probe.failure)
-        return;
-    const std::string dotted = platform::formatDotted(slot.probe.replyAddress);
-    char lookup[kLookupBufferSize] = {};
-    ReverseLookup(dotted.c_str(), lookup, kLookupCapacity);
-    slot.hostText = traceHostText(dotted, lookup);
-}
-
-ProbePipeline::Handed CTraceRouteView::handOver(TraceJob& job, int index)
-{
-    const std::unique_ptr<TraceSlot> slot = job.inFlight.take(index);
-    job.hop = slot->hop;
-    // The end rule and the rows see what one CNetUtil sending the hops in turn would hold.
-    job.probe = inSequence(netUtil_, slot->probe);
-    if (!slot->probe.failure)
-        job.destination = slot->probe.targetAddress;
-    job.lastReply = netUtil_.ReplyAddress();
-    job.hopHostText = slot->hostText;
-    if (!job.tellWindow(WM_PROBE_STEP))
-        return ProbePipeline::Handed::Ended;
-    return job.lastReply.load() == job.destination.load() ? ProbePipeline::Handed::Finished
-                                                          : ProbePipeline::Handed::GoOn;
+    const ProbeLimits limits = probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval);
+    startRun(job, [&record = *job, limits] { TraceRouteThreadProc(record, limits); });
 }
 
 int CTraceRouteView::onProbeStep(int)

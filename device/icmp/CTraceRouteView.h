@@ -20,9 +20,6 @@ public:
     static constexpr int kStopId = 1029;
     static constexpr int kMaxHopsId = 1030;
     static constexpr int kListId = 1031;
-    // Every hop's echo: 32 bytes with the hop as TTL; flags 7 select the echo with options.
-    static constexpr int kEchoDataSize = 32;
-    static constexpr std::uint8_t kEchoFlags = 7;
 
     explicit CTraceRouteView(QWidget* parent = nullptr);
 
@@ -30,9 +27,6 @@ public:
 
 private:
     void onStart();
-    bool nextHop(TraceJob& job, int index);
-    static void probeHop(const TraceJob& job, TraceSlot& slot);
-    ProbePipeline::Handed handOver(TraceJob& job, int index);
     int onProbeStep(int index) override;
 
     QLineEdit* host_;

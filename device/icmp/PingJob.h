@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/icmp/CNetUtil.h"
 #include "device/icmp/EchoProbe.h"
 #include "device/shell/WorkerRun.h"
 
@@ -11,6 +12,8 @@ struct PingJob : JobControl {
     std::string hostText;   // as typed; resolved again at every echo
     int echoCount = 0;      // the Replies field; 0 or less sends nothing
     int packetSize = 64;    // echo data bytes
+    // The window's network object; the worker echoes through it, one echo at a time.
+    CNetUtil* netUtil = nullptr;
     // The current echo, written by the worker before it hands the step over.
     EchoProbe probe;
 

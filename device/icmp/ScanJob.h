@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/icmp/CNetUtil.h"
 #include "device/icmp/EchoProbe.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/shell/ProbePipeline.h"
@@ -21,6 +22,9 @@ struct ScanSlot {
 struct ScanJob : JobControl {
     // The octet fields as typed: first address octets 1 to 4, then last address octets 1 to 4.
     std::array<std::string, 8> octetTexts;
+    // The window's network object: the rows show what it would hold had it probed every address
+    // in turn. Each probe in flight has a CNetUtil of its own.
+    CNetUtil* netUtil = nullptr;
     std::string currentAddress;
     EchoProbe probe;
     ProbeSlots<ScanSlot> inFlight;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/icmp/CNetUtil.h"
 #include "device/icmp/EchoProbe.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/shell/ProbePipeline.h"
@@ -25,6 +26,9 @@ struct TraceJob : JobControl {
     std::atomic<std::uint32_t> destination{0}; // network byte order; 0: nothing to trace
     std::atomic<int> hop{0};                   // 1-based: the hop handed over
     int maxHops = 0;
+    // The window's network object: it prepares the destination, and the end rule and the rows
+    // see what it would hold had it sent every hop in turn. Each hop in flight has its own.
+    CNetUtil* netUtil = nullptr;
     // The current hop, written by the worker before it hands the step over. An unknown
     // destination is handed over as a probe with a failure, before any hop.
     EchoProbe probe;

@@ -138,7 +138,7 @@ void CPortScanWindow::onStart()
     list_->deleteAllRows();
     job_ = prepared->job;
     const ProbeLimits limits = probeLimitsFromSettings(kDefaultInFlight, kMostInFlight, kDefaultSendInterval);
-    startWorker(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
+    startRun(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
 }
 
 void CPortScanWindow::advanceProgress()

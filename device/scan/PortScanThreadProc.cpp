@@ -78,13 +78,12 @@ void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
             job.host = slot->host;
             job.currentPort = slot->port;
             job.result = slot->result;
-            return job.tellWindow(WM_PROBE_STEP) ? ProbePipeline::Handed::GoOn : ProbePipeline::Handed::Ended;
+            return ProbePipeline::showStep(job);
         });
     // Told after a Stop too, though then the channel answers at once and the window, which
     // stopped the run, shows the finish itself.
     job.tellWindow(WM_PORTSCAN_DONE);
-    if (end != ProbePipeline::End::Ended)
-        job.finished = 1;
+    ProbePipeline::finishUnlessEnded(job, end);
 }
 
 // One host, once.

@@ -30,32 +30,12 @@ void CProbeToolWindow::stopWork()
     run_.stop();
 }
 
-bool CProbeToolWindow::startWorker(std::shared_ptr<JobControl> job, WorkerRun::Body body)
+bool CProbeToolWindow::startRun(std::shared_ptr<JobControl> job, WorkerRun::Body body)
 {
     const auto started = run_.start(std::move(job), std::move(body));
     if (started == WorkerRun::StartResult::Failed)
         reject();
     return started == WorkerRun::StartResult::Started;
-}
-
-bool CProbeToolWindow::startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe)
-{
-    JobControl& record = *job;
-    return startWorker(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
-        runProbeSteps(record, next, probe);
-    });
-}
-
-bool CProbeToolWindow::startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits,
-                                      ProbePipeline::NextStep next, ProbePipeline::ProbeStep probe,
-                                      ProbePipeline::HandOver handOver)
-{
-    JobControl& record = *job;
-    return startWorker(std::move(job), [&record, limits, next = std::move(next), probe = std::move(probe),
-                                        handOver = std::move(handOver)] {
-        if (ProbePipeline(record, limits).run(next, probe, handOver) != ProbePipeline::End::Ended)
-            record.finished = 1;
-    });
 }
 
 void CProbeToolWindow::wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart,

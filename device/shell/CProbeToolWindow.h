@@ -2,7 +2,6 @@
 
 #include "device/shell/CToolWindow.h"
 #include "device/shell/ProbePipeline.h"
-#include "device/shell/ProbeSteps.h"
 #include "device/shell/WorkerRun.h"
 
 #include <QString>
@@ -40,17 +39,11 @@ protected:
     virtual int onProbeStep(int index) = 0;
     // User-interface thread: any other message of the run whose record is `job`.
     virtual int onRunMessage(int message, JobControl& job);
-    // Start: runs the steps `next` gives over the fresh record `job`, one at a time; `probe` does
-    // each step's waiting on the worker (resolving, echo, lookups) and leaves its result in the
-    // record, never touching a widget. False when a run is in progress; a worker that cannot be
-    // started closes the window.
-    bool startProbing(std::shared_ptr<JobControl> job, NextStep next, ProbeStep probe);
-    // Start of a sweep whose probes are in flight together (ProbePipeline): a run over `job`
-    // that goes to its end, or that a hand-over finishes, sets the finished flag.
-    bool startPipelined(std::shared_ptr<JobControl> job, ProbeLimits limits, ProbePipeline::NextStep next,
-                        ProbePipeline::ProbeStep probe, ProbePipeline::HandOver handOver);
-    // Start of a run whose worker does all of `body`.
-    bool startWorker(std::shared_ptr<JobControl> job, WorkerRun::Body body);
+    // Start: runs `body` on a worker over the fresh record `job` (a tool's thread procedure,
+    // which does every wait and leaves each step's result in the record, never touching a
+    // widget). False when a run is in progress; a worker that cannot be started closes the
+    // window.
+    bool startRun(std::shared_ptr<JobControl> job, WorkerRun::Body body);
     // A step's failure path: the run ends with the step's answer 1 and Start works again.
     void abandonRun() { run_.abandon(); }
     void stopWork() override;

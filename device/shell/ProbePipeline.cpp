@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -67,13 +68,6 @@ public:
         ++unsettled_;
         queued_.notify_one();
         return true;
-    }
-
-    // Step `index`, probed by the caller, is settled.
-    void settledHere(int index)
-    {
-        std::lock_guard lock(mutex_);
-        settled_.insert(index);
     }
 
     int unsettled() const
@@ -164,13 +158,18 @@ ProbePipeline::ProbePipeline(JobControl& job, ProbeLimits limits) : job_(job), l
 
 ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver)
 {
-    // A few helpers are there before the first send; a sweep of thousands starts more as it goes.
+    // One at a time, the worker probes each step itself; a sweep has helpers, a few of them there
+    // before the first send, and more start as it goes.
     constexpr int kReadyHelpers = 16;
-    ProbePool pool(job_.interrupt, probe, std::min(limits_.inFlight, kReadyHelpers));
+    std::optional<ProbePool> pool;
+    if (limits_.inFlight > 1)
+        pool.emplace(job_.interrupt, probe, std::min(limits_.inFlight, kReadyHelpers));
+    std::set<int> settledHere;
+    const auto unsettled = [&] { return pool ? pool->unsettled() : 0; };
     // Probes still waiting when the run ends are of no use any more: wake them before the pool
     // is closed.
     const auto ending = [&](End end) {
-        if (pool.unsettled() > 0)
+        if (unsettled() > 0)
             job_.interrupt.raise();
         return end;
     };
@@ -186,14 +185,14 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
         // A send that is due goes first: showing a row takes the window a moment, and probes
         // waiting for their turn would make the sweep longer by it.
         const Clock::time_point now = Clock::now();
-        const bool room = !noMore && pool.unsettled() < limits_.inFlight;
+        const bool room = !noMore && unsettled() < limits_.inFlight;
         // One at a time, the next step is asked for once the one before has been handed over.
         const bool due = limits_.inFlight == 1 ? handed == sent : now >= nextSend;
         if (room && due) {
             if (next(sent)) {
-                if (!pool.send(sent)) {
+                if (!pool || !pool->send(sent)) {
                     probe(sent);
-                    pool.settledHere(sent);
+                    settledHere.insert(sent);
                 }
                 ++sent;
                 // Paced from the send itself, however long preparing the step took.
@@ -203,7 +202,7 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
             }
             continue;
         }
-        if (handed < sent && pool.takeSettled(handed)) {
+        if (handed < sent && (settledHere.erase(handed) == 1 || (pool && pool->takeSettled(handed)))) {
             job_.stepIndex = handed;
             const Handed result = handOver(handed++);
             if (result != Handed::GoOn)
@@ -216,6 +215,28 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
         Clock::time_point until = now + kStopCheck;
         if (room && limits_.inFlight > 1)
             until = std::min(until, nextSend);
-        pool.waitForSettled(handed, until);
+        if (pool)
+            pool->waitForSettled(handed, until);
     }
+}
+
+ProbePipeline::Handed ProbePipeline::showStep(JobControl& job)
+{
+    return job.tellWindow(WM_PROBE_STEP) ? Handed::GoOn : Handed::Ended;
+}
+
+bool ProbePipeline::finishUnlessEnded(JobControl& job, End end)
+{
+    if (end == End::Ended)
+        return false;
+    job.finished = 1;
+    return true;
+}
+
+ProbePipeline::End ProbePipeline::walkOneAtATime(JobControl& job, const NextStep& next, const ProbeStep& probe)
+{
+    const End end = ProbePipeline(job, ProbeLimits{1, std::chrono::microseconds(0)})
+                        .run(next, probe, [&job](int) { return showStep(job); });
+    finishUnlessEnded(job, end);
+    return end;
 }

@@ -19,12 +19,13 @@ struct ProbeLimits {
 ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight,
                                     std::chrono::microseconds defaultInterval = std::chrono::microseconds(1000));
 
-// The probes of one run in flight together, their results handed to the window strictly in step
-// order, each as soon as it and every earlier one are settled. Runs on the run's worker; the
-// probes wait on helper threads that wake on the run's interrupt, as the worker's own waits do.
+// The run of a probing tool, on its worker: the steps' probes, their results handed to the window
+// strictly in step order, each as soon as it and every earlier one are settled. Before each
+// step the stop signal is tested.
 //
-// With one probe in flight it is the walk of one step at a time: step k + 1 is asked for only
-// after step k has been handed over.
+// With one probe in flight it is the walk of one step at a time: the worker probes step k itself
+// and asks for step k + 1 only after step k has been handed over. With more, the probes wait on
+// helper threads that wake on the run's interrupt, as the worker's own waits do.
 class ProbePipeline {
 public:
     // Worker thread, in order: prepares step `index` (its target); false: there is no such step.
@@ -40,6 +41,15 @@ public:
 
     ProbePipeline(JobControl& job, ProbeLimits limits);
     End run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver);
+
+    // The hand-over of a step whose result the record holds: WM_PROBE_STEP to the window, whose
+    // answer 1 ends the run.
+    static Handed showStep(JobControl& job);
+    // A run that the window or Stop did not end went to its end: sets the finished flag (true).
+    static bool finishUnlessEnded(JobControl& job, End end);
+    // The walk of one step at a time, without pause, each step handed over with showStep; sets
+    // the finished flag when it went to its end.
+    static End walkOneAtATime(JobControl& job, const NextStep& next, const ProbeStep& probe);
 
 private:
     JobControl& job_;

@@ -69,12 +69,15 @@ private:
             return;
         const int limit = count_->text().toInt();
         list_->deleteAllRows();
-        startProbing(
-            std::make_shared<JobControl>(), [limit](int index) { return index < limit; },
-            [this](int) {
-                pollfd wake{platform::currentInterrupt()->descriptor(), POLLIN, 0};
-                ::poll(&wake, 1, static_cast<int>(probeTime.count()));
-            });
+        auto job = std::make_shared<JobControl>();
+        startRun(job, [this, &record = *job, limit] {
+            ProbePipeline::walkOneAtATime(
+                record, [limit](int index) { return index < limit; },
+                [this](int) {
+                    pollfd wake{platform::currentInterrupt()->descriptor(), POLLIN, 0};
+                    ::poll(&wake, 1, static_cast<int>(probeTime.count()));
+                });
+        });
     }
 
     int onProbeStep(int index) override

@@ -1,4 +1,4 @@
-#include "device/shell/ProbeSteps.h"
+#include "device/shell/ProbePipeline.h"
 #include "device/shell/WorkerRun.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +71,12 @@ public:
               "sondel-step")
     {
     }
-    StartResult start(NextStep next, ProbeStep probe = [](int) {})
+    StartResult start(ProbePipeline::NextStep next, ProbePipeline::ProbeStep probe = [](int) {})
     {
         auto job = std::make_shared<JobControl>();
         JobControl& record = *job;
         return WorkerRun::start(std::move(job), [&record, next = std::move(next), probe = std::move(probe)] {
-            runProbeSteps(record, next, probe);
+            ProbePipeline::walkOneAtATime(record, next, probe);
         });
     }
 };

@@ -1,0 +1,11 @@
+#include "device/icmp/PingThreadProc.h"
+
+#include "device/shell/ProbePipeline.h"
+
+void PingThreadProc(PingJob& job)
+{
+    // No pause between echoes, and never two at once: a user watches one host answer in turn.
+    ProbePipeline::walkOneAtATime(
+        job, [&job](int index) { return job.hasStep(index); },
+        [&job](int) { job.probe = probeEcho(*job.netUtil, job.hostText, job.packetSize, true); });
+}

@@ -1,0 +1,73 @@
+#include "device/icmp/TraceRouteThreadProc.h"
+
+#include "device/shell/HostResolution.h"
+#include "platform/Resolver.h"
+
+namespace {
+
+// ReverseLookup writes into a buffer of 256 bytes and is given 255 of them.
+constexpr std::size_t kLookupBufferSize = 256;
+constexpr std::size_t kLookupCapacity = 255;
+
+bool nextHop(TraceJob& job, int index)
+{
+    if (index == 0) {
+        const auto failure = job.netUtil->TryPrepareTarget(job.hostText);
+        job.netUtil->CloseEchoHandle();
+        if (failure) {
+            job.inFlight.add(index).probe.failure = failure;
+            return true;
+        }
+        job.destination = job.netUtil->TargetAddress();
+    }
+    const int hop = index + 1;
+    if (!traceSendsHop(hop, job.maxHops, job.destination.load(), job.lastReply.load()))
+        return false;
+    job.inFlight.add(index).hop = hop;
+    return true;
+}
+
+void probeHop(const TraceJob& job, TraceSlot& slot)
+{
+    if (slot.probe.failure)
+        return;
+    CNetUtil netUtil; // each hop in flight has its own options and socket
+    EchoOptions& options = netUtil.Options();
+    options.Ttl = static_cast<std::uint8_t>(slot.hop);
+    options.Flags = kTraceEchoFlags;
+    slot.probe = probeEcho(netUtil, job.hostText, kTraceEchoDataSize, false);
+    if (slot.probe.failure)
+        return;
+    const std::string dotted = platform::formatDotted(slot.probe.replyAddress);
+    char lookup[kLookupBufferSize] = {};
+    ReverseLookup(dotted.c_str(), lookup, kLookupCapacity);
+    slot.hostText = traceHostText(dotted, lookup);
+}
+
+ProbePipeline::Handed handOver(TraceJob& job, int index)
+{
+    const std::unique_ptr<TraceSlot> slot = job.inFlight.take(index);
+    job.hop = slot->hop;
+    job.probe = inSequence(*job.netUtil, slot->probe);
+    if (!slot->probe.failure)
+        job.destination = slot->probe.targetAddress;
+    job.lastReply = job.netUtil->ReplyAddress();
+    job.hopHostText = slot->hostText;
+    if (ProbePipeline::showStep(job) == ProbePipeline::Handed::Ended)
+        return ProbePipeline::Handed::Ended;
+    return job.lastReply.load() == job.destination.load() ? ProbePipeline::Handed::Finished
+                                                          : ProbePipeline::Handed::GoOn;
+}
+
+} // namespace
+
+void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits)
+{
+    // The end rule compares each hop's reply address with the destination: an earlier trace's
+    // last answer must not end this one at a silent first hop.
+    job.netUtil->ClearReplyAddress();
+    const auto end = ProbePipeline(job, limits).run([&job](int index) { return nextHop(job, index); },
+                                                    [&job](int index) { probeHop(job, job.inFlight.at(index)); },
+                                                    [&job](int index) { return handOver(job, index); });
+    ProbePipeline::finishUnlessEnded(job, end);
+}

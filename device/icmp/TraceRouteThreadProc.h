@@ -1,0 +1,19 @@
+#pragma once
+
+#include "device/icmp/TraceJob.h"
+#include "device/shell/ProbePipeline.h"
+
+#include <cstdint>
+
+// The worker of a Trace Route run. The destination is prepared first through the window's
+// CNetUtil; one that cannot be is handed over as a probe with a failure before any hop is sent,
+// and the window ends the run there. Then one echo per hop with the hop as TTL, up to
+// `limits.inFlight` hops waiting together, each answering node's name looked up; the hops are
+// handed over with WM_PROBE_STEP in order, as the window's CNetUtil would have seen them sent in
+// turn, until the maximum hop count or the hop the destination itself answered. A run that went
+// to its end, the destination's answer included, sets the finished flag.
+void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits);
+
+// Every hop's echo: 32 bytes with the hop as TTL; flags 7 select the echo with options.
+inline constexpr int kTraceEchoDataSize = 32;
+inline constexpr std::uint8_t kTraceEchoFlags = 7;
