@@ -6,7 +6,7 @@
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/IcmpPlatform.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 

@@ -8,7 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 

@@ -11,7 +11,7 @@
 #include "bench/FarBlockSweep.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"

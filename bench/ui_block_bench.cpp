@@ -17,7 +17,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/sessions/CTelnetView.h"
 #include "device/sessions/TelnetTexts.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"

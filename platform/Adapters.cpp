@@ -1,6 +1,6 @@
 #include "platform/Adapters.h"
 
-#include "platform/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,10 +37,10 @@ std::vector<std::string_view> fieldsOf(std::string_view line)
     std::vector<std::string_view> fields;
     std::size_t pos = 0;
     while (pos < line.size()) {
-        while (pos < line.size() && isWhiteSpace(line[pos]))
+        while (pos < line.size() && texts::isWhiteSpace(line[pos]))
             ++pos;
         const std::size_t start = pos;
-        while (pos < line.size() && !isWhiteSpace(line[pos]))
+        while (pos < line.size() && !texts::isWhiteSpace(line[pos]))
             ++pos;
         if (pos > start)
             fields.push_back(line.substr(start, pos - start));
@@ -64,7 +64,7 @@ std::vector<std::string_view> linesOf(std::string_view text)
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text, int base = 10)
 {
-    text = trimWhiteSpace(text);
+    text = texts::trimWhiteSpace(text);
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (error != std::errc{} || end != text.data() + text.size() || text.empty())
@@ -225,7 +225,7 @@ std::optional<Link> readLink(const fs::path& folder)
 
     if (auto alias = readText(folder / "ifalias")) {
         // The alias is free text; only the line end the kernel adds is not part of it.
-        alias->resize(trimLineEnd(*alias).size());
+        alias->resize(texts::trimLineEnd(*alias).size());
         link.info.description = std::move(*alias);
     }
     return link;
@@ -259,7 +259,7 @@ unsigned linkTypeToInterfaceType(unsigned arphrd)
 
 std::vector<std::uint8_t> parseHardwareAddress(std::string_view text, std::size_t maxLength)
 {
-    text = trimWhiteSpace(text);
+    text = texts::trimWhiteSpace(text);
     std::vector<std::uint8_t> bytes;
     if (text.empty())
         return bytes;

@@ -1,6 +1,6 @@
 #include "platform/LeaseFiles.h"
 
-#include "platform/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,7 +26,7 @@ std::vector<LeaseToken> leaseTokens(std::string_view text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];
-        if (isWhiteSpace(c)) {
+        if (texts::isWhiteSpace(c)) {
             ++pos;
         } else if (c == '#') {
             while (pos < text.size() && text[pos] != '\n')
@@ -46,7 +46,7 @@ std::vector<LeaseToken> leaseTokens(std::string_view text)
             tokens.push_back({std::move(word), false});
         } else {
             const std::size_t start = pos;
-            while (pos < text.size() && !isWhiteSpace(text[pos]) && text[pos] != ';' && text[pos] != '{'
+            while (pos < text.size() && !texts::isWhiteSpace(text[pos]) && text[pos] != ';' && text[pos] != '{'
                    && text[pos] != '}' && text[pos] != '"' && text[pos] != '#')
                 ++pos;
             tokens.push_back({std::string(text.substr(start, pos - start)), false});
@@ -102,9 +102,9 @@ std::string parseNetworkdLease(std::string_view text)
     constexpr std::string_view key = "SERVER_ADDRESS=";
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = trimWhiteSpace(text.substr(0, end));
+        const std::string_view line = texts::trimWhiteSpace(text.substr(0, end));
         if (line.starts_with(key))
-            return std::string(trimWhiteSpace(line.substr(key.size())));
+            return std::string(texts::trimWhiteSpace(line.substr(key.size())));
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return {};

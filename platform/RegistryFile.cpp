@@ -1,6 +1,6 @@
 #include "platform/RegistryFile.h"
 
-#include "platform/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -91,14 +91,14 @@ RegistryFile RegistryFile::parse(std::string_view text)
 
     RegistryFile file;
     std::size_t at = 0;
-    while (at < lines.size() && trimWhiteSpace(lines[at]).empty())
+    while (at < lines.size() && texts::trimWhiteSpace(lines[at]).empty())
         ++at;
-    if (at == lines.size() || !sameName(trimWhiteSpace(lines[at]), "REGEDIT4"))
+    if (at == lines.size() || !sameName(texts::trimWhiteSpace(lines[at]), "REGEDIT4"))
         return file;
 
     Key* key = nullptr; // the key that values go to; none after a removal or a broken key line
     for (++at; at < lines.size(); ++at) {
-        const std::string_view line = trimWhiteSpace(lines[at]);
+        const std::string_view line = texts::trimWhiteSpace(lines[at]);
         if (line.empty() || line.front() == ';')
             continue;
 
@@ -133,17 +133,17 @@ RegistryFile RegistryFile::parse(std::string_view text)
         } else {
             continue; // not a key, not a value: an unknown line, or a stray continuation
         }
-        rest = trimWhiteSpace(rest);
+        rest = texts::trimWhiteSpace(rest);
         if (!rest.starts_with('='))
             continue;
-        const std::string_view data = trimWhiteSpace(rest.substr(1));
+        const std::string_view data = texts::trimWhiteSpace(rest.substr(1));
 
         std::optional<Value> value;
         bool remove = false;
         if (data.starts_with('"')) {
             std::string_view after;
             std::optional<std::string> quoted = readQuoted(data, &after);
-            if (!quoted || !trimWhiteSpace(after).empty())
+            if (!quoted || !texts::trimWhiteSpace(after).empty())
                 continue;
             value = Value{name, std::move(quoted)};
         } else if (data == "-") {
@@ -151,7 +151,7 @@ RegistryFile RegistryFile::parse(std::string_view text)
         } else if (startsWithName(data, "dword:") || startsWithName(data, "hex:") || startsWithName(data, "hex(")) {
             // Binary data may go on over lines ending in a backslash; they belong to this value.
             for (std::string_view part = data; part.ends_with('\\') && at + 1 < lines.size();)
-                part = trimWhiteSpace(lines[++at]);
+                part = texts::trimWhiteSpace(lines[++at]);
             value = Value{name, std::nullopt};
         } else {
             continue;

@@ -1,6 +1,6 @@
 #include "setup/Languages.h"
 
-#include "setup/AsciiCase.h"
+#include "common/text/AsciiCase.h"
 #include "setup/SetupError.h"
 #include "setup/uScramble.h"
 

@@ -1,7 +1,7 @@
 #include "setup/MemIniFile.h"
 
-#include "platform/TextHelpers.h"
-#include "setup/AsciiCase.h"
+#include "common/text/TextHelpers.h"
+#include "common/text/AsciiCase.h"
 #include "setup/SetupError.h"
 
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-using platform::trimSpaceAndControls;
+using texts::trimSpaceAndControls;
 
 namespace {
 
@@ -60,19 +60,19 @@ TMemIniFile::TMemIniFile(std::string_view text)
     for (std::string_view rawLine : splitLines(text)) {
         // Tabs and other control characters count as blanks, as in any text editor's idea of a
         // blank line.
-        std::string_view line = trimSpaceAndControls(rawLine);
+        std::string_view line = texts::trimSpaceAndControls(rawLine);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            sections_.push_back({std::string(trimSpaceAndControls(line.substr(1, line.size() - 2))), {}});
+            sections_.push_back({std::string(texts::trimSpaceAndControls(line.substr(1, line.size() - 2))), {}});
             current = &sections_.back();
             continue;
         }
         std::size_t equals = line.find('=');
         if (current == nullptr || equals == std::string_view::npos)
             continue;
-        current->entries.emplace_back(trimSpaceAndControls(line.substr(0, equals)),
-                                      trimSpaceAndControls(line.substr(equals + 1)));
+        current->entries.emplace_back(texts::trimSpaceAndControls(line.substr(0, equals)),
+                                      texts::trimSpaceAndControls(line.substr(equals + 1)));
     }
 }
 

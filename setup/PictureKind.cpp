@@ -1,6 +1,6 @@
 #include "setup/PictureKind.h"
 
-#include "setup/AsciiCase.h"
+#include "common/text/AsciiCase.h"
 
 std::string PictureExtension(std::string_view fileName)
 {

@@ -1,6 +1,6 @@
 #include "setup/RichText.h"
 
-#include "setup/AsciiCase.h"
+#include "common/text/AsciiCase.h"
 
 #include <algorithm>
 #include <array>

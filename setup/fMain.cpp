@@ -1,6 +1,6 @@
 #include "setup/fMain.h"
 
-#include "device/shell/UserDialogs.h"
+#include "common/ui/UserDialogs.h"
 #include "setup/LanguageText.h"
 #include "setup/MemIniFile.h"
 #include "setup/SetupError.h"

@@ -1,4 +1,4 @@
-#include "device/shell/QtUserDialogs.h"
+#include "common/ui/qt/QtUserDialogs.h"
 #include "setup/SetupError.h"
 #include "setup/fMain.h"
 

@@ -1,6 +1,6 @@
 #include "setup/uScramble.h"
 
-#include "setup/AsciiCase.h"
+#include "common/text/AsciiCase.h"
 #include "setup/SetupError.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
 #include "device/app/CMainFrame.h"
 
 #include "device/app/ToolCatalog.h"
-#include "device/shell/CStartView.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/MainMenu.h"
+#include "device/shell/start/CStartView.h"
+#include "device/shell/window/CommandIds.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -24,7 +23,7 @@ void CMainFrame::buildMenuBar()
     menuBar()->setProperty("menuId", kResourceId);
     for (const MainMenu& menu : mainMenuBar()) {
         QMenu* dropDown = menuBar()->addMenu(QString::fromLatin1(menu.title));
-        for (const MainMenuItem& item : menu.items) {
+        for (const MenuItem& item : menu.items) {
             if (item.commandId == 0) {
                 dropDown->addSeparator();
                 continue;
@@ -35,7 +34,7 @@ void CMainFrame::buildMenuBar()
             if (commandId == CommandId::Exit) {
                 connect(action, &QAction::triggered, this, &QWidget::close);
             } else {
-                action->setEnabled(static_cast<bool>(toolFactory(commandId)));
+                action->setEnabled(static_cast<bool>(item.opens));
                 connect(action, &QAction::triggered, this, [this, commandId] { openTool(commandId); });
             }
         }

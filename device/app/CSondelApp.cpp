@@ -1,7 +1,7 @@
 #include "device/app/CSondelApp.h"
 
 #include "device/app/CMainFrame.h"
-#include "device/shell/UserDialogs.h"
+#include "common/ui/UserDialogs.h"
 #include "platform/SocketLayer.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "device/scan/CNetPortScanView.h"
 #include "device/sessions/CFtpView.h"
 #include "device/sessions/CTelnetView.h"
-#include "device/shell/CAboutDlg.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CAboutDlg.h"
+#include "device/shell/window/CommandIds.h"
 
 namespace {
 
@@ -22,30 +22,36 @@ ToolFactory opens()
 
 } // namespace
 
+const std::vector<MainMenu>& mainMenuBar()
+{
+    static const std::vector<MainMenu> menus = {
+        {"&Scan",
+         {{"Network Scan", CommandId::NetworkScan, opens<CNetScanView>()},
+          {"TCP PortScan", CommandId::TcpPortScan, opens<CNetPortScanView>()},
+          {"", 0, {}},
+          {"E&xit", CommandId::Exit, {}}}},
+        {"Analyze",
+         {{"Ping", CommandId::Ping, opens<CPingView>()},
+          {"NSLookup", CommandId::NSLookup, opens<CNsLookupView>()},
+          {"Trace Route", CommandId::TraceRoute, opens<CTraceRouteView>()},
+          {"MIB Browser", CommandId::MibBrowser, opens<CMibBrowserView>()},
+          {"Protocol Statistic", CommandId::ProtocolStatistic, opens<CProtocolStatView>()}}},
+        {"Extras",
+         {{"Telnet", CommandId::Telnet, opens<CTelnetView>()},
+          {"FTP", CommandId::Ftp, opens<CFtpView>()},
+          {"", 0, {}},
+          {"About Sondel...", CommandId::About, opens<CAboutDlg>()}}},
+    };
+    return menus;
+}
+
 ToolFactory toolFactory(int commandId)
 {
-    switch (commandId) {
-    case CommandId::MibBrowser:
-        return opens<CMibBrowserView>();
-    case CommandId::About:
-        return opens<CAboutDlg>();
-    case CommandId::Ping:
-        return opens<CPingView>();
-    case CommandId::NetworkScan:
-        return opens<CNetScanView>();
-    case CommandId::TcpPortScan:
-        return opens<CNetPortScanView>();
-    case CommandId::TraceRoute:
-        return opens<CTraceRouteView>();
-    case CommandId::Telnet:
-        return opens<CTelnetView>();
-    case CommandId::Ftp:
-        return opens<CFtpView>();
-    case CommandId::NSLookup:
-        return opens<CNsLookupView>();
-    case CommandId::ProtocolStatistic:
-        return opens<CProtocolStatView>();
-    default:
-        return {};
+    for (const MainMenu& menu : mainMenuBar()) {
+        for (const MenuItem& item : menu.items) {
+            if (item.commandId == commandId && commandId != 0)
+                return item.opens;
+        }
     }
+    return {};
 }

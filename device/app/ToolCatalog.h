@@ -4,9 +4,26 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-// The tool window each menu command opens. A command without a tool window yet has no
-// factory, and its menu item stays disabled.
+// The tool window a menu command opens.
 using ToolFactory = std::function<std::unique_ptr<QDialog>(QWidget* owner)>;
 
+// Menu bar 128 of the main window: three drop-down menus, each a list of items with the tool
+// window its command opens. An item with command id 0 is a separator; Exit opens nothing.
+struct MenuItem {
+    const char* text;
+    int commandId;
+    ToolFactory opens;
+};
+
+struct MainMenu {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+const std::vector<MainMenu>& mainMenuBar();
+
+// The tool window of `commandId`, from the menu bar (the About box of the toolbar among them);
+// empty for a command that opens none.
 ToolFactory toolFactory(int commandId);

@@ -1,5 +1,5 @@
 #include "device/app/CSondelApp.h"
-#include "device/shell/QtUserDialogs.h"
+#include "common/ui/qt/QtUserDialogs.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/shell/AdapterCursor.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/start/AdapterCursor.h"
+#include "device/shell/net/HostResolution.h"
 
 #include <cstdint>
 #include <optional>

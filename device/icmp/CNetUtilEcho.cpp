@@ -3,8 +3,8 @@
 
 #include "device/icmp/IcmpPlatform.h"
 #include "device/icmp/SendEcho.h"
-#include "device/shell/HostResolution.h"
-#include "device/shell/UserDialogs.h"
+#include "device/shell/net/HostResolution.h"
+#include "common/ui/UserDialogs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "device/icmp/TraceRouteThreadProc.h"
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/TraceJob.h"
-#include "device/shell/CProbeToolWindow.h"
+#include "device/shell/window/CProbeToolWindow.h"
 
 #include <memory>
 

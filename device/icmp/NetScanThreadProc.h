@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/icmp/ScanJob.h"
-#include "device/shell/ProbePipeline.h"
+#include "device/shell/run/ProbePipeline.h"
 
 // The worker of a Network Scan run: every address of the block the job's octet texts span
 // (OctetSweep), one echo of 64 bytes each with its hardware address, `limits.inFlight` of them

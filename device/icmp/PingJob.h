@@ -2,7 +2,7 @@
 
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/EchoProbe.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <string>
 

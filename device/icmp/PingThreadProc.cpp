@@ -1,6 +1,6 @@
 #include "device/icmp/PingThreadProc.h"
 
-#include "device/shell/ProbePipeline.h"
+#include "device/shell/run/ProbePipeline.h"
 
 void PingThreadProc(PingJob& job)
 {

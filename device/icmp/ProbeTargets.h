@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/shell/AddressBlock.h"
-#include "device/shell/LeadingNumber.h"
+#include "device/shell/net/AddressBlock.h"
+#include "common/text/LeadingNumber.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "device/icmp/CNetUtil.h"
 #include "device/icmp/EchoProbe.h"
 #include "device/icmp/ProbeTargets.h"
-#include "device/shell/ProbePipeline.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/ProbePipeline.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <array>
 #include <optional>

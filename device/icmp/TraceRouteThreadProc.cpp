@@ -1,6 +1,6 @@
 #include "device/icmp/TraceRouteThreadProc.h"
 
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 
 namespace {

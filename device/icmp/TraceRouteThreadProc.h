@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/icmp/TraceJob.h"
-#include "device/shell/ProbePipeline.h"
+#include "device/shell/run/ProbePipeline.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 
 #include "device/info/MibOidNames.h"
 #include "device/results/ResultListCommands.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/QtText.h"
-#include "device/shell/UserDialogs.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
+#include "common/text/qt/QtText.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QAction>
 #include <QFrame>

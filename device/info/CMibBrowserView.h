@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/info/MibBrowseJob.h"
-#include "device/shell/CToolWindow.h"
+#include "device/shell/window/CToolWindow.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/info/NsLookupJob.h"
-#include "device/shell/CToolWindow.h"
+#include "device/shell/window/CToolWindow.h"
 
 class QLabel;
 class QLineEdit;

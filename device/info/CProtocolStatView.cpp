@@ -1,7 +1,7 @@
 #include "device/info/CProtocolStatView.h"
 
 #include "device/results/ResultListCommands.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/info/ProtocolStatRows.h"
-#include "device/shell/CToolWindow.h"
+#include "device/shell/window/CToolWindow.h"
 
 class CReportList;
 class QRadioButton;

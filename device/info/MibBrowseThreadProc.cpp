@@ -3,7 +3,7 @@
 #include "device/info/SnmpMessage.h"
 #include "device/info/SnmpObjectId.h"
 #include "device/info/SnmpValue.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Resolver.h"
 

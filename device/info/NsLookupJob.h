@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "device/results/ResultListCommands.h"
 
-#include "device/shell/CReportList.h"
-#include "device/shell/CToolWindow.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/QtText.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CToolWindow.h"
+#include "device/shell/window/CommandIds.h"
+#include "common/text/qt/QtText.h"
 
 #include <QAction>
 

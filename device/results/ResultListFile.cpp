@@ -1,7 +1,7 @@
 #include "device/results/ResultListFile.h"
 
-#include "device/shell/LeadingNumber.h"
-#include "platform/TextHelpers.h"
+#include "common/text/LeadingNumber.h"
+#include "common/text/TextHelpers.h"
 
 #include <array>
 #include <climits>
@@ -27,7 +27,7 @@ using Traits = std::streambuf::traits_type;
 // The characters that end a token, as the C library's "%s" conversion sees them.
 bool isBlank(Traits::int_type c)
 {
-    return platform::isWhiteSpace(Traits::to_char_type(c));
+    return texts::isWhiteSpace(Traits::to_char_type(c));
 }
 
 // Pulls tokens and line remainders from the file. Neither is cut at any length: a long host or

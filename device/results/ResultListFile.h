@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/shell/UserDialogs.h"
+#include "common/ui/UserDialogs.h"
 
 #include <functional>
 #include <string>

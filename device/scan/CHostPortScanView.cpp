@@ -2,8 +2,8 @@
 
 #include "device/info/CMibBrowserView.h"
 #include "device/scan/PortScanThreadProc.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/QtText.h"
+#include "device/shell/window/CReportList.h"
+#include "common/text/qt/QtText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

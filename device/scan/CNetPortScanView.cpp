@@ -2,8 +2,8 @@
 
 #include "device/scan/PortScanThreadProc.h"
 #include "device/scan/ScanAddressText.h"
-#include "device/shell/QtText.h"
-#include "device/shell/UserDialogs.h"
+#include "common/text/qt/QtText.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

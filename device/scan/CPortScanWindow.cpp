@@ -3,11 +3,11 @@
 #include "device/results/ResultListCommands.h"
 #include "device/scan/PortSelection.h"
 #include "device/sessions/CTelnetView.h"
-#include "device/shell/AddressBlock.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/LeadingNumber.h"
-#include "device/shell/QtText.h"
-#include "device/shell/UserDialogs.h"
+#include "device/shell/net/AddressBlock.h"
+#include "device/shell/window/CReportList.h"
+#include "common/text/LeadingNumber.h"
+#include "common/text/qt/QtText.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "device/results/ResultListFile.h"
 #include "device/scan/PortScanJob.h"
-#include "device/shell/CProbeToolWindow.h"
+#include "device/shell/window/CProbeToolWindow.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "device/scan/PortProbe.h"
 
 #include "device/scan/ServiceNameLookup.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/TcpConnection.h"
 
 namespace {

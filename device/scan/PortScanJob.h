@@ -1,16 +1,13 @@
 #pragma once
 
 #include "device/scan/PortProbe.h"
-#include "device/shell/ProbePipeline.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/ProbePipeline.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Port-scan window messages, next to the step's WM_PROBE_STEP: the walk is done.
-inline constexpr int WM_PORTSCAN_DONE = win32::WM_USER + 18;
 
 // One probe of a port-scan run while it is in flight.
 struct PortScanSlot {

@@ -1,8 +1,8 @@
 #include "device/scan/PortScanThreadProc.h"
 
 #include "device/scan/PortSelection.h"
-#include "device/shell/AddressBlock.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/AddressBlock.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 
 #include <functional>

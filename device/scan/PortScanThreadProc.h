@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/scan/PortScanJob.h"
-#include "device/shell/ProbePipeline.h"
+#include "device/shell/run/ProbePipeline.h"
 
 // The workers of the port scans. Each walks its targets with many connects in flight, hands
 // every probed port over with WM_PROBE_STEP in the order of the walk, then tells the window

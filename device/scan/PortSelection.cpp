@@ -1,6 +1,6 @@
 #include "device/scan/PortSelection.h"
 
-#include "device/shell/LeadingNumber.h"
+#include "common/text/LeadingNumber.h"
 
 std::vector<int> parsePortList(std::string_view text)
 {

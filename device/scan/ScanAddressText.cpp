@@ -1,6 +1,6 @@
 #include "device/scan/ScanAddressText.h"
 
-#include "device/shell/LeadingNumber.h"
+#include "common/text/LeadingNumber.h"
 
 bool beginsWithDigit(std::string_view text)
 {

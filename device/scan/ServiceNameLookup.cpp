@@ -1,7 +1,7 @@
 #include "device/scan/ServiceNameLookup.h"
 
 #include "device/scan/ServiceNameTable.h"
-#include "device/shell/LeadingNumber.h"
+#include "common/text/LeadingNumber.h"
 
 namespace {
 

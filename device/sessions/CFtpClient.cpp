@@ -2,7 +2,7 @@
 
 #include "device/sessions/FtpCommands.h"
 #include "device/sessions/FtpSocketErrors.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 #include "platform/WinsockErrors.h"
 

@@ -3,9 +3,9 @@
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/FtpBrowserScripts.h"
 #include "device/sessions/LocalListingText.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/QtText.h"
-#include "device/shell/UserDialogs.h"
+#include "device/shell/window/CReportList.h"
+#include "common/text/qt/QtText.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -3,8 +3,8 @@
 #include "device/sessions/CFtpClient.h"
 #include "device/sessions/CLocalFileFinder.h"
 #include "device/sessions/FtpAction.h"
-#include "device/shell/CToolWindow.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/window/CToolWindow.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <QString>
 #include <QTimer>

@@ -3,9 +3,9 @@
 #include "device/sessions/CTelnetConnectDlg.h"
 #include "device/sessions/CTerminalEdit.h"
 #include "device/sessions/TelnetTexts.h"
-#include "device/shell/LeadingNumber.h"
-#include "device/shell/QtText.h"
-#include "device/shell/UserDialogs.h"
+#include "common/text/LeadingNumber.h"
+#include "common/text/qt/QtText.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

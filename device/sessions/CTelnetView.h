@@ -3,7 +3,7 @@
 #include "device/sessions/TelnetSession.h"
 #include "device/sessions/TelnetStreamSplitter.h"
 #include "device/sessions/TerminalDisplay.h"
-#include "device/shell/CToolWindow.h"
+#include "device/shell/window/CToolWindow.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/sessions/FtpListing.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "device/sessions/FtpReply.h"
 
-#include "device/shell/LeadingNumber.h"
+#include "common/text/LeadingNumber.h"
 
 namespace {
 

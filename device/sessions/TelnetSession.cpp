@@ -1,6 +1,6 @@
 #include "device/sessions/TelnetSession.h"
 
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 
 #include <chrono>
 #include <new>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/sessions/TelnetTexts.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/WorkerRun.h"
 #include "platform/TcpConnection.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "device/sessions/TelnetTexts.h"
 
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 
 #include <cctype>

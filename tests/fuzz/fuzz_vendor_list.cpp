@@ -3,8 +3,8 @@
 // written back with every field quoted read the same.
 #include "FuzzInput.h"
 
-#include "device/shell/CsvRecords.h"
-#include "device/shell/VendorTable.h"
+#include "device/shell/net/CsvRecords.h"
+#include "device/shell/net/VendorTable.h"
 
 namespace {
 

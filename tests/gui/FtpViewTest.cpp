@@ -4,8 +4,8 @@
 // window that stays usable while the server keeps it waiting.
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/CFtpView.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/gui/MenuOpensTool.h"
 #include "tests/support/FakeResolver.h"

@@ -3,10 +3,10 @@
 // the start view's address line. Nothing the rows show changes.
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CStartView.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/HardwareVendors.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/start/CStartView.h"
+#include "device/shell/window/CommandIds.h"
+#include "device/shell/net/HardwareVendors.h"
 #include "tests/gui/FakeNetworkTest.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include "device/app/CMainFrame.h"
 #include "device/app/CSondelApp.h"
-#include "device/shell/CStartView.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/start/CStartView.h"
+#include "device/shell/window/CommandIds.h"
 #include "device/app/ToolCatalog.h"
 #include "tests/support/WindowDriver.h"
 

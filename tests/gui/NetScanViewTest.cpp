@@ -2,8 +2,8 @@
 // and its rows.
 #include "device/icmp/CNetScanView.h"
 #include "tests/support/TempFolder.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>

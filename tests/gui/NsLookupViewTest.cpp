@@ -1,8 +1,8 @@
 // The NSLookup window through a resolver of the test's own: the texts it shows, and that a
 // lookup waiting on the resolver holds neither the window nor its closing.
 #include "device/info/CNsLookupView.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/HostResolution.h"
+#include "device/shell/window/CommandIds.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Interrupt.h"
 #include "tests/support/WindowDriver.h"
 

@@ -2,10 +2,10 @@
 // probing window whose probe only waits a little and adds a row.
 #include "device/results/ResultListCommands.h"
 #include "tests/support/TempFolder.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CToolWindow.h"
-#include "device/shell/CommandIds.h"
-#include "device/shell/CProbeToolWindow.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CToolWindow.h"
+#include "device/shell/window/CommandIds.h"
+#include "device/shell/window/CProbeToolWindow.h"
 #include "platform/SoftInputPanel.h"
 #include "tests/support/WindowDriver.h"
 

@@ -2,8 +2,8 @@
 // protocol, and its list saved and loaded as a ".prs" file.
 #include "device/info/CProtocolStatView.h"
 #include "tests/support/TempFolder.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // out of order or not at all.
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "device/sessions/TelnetStreamSplitter.h"
 #include "device/sessions/TerminalDisplay.h"
 #include "device/app/CMainFrame.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CommandIds.h"
 #include "platform/TcpConnection.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"

@@ -7,8 +7,8 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/scan/CNetPortScanView.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>

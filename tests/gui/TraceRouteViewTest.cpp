@@ -1,8 +1,8 @@
 // The Trace Route window over a made-up network of two routers and a far host.
 #include "device/icmp/CTraceRouteView.h"
 #include "tests/support/TempFolder.h"
-#include "device/shell/CReportList.h"
-#include "device/shell/CommandIds.h"
+#include "device/shell/window/CReportList.h"
+#include "device/shell/window/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "device/sessions/CFtpClient.h"
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/CFtpView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabSockets.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/EventLoopWait.h"

@@ -1,7 +1,7 @@
 // Protocol Statistic against the kernel of the lab's client namespace: echoes sent are counted
 // exactly, and every row equals what iproute2's nstat, ip and ss report for the same namespace.
 #include "device/info/CProtocolStatView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Resolver.h"
 #include "tests/support/WindowDriver.h"

@@ -1,6 +1,6 @@
 // The start view inside the lab's client, whose adapters are known exactly: lo and eth0.
 #include "device/app/CMainFrame.h"
-#include "device/shell/CStartView.h"
+#include "device/shell/start/CStartView.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/scan/CHostPortScanView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
 
 #include <QRadioButton>

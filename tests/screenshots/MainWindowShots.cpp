@@ -4,7 +4,7 @@
 
 #include "device/app/CMainFrame.h"
 #include "device/info/CProtocolStatView.h"
-#include "device/shell/CAboutDlg.h"
+#include "device/shell/window/CAboutDlg.h"
 
 #include <QRadioButton>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/WindowDriver.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 
 #include <cstdint>

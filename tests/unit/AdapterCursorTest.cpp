@@ -1,4 +1,4 @@
-#include "device/shell/AdapterCursor.h"
+#include "device/shell/start/AdapterCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The address block of the sweeps and the progress of their bar.
-#include "device/shell/AddressBlock.h"
+#include "device/shell/net/AddressBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/shell/CsvRecords.h"
+#include "device/shell/net/CsvRecords.h"
 
 #include <gtest/gtest.h>
 

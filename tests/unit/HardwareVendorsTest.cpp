@@ -1,4 +1,4 @@
-#include "device/shell/HardwareVendors.h"
+#include "device/shell/net/HardwareVendors.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

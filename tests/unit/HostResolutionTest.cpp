@@ -1,4 +1,4 @@
-#include "device/shell/HostResolution.h"
+#include "device/shell/net/HostResolution.h"
 
 #include "tests/support/FakeResolver.h"
 #include "tests/support/Ipv4.h"

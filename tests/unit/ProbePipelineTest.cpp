@@ -1,6 +1,6 @@
 // Probes of a sweep in flight together: results handed over in step order, the one-at-a-time walk
 // when one probe is allowed, Stop and an early end waking the probes still waiting.
-#include "device/shell/ProbePipeline.h"
+#include "device/shell/run/ProbePipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/shell/SoftInputPanelRule.h"
+#include "device/shell/window/SoftInputPanelRule.h"
 
 #include <gtest/gtest.h>
 

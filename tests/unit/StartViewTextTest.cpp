@@ -1,5 +1,5 @@
-#include "device/shell/AdapterCursor.h"
-#include "device/shell/StartViewText.h"
+#include "device/shell/start/AdapterCursor.h"
+#include "device/shell/start/StartViewText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "device/sessions/TelnetTexts.h"
-#include "device/shell/HostResolution.h"
-#include "device/shell/LeadingNumber.h"
+#include "device/shell/net/HostResolution.h"
+#include "common/text/LeadingNumber.h"
 
 #include "tests/support/FakeResolver.h"
 #include "tests/support/Ipv4.h"

@@ -1,4 +1,4 @@
-#include "platform/TextHelpers.h"
+#include "common/text/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ TEST(TextHelpers, EachTrimTakesAwayOnlyItsOwnCharacters)
     };
     for (const auto& c : cases) {
         const std::string shown(c.text);
-        EXPECT_EQ(platform::trimWhiteSpace(c.text), c.withoutWhiteSpace) << shown;
-        EXPECT_EQ(platform::trimSpaceAndControls(c.text), c.withoutSpaceAndControls) << shown;
-        EXPECT_EQ(platform::trimLineEnd(c.text), c.withoutLineEnd) << shown;
+        EXPECT_EQ(texts::trimWhiteSpace(c.text), c.withoutWhiteSpace) << shown;
+        EXPECT_EQ(texts::trimSpaceAndControls(c.text), c.withoutSpaceAndControls) << shown;
+        EXPECT_EQ(texts::trimLineEnd(c.text), c.withoutLineEnd) << shown;
     }
 }
 
@@ -41,7 +41,7 @@ TEST(TextHelpers, WhiteSpaceIsWhatTheCLibraryCallsSo)
     for (int code = -128; code < 128; ++code) {
         const char c = static_cast<char>(code);
         const bool cSpace = code >= 0 && std::isspace(static_cast<unsigned char>(c)) != 0;
-        EXPECT_EQ(platform::isWhiteSpace(c), cSpace) << code;
-        EXPECT_EQ(platform::isSpaceOrControl(c), code >= 0 && code <= ' ') << code;
+        EXPECT_EQ(texts::isWhiteSpace(c), cSpace) << code;
+        EXPECT_EQ(texts::isSpaceOrControl(c), code >= 0 && code <= ' ') << code;
     }
 }

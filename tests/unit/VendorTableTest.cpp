@@ -1,4 +1,4 @@
-#include "device/shell/VendorTable.h"
+#include "device/shell/net/VendorTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "device/shell/ProbePipeline.h"
-#include "device/shell/WorkerRun.h"
+#include "device/shell/run/ProbePipeline.h"
+#include "device/shell/run/WorkerRun.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // echoes. Prints the rows and any message; exits 0 when every echo was answered.
 //   ping_through_helper <helper program> <lab address>
 #include "device/icmp/CPingView.h"
-#include "device/shell/CReportList.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/WindowDriver.h"

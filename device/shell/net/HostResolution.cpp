@@ -1,0 +1,113 @@
+#include "device/shell/net/HostResolution.h"
+
+#include "platform/Resolver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+std::atomic<const HostResolver*> installed{nullptr};
+
+// Host names are handed on in a buffer of 256 bytes, terminator included.
+constexpr std::size_t kMaxHostTextBytes = 255;
+
+// Writes as much of `text` as fits, always terminated when there is any room at all.
+void writeCut(std::string_view text, char* buffer, std::size_t capacity)
+{
+    if (buffer == nullptr || capacity == 0)
+        return;
+    const std::size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+} // namespace
+
+// Cuts at a character boundary, as a narrowing conversion that runs out of room would: a UTF-8
+// sequence is kept whole or not at all.
+std::string narrowedHostText(const std::string& text)
+{
+    if (text.size() <= kMaxHostTextBytes)
+        return text;
+    std::size_t length = kMaxHostTextBytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return text.substr(0, length);
+}
+
+std::optional<platform::HostEntry> HostResolver::hostEntry(const std::string& name) const
+{
+    const auto first = firstIPv4(name);
+    if (!first)
+        return std::nullopt;
+    return platform::HostEntry{name, {*first}};
+}
+
+std::optional<platform::HostEntry> SystemHostResolver::hostEntry(const std::string& name) const
+{
+    return platform::resolveHostEntry(name);
+}
+
+std::optional<std::uint32_t> SystemHostResolver::firstIPv4(const std::string& name) const
+{
+    return platform::resolveFirstIPv4(name);
+}
+
+std::optional<std::string> SystemHostResolver::nameOf(std::uint32_t address) const
+{
+    return platform::nameOfAddress(address);
+}
+
+const HostResolver& hostResolver()
+{
+    static const SystemHostResolver system;
+    const HostResolver* resolver = installed.load();
+    return resolver ? *resolver : system;
+}
+
+void setHostResolver(const HostResolver* resolver)
+{
+    installed.store(resolver);
+}
+
+std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resolver)
+{
+    const std::string narrow = narrowedHostText(hostText);
+    const auto answer = resolver.firstIPv4(narrow);
+    // The answer goes through dotted text too, so an all-ones answer is as invalid as bad text.
+    const std::string dotted = answer ? platform::formatDotted(*answer) : narrow;
+    return platform::inetAddr(dotted);
+}
+
+std::uint32_t resolveHost(const std::string& hostText)
+{
+    return resolveHost(hostText, hostResolver());
+}
+
+int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver)
+{
+    const std::uint32_t address = dottedAddress ? platform::inetAddr(dottedAddress) : kInvalidAddress;
+    if (address == kInvalidAddress || address == 0) {
+        writeCut("unable to resolve", buffer, capacity);
+        return 0;
+    }
+    const auto name = resolver.nameOf(address);
+    if (!name) {
+        writeCut("", buffer, capacity);
+        return 0;
+    }
+    if (buffer == nullptr || name->size() + 1 > capacity) {
+        writeCut("buffer too small", buffer, capacity);
+        return 0;
+    }
+    writeCut(*name, buffer, capacity);
+    return 1;
+}
+
+int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity)
+{
+    return ReverseLookup(dottedAddress, buffer, capacity, hostResolver());
+}
