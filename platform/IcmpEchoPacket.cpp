@@ -156,6 +156,26 @@ EchoMatch matchRawPacket(std::span<const std::uint8_t> packet, std::uint32_t des
     return match;
 }
 
+std::optional<std::uint16_t> answeredSequence(std::span<const std::uint8_t> packet, std::uint16_t identifier)
+{
+    IpPacket ip;
+    if (!splitIpPacket(packet, ip) || ip.protocol != kProtocolIcmp || ip.payload.size() < kIcmpHeaderSize)
+        return std::nullopt;
+    std::span<const std::uint8_t> echo = ip.payload;
+    if (echo[0] == kIcmpTimeExceeded || echo[0] == kIcmpDestinationUnreachable) {
+        IpPacket quoted;
+        if (!splitIpPacket(echo.subspan(kIcmpHeaderSize), quoted) || quoted.protocol != kProtocolIcmp ||
+            quoted.payload.size() < kIcmpHeaderSize || quoted.payload[0] != kIcmpEchoRequest)
+            return std::nullopt;
+        echo = quoted.payload;
+    } else if (echo[0] != kIcmpEchoReply) {
+        return std::nullopt;
+    }
+    if (readBigEndian16(echo, 4) != identifier)
+        return std::nullopt;
+    return readBigEndian16(echo, 6);
+}
+
 EchoMatch matchDatagramReply(std::span<const std::uint8_t> message, std::uint16_t sequence)
 {
     EchoMatch match;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct EchoMatch {
 // traffic and answers to our earlier requests, is NotOurs.
 EchoMatch matchRawPacket(std::span<const std::uint8_t> packet, std::uint32_t destination, std::uint16_t identifier,
                          std::uint16_t sequence);
+
+// The sequence of the request of ours (`identifier`) that a packet as a raw ICMP socket hands
+// it over answers: a reply's own, or the one of the request an error quotes. Nothing for any
+// other packet. What the packet means is then matchRawPacket's to say.
+std::optional<std::uint16_t> answeredSequence(std::span<const std::uint8_t> packet, std::uint16_t identifier);
 
 // An ICMP message as a datagram ("ping") socket hands it over (ICMP header first, the kernel has
 // already picked the socket by identifier): a reply counts when it carries our sequence.

@@ -1,5 +1,6 @@
 #include "platform/IcmpEchoSocket.h"
 
+#include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpEchoPacket.h"
 #include "platform/PollDeadline.h"
 #include "platform/WinsockErrors.h"
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
 #include <span>
 
@@ -55,8 +58,12 @@ int openKind(IcmpSocketKind kind)
     return ::socket(AF_INET, (kind == IcmpSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW) | SOCK_CLOEXEC, IPPROTO_ICMP);
 }
 
+// Room for a few hundred answers in flight at once: a raw socket's queue holds only answers to
+// its own requests (the filter sees to that), and it is read as they come.
+constexpr int kRawReceiveBufferBytes = 256 * 1024;
+
 // What every socket of either kind needs before its first echo.
-bool prepareSocket(int fd, IcmpSocketKind kind)
+bool prepareSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
 {
     // A sweep may include the block's broadcast address; that is a silent target, not an error.
     if (setIntOption(fd, SOL_SOCKET, SO_BROADCAST, 1) != 0)
@@ -72,7 +79,9 @@ bool prepareSocket(int fd, IcmpSocketKind kind)
     icmp_filter filter{};
     filter.data = ~static_cast<std::uint32_t>((1u << kIcmpEchoReply) | (1u << kIcmpDestinationUnreachable) |
                                               (1u << kIcmpTimeExceeded));
-    return ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0;
+    return ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0 &&
+           attachEchoAnswerFilter(fd, identifier) &&
+           setIntOption(fd, SOL_SOCKET, SO_RCVBUF, kRawReceiveBufferBytes) == 0;
 }
 
 // A pending socket error that no queued message explains would keep poll reporting POLLERR.
@@ -160,12 +169,12 @@ std::unique_ptr<IcmpEchoSocket> IcmpEchoSocket::open(IcmpSocketChoice choice, in
             lastError = errno;
             continue;
         }
-        if (!prepareSocket(fd, kinds[i])) {
+        const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
+        if (!prepareSocket(fd, kinds[i], identifier)) {
             lastError = errno;
             ::close(fd);
             continue;
         }
-        const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
         return std::unique_ptr<IcmpEchoSocket>(new IcmpEchoSocket(fd, kinds[i], identifier));
     }
     if (error)
@@ -285,6 +294,27 @@ WaitResult IcmpEchoSocket::awaitAnswer(std::uint32_t destination, std::uint16_t 
             return WaitResult::Ready;
     }
     return WaitResult::TimedOut;
+}
+
+bool IcmpEchoSocket::send(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    return applyOptions(probe, outcome) && sendRequest(probe, sequence, outcome);
+}
+
+bool IcmpEchoSocket::nextAnswer(const std::function<std::optional<std::uint32_t>(std::uint16_t)>& destinationOf,
+                                std::uint16_t& sequence, IcmpOutcome& outcome)
+{
+    ReceivedPacket packet;
+    while (receivePacket(fd_, 0, packet)) {
+        const auto answered = answeredSequence(packet.bytes, identifier_);
+        const auto destination = answered ? destinationOf(*answered) : std::nullopt;
+        if (destination && settle(matchRawPacket(packet.bytes, *destination, identifier_, *answered), outcome)) {
+            sequence = *answered;
+            return true;
+        }
+    }
+    clearPendingError(fd_);
+    return false;
 }
 
 IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)

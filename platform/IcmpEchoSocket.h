@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,17 @@ public:
     // to this request. Answers to earlier requests and other programs' echo traffic are passed
     // over. The thread's interrupt (Interrupt.h) ends the wait at once as TimedOut.
     IcmpOutcome echo(const IcmpProbe& probe);
+
+    // For one raw socket shared by many echoes in flight (the helper's), each told apart by the
+    // sequence its sender gives it. send() sends without waiting: false when the request could
+    // not go out, the outcome settled. nextAnswer() reads what waits, without waiting, until a
+    // packet answers one of the requests (`destinationOf` gives the destination of a sequence
+    // still waiting, nothing for any other): true with that sequence and its outcome, whose
+    // round trip is the caller's to fill in; false when nothing more waits.
+    bool send(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome);
+    bool nextAnswer(const std::function<std::optional<std::uint32_t>(std::uint16_t)>& destinationOf,
+                    std::uint16_t& sequence, IcmpOutcome& outcome);
+    int descriptor() const { return fd_; }
 
     IcmpEchoSocket(const IcmpEchoSocket&) = delete;
     IcmpEchoSocket& operator=(const IcmpEchoSocket&) = delete;

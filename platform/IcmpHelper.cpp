@@ -18,7 +18,12 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <system_error>
 #include <span>
 #include <vector>
 
@@ -68,7 +73,7 @@ void reap(int pid)
 }
 
 // The helper gets the socket as its standard input and output, no other descriptor and an
-// empty environment.
+// empty environment; its one argument names this process, which it checks is its parent.
 int spawnHelper(const std::string& path, int connection, int* error)
 {
     posix_spawn_file_actions_t actions;
@@ -83,7 +88,8 @@ int spawnHelper(const std::string& path, int connection, int* error)
         failure = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = -1;
     if (!failure) {
-        char* arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+        std::string parent = std::to_string(::getpid());
+        char* arguments[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
         char* environment[] = {nullptr};
         failure = posix_spawn(&pid, path.c_str(), &actions, nullptr, arguments, environment);
     }
@@ -93,6 +99,55 @@ int spawnHelper(const std::string& path, int connection, int* error)
         return -1;
     }
     return pid;
+}
+
+// The helper asks the kernel to end it with its parent, and the kernel means the parent *thread*:
+// a helper started from a worker would end with that worker's run. So every helper is started
+// from this one thread, which lives as long as the process.
+class LauncherThread {
+public:
+    LauncherThread() { std::thread([this] { serve(); }).detach(); }
+
+    int run(std::function<int()> task)
+    {
+        std::packaged_task<int()> job(std::move(task));
+        auto result = job.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        queued_.notify_one();
+        return result.get();
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return !jobs_.empty(); });
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<std::packaged_task<int()>> jobs_;
+};
+
+int spawnFromLauncher(const std::string& path, int connection, int* error)
+{
+    try {
+        // Never destroyed: its thread serves until the process ends.
+        static LauncherThread* const launcher = new LauncherThread;
+        return launcher->run([&] { return spawnHelper(path, connection, error); });
+    } catch (const std::system_error& failure) {
+        *error = failure.code().value();
+        return -1;
+    }
 }
 
 } // namespace
@@ -165,7 +220,7 @@ std::shared_ptr<IcmpHelper> IcmpHelper::start(const std::string& path, int* erro
         return nullptr;
     }
     int spawnError = 0;
-    const int pid = spawnHelper(path, ends[1], &spawnError);
+    const int pid = spawnFromLauncher(path, ends[1], &spawnError);
     ::close(ends[1]);
     if (pid < 0) {
         ::close(ends[0]);

@@ -5,6 +5,7 @@
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
+#include "common/ui/UserDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,6 +96,11 @@ void CNetScanView::onStart()
     auto job = std::make_shared<ScanJob>();
     for (std::size_t i = 0; i < octets_.size(); ++i)
         job->octetTexts[i] = octets_[i]->text().toStdString();
+    const auto [first, last] = ScanJob::blockOf(job->octetTexts);
+    if (const auto question = wideBlockQuestion(first, last);
+        question && userDialogs().message(*question, "Network Scan", MessageIcon::Question, MessageButtons::YesNo) !=
+                        MessageAnswer::Yes)
+        return;
     list_->deleteAllRows();
     job->netUtil = &netUtil_;
     job_ = job;

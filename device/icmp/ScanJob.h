@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 // What a Network Scan run shares with its worker. The worker computes the addresses and probes
 // them; the window only reads the current address and probe, which the worker writes before it
@@ -20,6 +21,18 @@ struct ScanSlot {
 };
 
 struct ScanJob : JobControl {
+    // The first and last address of the block the octet fields give, each field read as a
+    // leading decimal number.
+    static std::pair<std::array<int, 4>, std::array<int, 4>> blockOf(const std::array<std::string, 8>& octetTexts)
+    {
+        std::pair<std::array<int, 4>, std::array<int, 4>> block{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            block.first[i] = leadingInt(octetTexts[i]);
+            block.second[i] = leadingInt(octetTexts[i + 4]);
+        }
+        return block;
+    }
+
     // The octet fields as typed: first address octets 1 to 4, then last address octets 1 to 4.
     std::array<std::string, 8> octetTexts;
     // The window's network object: the rows show what it would hold had it probed every address
@@ -34,12 +47,7 @@ struct ScanJob : JobControl {
     bool hasStep(int index)
     {
         if (index == 0 || !sweep_) {
-            std::array<int, 4> first{};
-            std::array<int, 4> last{};
-            for (std::size_t i = 0; i < 4; ++i) {
-                first[i] = leadingInt(octetTexts[i]);
-                last[i] = leadingInt(octetTexts[i + 4]);
-            }
+            const auto [first, last] = blockOf(octetTexts);
             sweep_.emplace(first, last);
         }
         const auto octets = sweep_->next();

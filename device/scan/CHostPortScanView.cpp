@@ -18,6 +18,7 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Scan:"));
     hostStatic_->setProperty("controlId", kHostStaticId);
+    hostStatic_->setTextFormat(Qt::PlainText); // a host name from another tool's rows
     body()->insertWidget(0, hostStatic_);
     QPushButton* mib = makeButton(kMibBrowserId, QStringLiteral("MIB Browser"));
     buttonRow()->insertWidget(0, mib);

@@ -2,6 +2,7 @@
 
 #include "device/scan/PortScanThreadProc.h"
 #include "device/scan/ScanAddressText.h"
+#include "device/shell/net/AddressBlock.h"
 #include "common/text/qt/QtText.h"
 #include "common/ui/UserDialogs.h"
 
@@ -41,24 +42,28 @@ std::optional<CPortScanWindow::PreparedRun> CNetPortScanView::prepareRun()
         return refuse();
 
     auto job = std::make_shared<NetPortScanJob>();
-    if (!beginsWithDigit(startText)) {
+    const std::optional<std::array<int, 4>> start = dottedQuad(startText);
+    if (!start) {
         // A name is scanned as one host; the end field does not count.
         job->host = startText;
         endOctets_ = {};
     } else {
-        const std::array<int, 4> start = splitAddressOctets(startText);
         std::array<int, 4> end = endOctets_;
         if (endText.empty())
-            end = start;
+            end = *start;
         else if (beginsWithDigit(endText))
             end = splitAddressOctets(endText);
         else if (end[0] == 0)
-            end = start; // no earlier end address to keep
+            end = *start; // no earlier end address to keep
         // An address with a first octet 0 would select the walk over a host name that is not
         // there; an octet past 255 names no address.
-        if (start[0] == 0 || !octetsInRange(start) || !octetsInRange(end))
+        if ((*start)[0] == 0 || !octetsInRange(end))
             return refuse();
-        job->startOctets = start;
+        if (const auto question = wideBlockQuestion(*start, end);
+            question && userDialogs().message(*question, "PortScan Status:", MessageIcon::Question,
+                                              MessageButtons::YesNo) != MessageAnswer::Yes)
+            return std::nullopt;
+        job->startOctets = *start;
         job->endOctets = end;
         endOctets_ = end;
     }

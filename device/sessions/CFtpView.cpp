@@ -90,6 +90,7 @@ CFtpView::CFtpView(QWidget* parent)
     buildCommandBar();
 
     localLabel_->setProperty("controlId", kLocalLabelId);
+    localLabel_->setTextFormat(Qt::PlainText); // the local folder's name
     status_->setProperty("controlId", kStatusId);
     status_->setReadOnly(true);
     ascii_->setProperty("controlId", kAsciiId);

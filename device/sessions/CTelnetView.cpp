@@ -33,6 +33,7 @@ CTelnetView::CTelnetView(QWidget* parent)
 {
     setWindowTitle(QString());
     statusLine_->setProperty("controlId", kStatusLineId);
+    statusLine_->setTextFormat(Qt::PlainText); // it names the host the user typed or a row gave
     body()->addWidget(statusLine_);
     body()->addWidget(terminal_, 1);
     // Posted, as the terminal text's notification is: typing never waits for the send.

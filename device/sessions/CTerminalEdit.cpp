@@ -19,6 +19,8 @@ CTerminalEdit::CTerminalEdit(int controlId, QWidget* parent) : QPlainTextEdit(pa
 {
     setProperty("controlId", controlId);
     setUndoRedoEnabled(false);
+    // A session left running for days must not take the machine's memory with it.
+    setMaximumBlockCount(kScrollBackLines);
     // Lines are as long as the server makes them; the view scrolls both ways instead of wrapping.
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

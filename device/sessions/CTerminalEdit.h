@@ -11,6 +11,9 @@
 class CTerminalEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The lines kept for scrolling back; beyond them the oldest go.
+    static constexpr int kScrollBackLines = 10'000;
+
     CTerminalEdit(int controlId, QWidget* parent);
 
     // The window that sends the pending text; nullptr until the window initialises.

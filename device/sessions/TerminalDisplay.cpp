@@ -30,7 +30,9 @@ std::string TerminalDisplay::show(std::string_view displayText)
                 --displayColumn_;
             break;
         } else if (character == kTab) {
-            ++displayColumn_;
+            // Tabs alone never break the line; past the last column they stay at it.
+            if (displayColumn_ < kLineWidth - 1)
+                ++displayColumn_;
         } else if (character == kLineFeed) {
             shown += kLineBreak;
         } else if (character == kCarriageReturn) {

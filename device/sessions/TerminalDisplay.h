@@ -8,7 +8,7 @@
 //
 // - backspace: the column moves one left (not below 0); nothing more of the block is shown, which
 //   absorbs a server's erase echo after a backspace the user's terminal already erased locally;
-// - tab: the column moves one right, nothing is shown;
+// - tab: the column moves one right, but not past the last, nothing is shown;
 // - line feed: a line break, the column unchanged; carriage return: the column becomes 0;
 // - escape starts an escape sequence, shown as nothing, that ends at "H", "K" or "0m"; "1H"
 //   (the end of a cursor move to 1;1) also starts a new line. A sequence not ended by the end of

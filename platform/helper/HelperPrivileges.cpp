@@ -31,9 +31,16 @@ bool keepOnlyRawSocketCapability()
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
 }
 
-void endWithParent()
+bool endWithParent(pid_t startedBy)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    return startedBy == 0 || ::getppid() == startedBy;
+}
+
+void shutOutTheRest()
+{
+    ::close_range(STDERR_FILENO + 1, ~0U, 0);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 } // namespace platform::icmp_helper

@@ -2,11 +2,12 @@
 // requests from its parent on standard input, checks each of them, sends the accepted ones from
 // raw sockets and writes the answers to standard output. It runs nothing, keeps no other
 // capability and ends when its parent ends or closes the connection.
+//   sondel-icmp-helper [<process id of the parent>]
 #include "platform/IcmpEchoSocket.h"
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/ReadExactly.h"
 #include "platform/WinsockErrors.h"
-#include "platform/helper/EchoWorkers.h"
+#include "platform/helper/EchoEngine.h"
 #include "platform/helper/HelperPrivileges.h"
 
 #include <signal.h>
@@ -14,6 +15,8 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -40,42 +43,56 @@ void answer(const std::vector<std::uint8_t>& bytes)
     }
 }
 
+pid_t processId(const char* text)
+{
+    pid_t id = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, id);
+    return error == std::errc() && stop == end && id > 0 ? id : -1;
+}
+
 } // namespace
 
-int main()
+// Every way out is _exit: the engine's thread may be in the middle of an answer, and nothing
+// the helper holds needs tidying that the kernel does not do.
+int main(int argc, char** argv)
 {
-    endWithParent();
+    const pid_t startedBy = argc > 1 ? processId(argv[1]) : 0;
+    if (startedBy < 0 || !endWithParent(startedBy))
+        ::_exit(0);
+    shutOutTheRest();
     ::signal(SIGPIPE, SIG_IGN);
     if (!keepOnlyRawSocketCapability()) {
         answer(encodeGreeting(winsockErrorFromErrno(errno)));
-        return 1;
+        ::_exit(1);
     }
-    // Whether echoes can be sent at all is known before the first request.
+    // Whether echoes can be sent at all is known before the first request; the socket is not
+    // kept, the engine opens its own while echoes are in flight.
     int openError = 0;
     if (!IcmpEchoSocket::open(IcmpSocketChoice::RawOnly, &openError)) {
         answer(encodeGreeting(openError));
-        return 1;
+        ::_exit(1);
     }
     answer(encodeGreeting(0));
 
-    EchoWorkers workers(answer);
+    EchoEngine engine(answer);
     std::array<std::uint8_t, kHeaderSize> headerBytes{};
     std::vector<std::uint8_t> payload;
     for (;;) {
         if (!readExactly(STDIN_FILENO, headerBytes.data(), headerBytes.size()))
-            return 0;
+            ::_exit(0);
         RequestHeader request;
         const auto refused = readRequestHeader(std::span<const std::uint8_t, kHeaderSize>(headerBytes), request);
         if (refused == Refusal::WrongVersion) {
             // Without a header to go by, the rest of the input cannot be read in step.
             answer(encodeRefusal(request.identifier, *refused));
-            return 2;
+            ::_exit(2);
         }
         // The sizes come from fields of one and two bytes, so the payload is read even for a
         // refused request, to keep the next header in step.
         payload.resize(request.payloadBytes());
         if (!readExactly(STDIN_FILENO, payload.data(), payload.size()))
-            return 0;
+            ::_exit(0);
         if (refused) {
             answer(encodeRefusal(request.identifier, *refused));
             continue;
@@ -84,6 +101,6 @@ int main()
             answer(encodeRefusal(request.identifier, *badPayload));
             continue;
         }
-        workers.submit(std::move(request));
+        engine.submit(std::move(request));
     }
 }

@@ -47,6 +47,10 @@ void rawPacket(Packet packet, const Waiting& waiting)
     const EchoMatch match = platform::matchRawPacket(packet, waiting.destination, waiting.identifier, waiting.sequence);
     fuzz::require(match.kind != EchoMatch::Kind::NotOurs || isNothing(match), "a packet not ours says nothing");
     fuzz::require(match.data.size() <= packet.size(), "echoed data comes from the packet");
+    // The helper finds the waiting request by the sequence a packet answers, then matches it.
+    if (match.kind != EchoMatch::Kind::NotOurs)
+        fuzz::require(platform::answeredSequence(packet, waiting.identifier) == waiting.sequence,
+                      "a packet that answers a request names its sequence");
     // What a socket reads beyond the IP total length is no part of the packet.
     if (const auto total = totalLength(packet)) {
         const EchoMatch cut =

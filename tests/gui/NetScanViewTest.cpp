@@ -197,3 +197,48 @@ TEST_F(NetScanViewTest, DoubleClickChoosesTheRowsAddressForThePortScan)
     EXPECT_EQ(window.lastPortScanHost(), QStringLiteral("192.0.2.1"));
     EXPECT_EQ(network.attempts.size(), probes);
 }
+
+TEST_F(NetScanViewTest, ABlockOfMoreThan1024AddressesIsSweptOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        std::array<const char*, 8> block;
+        const char* question; // nullptr: swept unasked
+    } cases[] = {
+        {{"192", "0", "0", "0", "192", "0", "3", "255"}, nullptr}, // 4 x 256 = 1024
+        {{"192", "0", "2", "1", "192", "0", "6", "205"}, // 5 x 205 = 1025
+         "The block from 192.0.2.1 to 192.0.6.205 holds 1025 addresses. Probe them all?"},
+        {{"10", "0", "0", "1", "192", "168", "1", "1"}, // the far end left at its default
+         "The block from 10.0.0.1 to 192.168.1.1 holds 61854 addresses. Probe them all?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block[6]);
+        dialogs.reset();
+        dialogs.messageAnswer = MessageAnswer::No;
+        setBlock(c.block);
+        click(&window, CNetScanView::kStartId);
+        if (!c.question) {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_TRUE(window.run().isRunning());
+            click(&window, CNetScanView::kStopId);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+            continue;
+        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.question);
+        EXPECT_EQ(dialogs.messages[0].caption, "Network Scan");
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
+        EXPECT_FALSE(window.run().isRunning()) << "declined, yet it runs";
+    }
+    // Said yes to, the wide block is swept.
+    network.attempts.clear();
+    dialogs.reset();
+    dialogs.messageAnswer = MessageAnswer::Yes;
+    setBlock(cases[1].block);
+    click(&window, CNetScanView::kStartId);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(window.run().isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list()->rowCount() > 0; }, 5000));
+    click(&window, CNetScanView::kStopId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+    EXPECT_FALSE(network.attempts.empty());
+}

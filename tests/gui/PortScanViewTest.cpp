@@ -379,8 +379,7 @@ TEST_F(NetPortScanTest, RefusesTextsThatNameNoAddressBlock)
     const struct {
         const char* start;
         const char* end;
-    } cases[] = {{"", ""}, {"", "127.0.0.1"}, {"0.0.0.0", ""}, {"127.0.0.300", ""}, {"127.0.0.1", "127.0.0.256"},
-                 {"0abc", ""}};
+    } cases[] = {{"", ""}, {"", "127.0.0.1"}, {"0.0.0.0", ""}, {"127.0.0.1", "127.0.0.256"}};
     for (const auto& c : cases) {
         dialogs.reset();
         WindowDriver(window).setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(c.start));
@@ -441,11 +440,54 @@ TEST_F(NetPortScanTest, AHostNameIsOneHostResolvedOnce)
     EXPECT_EQ(rows(), (Rows{{"lab-loop", port, "port up"}, {"lab-loop", port, "port up"}}));
     EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{"lab-loop"}));
 
+    // Whatever is not four dotted octets is a name, however it begins, and the end does not
+    // count: a name that begins with a digit is no address block.
+    for (const char* name : {"nowhere", "1und1.example", "127.0.0.300", "0abc"}) {
+        SCOPED_TRACE(name);
+        dialogs.reset();
+        resolver.askedNames.clear();
+        ASSERT_TRUE(scanBlock(QString::fromLatin1(name), "127.0.0.9", port));
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{name}));
+        ASSERT_EQ(dialogs.messages.size(), 1u) << "an unknown name is no error";
+        expectMessage(dialogs.messages[0], finish(0));
+    }
+}
+
+TEST_F(NetPortScanTest, AWideBlockIsScannedOnlyWhenTheUserSaysSo)
+{
+    LoopbackListener open("127.0.0.1");
+    ASSERT_TRUE(open.listening());
+    const QString port = number(open.port());
+
+    // 127.0.0.1 to 127.0.4.1: 1 x 1 x 5 x 1 addresses, scanned unasked.
+    dialogs.messageAnswer = MessageAnswer::No;
+    ASSERT_TRUE(scanBlock("127.0.0.1", "127.0.4.1", port));
+    EXPECT_EQ(rows().size(), 1);
+    for (const auto& message : dialogs.messages)
+        EXPECT_NE(message.icon, MessageIcon::Question);
+
+    // 127.0.0.1 to 127.0.4.255: 5 x 255 = 1,275 addresses. Declined, nothing runs.
     dialogs.reset();
-    ASSERT_TRUE(scanBlock("nowhere", "", port));
-    EXPECT_TRUE(rows().isEmpty());
-    ASSERT_EQ(dialogs.messages.size(), 1u) << "an unknown name is no error";
-    expectMessage(dialogs.messages[0], finish(0));
+    dialogs.messageAnswer = MessageAnswer::No;
+    WindowDriver driver(window);
+    driver.setText(CNetPortScanView::kStartAddressId, QStringLiteral("127.0.0.1"));
+    driver.setText(CNetPortScanView::kEndAddressId, QStringLiteral("127.0.4.255"));
+    driver.click(CNetPortScanView::kStartId);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    expectMessage(dialogs.messages[0], {"The block from 127.0.0.1 to 127.0.4.255 holds 1275 addresses. Probe them all?",
+                                        "PortScan Status:", MessageIcon::Question});
+    EXPECT_FALSE(window.run().isRunning());
+    EXPECT_EQ(rows().size(), 1) << "the last run's rows stay";
+
+    // Accepted, all of them are scanned.
+    dialogs.reset();
+    dialogs.messageAnswer = MessageAnswer::Yes;
+    ASSERT_TRUE(scanBlock("127.0.0.1", "127.0.4.255", port));
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
+    expectMessage(dialogs.messages.back(), finish(1));
+    EXPECT_EQ(rows().size(), 1);
 }
 
 TEST(NetPortScanMenu, TcpPortScanOpensTheNetworkPortScan)

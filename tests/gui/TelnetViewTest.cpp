@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,25 @@ TEST_F(TelnetViewTest, LargeTextShowsExactlyWhatTheRulesGive)
     CTerminalEdit* edit = terminal(&window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->document()->characterCount() >= expected.size() + 1; }, 10000));
     EXPECT_TRUE(edit->toPlainText() == expected);
+}
+
+TEST_F(TelnetViewTest, TheScrollBackKeepsTheNewestLinesOnly)
+{
+    constexpr int kLines = CTerminalEdit::kScrollBackLines + 500;
+    std::string stream;
+    for (int line = 0; line < kLines; ++line)
+        stream += "line " + std::to_string(line) + "\r\n";
+    TelnetTestPeer peer(stream);
+    CTelnetView window;
+    openConnected(window, peer);
+
+    CTerminalEdit* edit = terminal(&window);
+    const QString last = QStringLiteral("line %1").arg(kLines - 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText().contains(last); }, 10000));
+    const QTextDocument* text = edit->document();
+    EXPECT_LE(text->blockCount(), CTerminalEdit::kScrollBackLines);
+    EXPECT_EQ(text->firstBlock().text(), QStringLiteral("line %1").arg(kLines - CTerminalEdit::kScrollBackLines + 1))
+        << "the oldest lines go first, the newest stay";
 }
 
 TEST(TelnetMenu, TheMenuItemOpensTheTelnetWindowWithItsDialog)

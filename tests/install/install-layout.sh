@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that exactly the expected files land
-# there: programs executable and free of run paths, the setup's link in bin leading into the
+# there: programs executable and free of run paths, the ICMP helper linking only the run-time libraries, the setup's link in bin leading into the
 # distribution (and the setup started through it reading its files from there), icons of their
 # sizes.
 # Usage: install-layout.sh BUILD_DIR BINDIR LIBDIR LIBEXECDIR DATADIR MANDIR WITH_HELPER(0|1)
@@ -45,6 +45,16 @@ for program in "${programs[@]}"; do
     fail "$program keeps a run path"
   fi
 done
+# The helper, which may hold CAP_NET_RAW, carries its own few files and the C and C++ run-time
+# libraries: no library of the windows, the resolver or the neighbour table.
+if [ "$with_helper" = 1 ]; then
+  for library in $(readelf -d "$prefix/$libexecdir/sondel/sondel-icmp-helper" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    case $library in
+      libc.so.* | libstdc++.so.* | libgcc_s.so.* | libm.so.*) ;;
+      *) fail "the ICMP helper links $library" ;;
+    esac
+  done
+fi
 for file in "${data[@]}"; do
   [ -f "$prefix/$file" ] && [ ! -x "$prefix/$file" ] || fail "$file is not a plain data file"
 done

@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -78,7 +79,7 @@ class HelperOnSocket {
 public:
     // `shellLine`, when given, is run by /bin/sh with the helper's path as $0 and the socket as
     // its standard input and output; it prints the helper's process id on standard error.
-    explicit HelperOnSocket(const char* shellLine = nullptr)
+    explicit HelperOnSocket(const char* shellLine = nullptr, const std::string& program = kHelperProgram)
     {
         int ends[2];
         int errors[2];
@@ -90,9 +91,9 @@ public:
             ::dup2(ends[1], STDOUT_FILENO);
             ::dup2(errors[1], STDERR_FILENO);
             if (shellLine)
-                ::execl("/bin/sh", "sh", "-c", shellLine, kHelperProgram, static_cast<char*>(nullptr));
+                ::execl("/bin/sh", "sh", "-c", shellLine, program.c_str(), static_cast<char*>(nullptr));
             else
-                ::execl(kHelperProgram, kHelperProgram, static_cast<char*>(nullptr));
+                ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ends[1]);
@@ -313,10 +314,11 @@ TEST_F(IcmpHelperLab, EndsWhenItsInputEnds)
 {
     HelperOnSocket helper;
     ASSERT_TRUE(helper.greetedReady());
-    // An echo still waiting for its answer does not keep it.
-    helper.send(encodeRequest(1, echoTo("192.0.2.99")));
+    // Echoes still waiting for their answers do not keep it.
+    for (std::uint32_t identifier = 1; identifier <= 1000; ++identifier)
+        helper.send(encodeRequest(identifier, echoTo("192.0.2.99")));
     helper.closeInput();
-    const auto status = waitStatus(helper.child(), 3s);
+    const auto status = waitStatus(helper.child(), 1s);
     ASSERT_TRUE(status.has_value()) << "the helper outlived its input";
     helper.forgetChild();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
@@ -366,6 +368,136 @@ TEST_F(IcmpHelperLab, ProgramStartsOneHelperAndItsEchoesTravelSideBySide)
     const IcmpOutcome outcome = helper->echo(refused);
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Failed);
     EXPECT_EQ(outcome.error, wsa::kInvalidArgument);
+}
+
+// The raw sockets a process holds, and the bytes waiting in their receive queues, as the
+// namespace's /proc/net/raw counts them (what `ss -w -m` reads).
+struct RawSocketUse {
+    std::size_t sockets = 0;
+    std::uint64_t queuedBytes = 0;
+};
+
+RawSocketUse rawSocketsOf(pid_t pid)
+{
+    std::set<std::string> inodes;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failure)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), failure).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    RawSocketUse use;
+    std::ifstream table("/proc/net/raw");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (!inodes.contains(inode))
+            continue;
+        ++use.sockets;
+        use.queuedBytes += std::stoull(queues.substr(queues.find(':') + 1), nullptr, 16);
+    }
+    return use;
+}
+
+// The helper as an unprivileged user meets it: a copy holding cap_net_raw, run under a user of
+// its own (no other process of the machine counts against its limits).
+class HelperAsAnotherUser : public IcmpHelperLab {
+protected:
+    static constexpr const char* kUser = "64999";
+
+    void SetUp() override
+    {
+        IcmpHelperLab::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::filesystem::permissions(folder_.path(), std::filesystem::perms(0755));
+        std::filesystem::copy_file(kHelperProgram, helperCopy());
+        std::filesystem::permissions(helperCopy(), std::filesystem::perms(0755));
+        ASSERT_EQ(lab::runCommand("setcap cap_net_raw+ep " + helperCopy()).status, 0);
+    }
+    std::string helperCopy() const { return folder_.file("sondel-icmp-helper"); }
+    // A shell line for HelperOnSocket that runs the copy as the user, after `limits`.
+    std::string asUser(const std::string& limits = {}) const
+    {
+        return std::string("echo $$ >&2; exec ") + limits + " setpriv --reuid=" + kUser + " --regid=" + kUser +
+               " --clear-groups \"$0\"";
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(HelperAsAnotherUser, AThousandEchoesAndAnotherProgramsFloodLeaveItAFewSmallQueues)
+{
+    const std::string line = asUser();
+    HelperOnSocket helper(line.c_str(), helperCopy());
+    ASSERT_GT(helper.helper(), 0);
+    ASSERT_TRUE(helper.greetedReady());
+    constexpr std::uint32_t kEchoes = 1000;
+    for (std::uint32_t identifier = 1; identifier <= kEchoes; ++identifier) {
+        IcmpProbe probe = echoTo("192.0.2.99");
+        probe.timeoutMs = 4000;
+        helper.send(encodeRequest(identifier, probe));
+    }
+    // Another program's echoes and their replies pass through the namespace meanwhile.
+    const lab::CommandResult flood = lab::runCommand(std::string("ping -f -q -c 3000 -s 1000 ") + lab::kHost1Address);
+    ASSERT_EQ(flood.status, 0) << flood.output;
+
+    const RawSocketUse use = rawSocketsOf(helper.helper());
+    EXPECT_GE(use.sockets, 1u) << "no echo in flight";
+    EXPECT_LE(use.sockets, 4u);
+    EXPECT_LT(use.queuedBytes, 1024u * 1024u);
+
+    // Every one of the thousand is answered: unanswered, or unreachable once the neighbour
+    // lookup for the address has given up.
+    std::set<std::uint32_t> answered;
+    for (std::uint32_t i = 0; i < kEchoes; ++i) {
+        const auto answer = helper.answer(6s);
+        ASSERT_TRUE(answer.has_value()) << answered.size() << " answered";
+        const auto kind = answer->header.outcome.kind;
+        EXPECT_TRUE(kind == IcmpOutcome::Kind::TimedOut || kind == IcmpOutcome::Kind::Unreachable)
+            << static_cast<int>(kind);
+        answered.insert(answer->header.identifier);
+    }
+    EXPECT_EQ(answered.size(), kEchoes);
+    // With nothing in flight it keeps no socket open.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (rawSocketsOf(helper.helper()).sockets != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(rawSocketsOf(helper.helper()).sockets, 0u);
+}
+
+TEST_F(HelperAsAnotherUser, OutOfThreadsItFailsTheRequestsAndLivesOn)
+{
+    // The user may have one process: the helper itself, and no thread besides its first.
+    const std::string line = asUser("prlimit --nproc=1:1");
+    HelperOnSocket helper(line.c_str(), helperCopy());
+    ASSERT_GT(helper.helper(), 0);
+    ASSERT_TRUE(helper.greetedReady());
+    for (std::uint32_t identifier = 1; identifier <= 2; ++identifier) {
+        SCOPED_TRACE(identifier);
+        helper.send(encodeRequest(identifier, echoTo(lab::kHost1Address)));
+        const auto answer = helper.answer();
+        ASSERT_TRUE(answer.has_value()) << "the helper went away";
+        EXPECT_EQ(answer->header.identifier, identifier);
+        EXPECT_EQ(answer->header.outcome.kind, IcmpOutcome::Kind::Failed);
+        EXPECT_EQ(answer->header.outcome.error, wsa::kNoBuffers);
+    }
+    EXPECT_EQ(::kill(helper.helper(), 0), 0);
+}
+
+TEST_F(IcmpHelperLab, OutlivesTheThreadThatStartedIt)
+{
+    std::shared_ptr<IcmpHelper> helper;
+    int error = 0;
+    std::thread([&] { helper = IcmpHelper::start(kHelperProgram, &error); }).join();
+    ASSERT_TRUE(helper) << "error " << error;
+    std::this_thread::sleep_for(200ms); // time for a parent-death signal to arrive, were one coming
+    const IcmpOutcome outcome = helper->echo(echoTo(lab::kHost2Address));
+    EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_TRUE(helper->alive());
 }
 
 // Ping through the real window as user 65534, whom the client namespace allows no datagram ICMP

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,32 @@ TEST(Progress, StepsByTenAndStartsOverPastTheMaximum)
     for (int probe = 0; probe < 12; ++probe)
         seen.push_back(position = progressAfterStep(position));
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
+}
+
+TEST(AddressBlock, ABlockOfMoreThan1024AddressesIsAskedAbout)
+{
+    const struct {
+        std::array<int, 4> first, last;
+        std::uint64_t count;
+        bool asked;
+    } cases[] = {
+        {{192, 0, 2, 1}, {192, 0, 2, 1}, 1, false},
+        {{192, 0, 0, 0}, {192, 0, 3, 255}, 1024, false},
+        {{192, 0, 2, 1}, {192, 0, 6, 205}, 1025, true},
+        {{10, 0, 0, 1}, {192, 168, 1, 1}, 61854, true},   // the far end left at its default
+        {{1, 0, 0, 0}, {192, 168, 1, 1}, 129792, true},   // "1und1.de" read as an address
+        {{192, 0, 2, 9}, {192, 0, 2, 1}, 0, false},       // empty
+        {{0, 0, 0, 0}, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, UINT64_MAX, true}, // past 64 bits
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(dottedOctets(c.first) + " - " + dottedOctets(c.last));
+        EXPECT_EQ(blockAddressCount(c.first, c.last), c.count);
+        const auto question = wideBlockQuestion(c.first, c.last);
+        EXPECT_EQ(question.has_value(), c.asked);
+        if (question) {
+            EXPECT_NE(question->find(" " + std::to_string(c.count) + " addresses"), std::string::npos) << *question;
+            EXPECT_NE(question->find(dottedOctets(c.first)), std::string::npos) << *question;
+            EXPECT_NE(question->find(dottedOctets(c.last)), std::string::npos) << *question;
+        }
+    }
 }

@@ -1,17 +1,21 @@
 // Echo messages as bytes, and which incoming packets answer the request that waits.
+#include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpEchoPacket.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <time.h>
 // After time.h: the error queue's timestamps need its timespec.
 #include <linux/errqueue.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cerrno>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,6 +285,97 @@ TEST(EchoPacket, ReplyControlGivesTtlAndTosAndSkipsWhatIsTooShort)
                                untouched);
     EXPECT_EQ(untouched.ttl, 0);
     EXPECT_EQ(untouched.tos, 0);
+}
+
+// --- What the shared raw socket lets in, and which request a packet answers ---
+
+// The packet with `words` four-byte words of IP options after its header (no-operations).
+Bytes withOptions(Bytes packet, std::size_t words)
+{
+    packet.insert(packet.begin() + 20, words * 4, 1);
+    packet[0] = static_cast<std::uint8_t>(0x40 | (5 + words));
+    const auto total = static_cast<std::uint16_t>(packet.size());
+    packet[2] = static_cast<std::uint8_t>(total >> 8);
+    packet[3] = static_cast<std::uint8_t>(total);
+    return packet;
+}
+
+// An error whose quoted request has `words` words of options (record route, say).
+Bytes errorQuotingOptions(std::uint16_t id, std::uint16_t seq, std::size_t words)
+{
+    Bytes quoted = withOptions(ipPacket(kClient, kTarget, icmpMessage(8, 0, id, seq, Bytes(56, 0x45))), words);
+    quoted.resize(20 + words * 4 + 8);
+    Bytes message(8, 0);
+    message[0] = 11;
+    message.insert(message.end(), quoted.begin(), quoted.end());
+    return ipPacket(kRouter, kClient, message, 255);
+}
+
+struct RawPacketCase {
+    const char* what;
+    Bytes packet;
+    bool letIn;
+    std::optional<std::uint16_t> sequence;
+};
+
+std::vector<RawPacketCase> rawPacketCases()
+{
+    Bytes udpQuote = ipPacket(kClient, kTarget, Bytes{0x08, 0x00, 0x12, 0x34, 0, 8, 0, 0}, 64, 17);
+    Bytes udpError(8, 0);
+    udpError[0] = 3;
+    udpError.insert(udpError.end(), udpQuote.begin(), udpQuote.end());
+    Bytes cutError = errorPacket(11, 0, kTarget, kId, kSeq);
+    cutError.resize(20 + 8 + 20 + 5); // ends inside the quoted identifier
+    return {
+        {"our reply", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, kSeq, Bytes(8, 1))), true, kSeq},
+        {"another program's reply", ipPacket(kTarget, kClient, icmpMessage(0, 0, kId + 1, kSeq)), false, {}},
+        {"our reply behind IP options", withOptions(ipPacket(kTarget, kClient, icmpMessage(0, 0, kId, 7)), 3),
+         true, 7},
+        {"an echo request with our identifier", ipPacket(kTarget, kClient, icmpMessage(8, 0, kId, kSeq)), false,
+         {}},
+        {"time exceeded quoting ours", errorPacket(11, 0, kTarget, kId, kSeq), true, kSeq},
+        {"unreachable quoting ours", errorPacket(3, 1, kTarget, kId, 9), true, 9},
+        {"time exceeded quoting another's", errorPacket(11, 0, kTarget, kId ^ 0x0100, kSeq), false, {}},
+        {"error quoting ours with record route", errorQuotingOptions(kId, 5, 9), true, 5},
+        {"error quoting another's with options", errorQuotingOptions(kId + 2, 5, 2), false, {}},
+        {"error quoting a UDP datagram", ipPacket(kRouter, kClient, udpError, 255), false, {}},
+        {"error cut inside the quote", cutError, false, {}},
+        {"redirect", ipPacket(kRouter, kClient, icmpMessage(5, 1, kId, kSeq)), false, {}},
+        {"a reply cut before its identifier", Bytes{0x45, 0, 0, 24, 0, 0, 0, 0, 64, 1, 0, 0, 192, 0, 2, 9,
+                                                       192, 0, 2, 10, 0, 0, 0, 0}, false, {}},
+    };
+}
+
+TEST(EchoPacket, AnsweredSequenceNamesTheRequestOfOursAPacketAnswers)
+{
+    for (const RawPacketCase& c : rawPacketCases()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::answeredSequence(c.packet, kId), c.sequence);
+    }
+}
+
+// The filter runs on whatever socket it is attached to; on a local datagram pair it sees the
+// sent bytes as a raw ICMP socket sees a packet, IP header first.
+TEST(EchoAnswerFilter, LetsInOnlyAnswersToOurOwnRequests)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_TRUE(platform::attachEchoAnswerFilter(pair[1], kId)) << std::strerror(errno);
+    for (const RawPacketCase& c : rawPacketCases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::send(pair[0], c.packet.data(), c.packet.size(), 0), static_cast<ssize_t>(c.packet.size()));
+        Bytes received(70000);
+        const ssize_t got = ::recv(pair[1], received.data(), received.size(), MSG_DONTWAIT);
+        if (c.letIn) {
+            ASSERT_EQ(got, static_cast<ssize_t>(c.packet.size()));
+            received.resize(static_cast<std::size_t>(got));
+            EXPECT_EQ(received, c.packet) << "the packet was cut";
+        } else {
+            EXPECT_LT(got, 0) << "let in";
+        }
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 } // namespace

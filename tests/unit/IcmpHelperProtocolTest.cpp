@@ -2,9 +2,11 @@
 // at the edges of every limit, which IP options it refuses, and answers read back as written.
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/WinsockErrors.h"
+#include "platform/helper/SendBudget.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -182,6 +184,39 @@ TEST(IcmpHelperProtocol, AnswersReadBackAsWritten)
     unknownKind[2] = kAnswerReady + 1;
     EXPECT_FALSE(
         readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(unknownKind.data(), kHeaderSize), header));
+}
+
+// How fast the helper sends: a burst at once, then the rate; time that passes fills the budget
+// back up to the burst and no further.
+TEST(IcmpHelperSendBudget, BurstThenRate)
+{
+    using Clock = SendBudget::Clock;
+    using std::chrono::milliseconds;
+    const Clock::time_point start{};
+    SendBudget budget(1000, 100, start); // one a millisecond, a hundred at once
+    struct Step {
+        int atMs;
+        std::size_t wanted;
+        std::size_t granted;
+    };
+    const Step steps[] = {
+        {0, 150, 100},  // the burst, no more
+        {0, 1, 0},      // spent
+        {5, 10, 5},     // five milliseconds bring five
+        {5, 1, 0},
+        {1000, 500, 100}, // a long pause fills it up to the burst only
+        {1000, 0, 0},
+        {1001, 3, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.atMs);
+        EXPECT_EQ(budget.take(step.wanted, start + milliseconds(step.atMs)), step.granted);
+    }
+    // Spent at 1001 ms: the next send may go a millisecond later, and not before.
+    const auto next = budget.nextSendAt(start + milliseconds(1001));
+    EXPECT_GT(next, start + milliseconds(1001));
+    EXPECT_LE(next, start + milliseconds(1002));
+    EXPECT_EQ(budget.nextSendAt(start + milliseconds(1003)), start + milliseconds(1003));
 }
 
 } // namespace

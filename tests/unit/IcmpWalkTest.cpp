@@ -65,9 +65,18 @@ std::vector<std::uint32_t> destinations(const FakeIcmpNetwork& network)
     return seen;
 }
 
+// The made-up network, its names and the window's network object, which lives across runs as
+// the window's does; `finished` is the last run's finished flag.
+struct FakeWindowNetwork {
+    FakeIcmpNetwork network;
+    FakeResolver resolver;
+    CNetUtil netUtil;
+    int finished = -1;
+};
+
 // --- Ping ---
 
-class PingWalk : public ::testing::Test {
+class PingWalk : public ::testing::Test, protected FakeWindowNetwork {
 protected:
     void SetUp() override
     {
@@ -96,10 +105,6 @@ protected:
         return served;
     }
 
-    FakeIcmpNetwork network;
-    FakeResolver resolver;
-    CNetUtil netUtil;
-    int finished = -1;
 };
 
 TEST_F(PingWalk, EchoesInTurnAndEndsAsTheWindowSays)
@@ -174,7 +179,7 @@ TEST_F(PingWalk, NeverTwoEchoesAtOnce)
 
 // --- Network Scan ---
 
-class NetScanWalk : public ::testing::TestWithParam<int> {
+class NetScanWalk : public ::testing::TestWithParam<int>, protected FakeWindowNetwork {
 protected:
     void SetUp() override
     {
@@ -183,12 +188,13 @@ protected:
         network.addSilentHost("192.0.2.3");
     }
 
-    ServedRun sweep(const std::array<std::string, 8>& octets)
+    ServedRun sweep(const std::array<std::string, 8>& octets, int answerAt = -1)
     {
         ScanJob job;
         job.octetTexts = octets;
         job.netUtil = &netUtil;
         ServedRun served;
+        served.answerAt = answerAt;
         served.serve(
             job, [&] { return failureText(job.probe); },
             [&] { return echoRowTexts(job.stepIndex, job.currentAddress, job.probe, plainRoundTripText); });
@@ -197,10 +203,6 @@ protected:
         return served;
     }
 
-    FakeIcmpNetwork network;
-    FakeResolver resolver;
-    CNetUtil netUtil;
-    int finished = -1;
 };
 
 std::vector<std::string> hostColumn(const std::vector<Row>& rows)
@@ -254,24 +256,16 @@ TEST_P(NetScanWalk, BlocksAreTheProductOfTheOctetRanges)
 
 TEST_P(NetScanWalk, TheWindowEndingTheRunEndsTheSweep)
 {
-    ScanJob job;
-    job.octetTexts = {"192", "0", "2", "1", "192", "0", "2", "200"};
-    job.netUtil = &netUtil;
-    ServedRun served;
-    served.answerAt = 2;
-    served.serve(
-        job, [&] { return failureText(job.probe); },
-        [&] { return echoRowTexts(job.stepIndex, job.currentAddress, job.probe, plainRoundTripText); });
-    NetScanThreadProc(job, ProbeLimits{GetParam(), std::chrono::microseconds(0)});
+    const ServedRun served = sweep({"192", "0", "2", "1", "192", "0", "2", "200"}, 2);
     EXPECT_EQ(hostColumn(served.rows), (std::vector<std::string>{"192.0.2.1", "192.0.2.2", "192.0.2.3"}));
-    EXPECT_EQ(job.finished.load(), 0);
+    EXPECT_EQ(finished, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(InFlight, NetScanWalk, ::testing::Values(1, 64));
 
 // --- Trace Route ---
 
-class TraceRouteWalk : public ::testing::TestWithParam<int> {
+class TraceRouteWalk : public ::testing::TestWithParam<int>, protected FakeWindowNetwork {
 protected:
     void SetUp() override
     {
@@ -302,10 +296,6 @@ protected:
         return served;
     }
 
-    FakeIcmpNetwork network;
-    FakeResolver resolver;
-    CNetUtil netUtil;
-    int finished = -1;
     std::uint32_t destination = 0;
     std::uint32_t lastReply = 0;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -125,6 +127,30 @@ TEST(ScanAddressText, SplitsIntoFourOctetsTheWayTheFieldIsRead)
     EXPECT_TRUE(octetsInRange({0, 255, 1, 2}));
     EXPECT_FALSE(octetsInRange({256, 0, 0, 1}));
     EXPECT_FALSE(octetsInRange({1, -1, 0, 1}));
+}
+
+TEST(ScanAddressText, AStartIsAnAddressOnlyAsFourDottedDecimalOctets)
+{
+    const struct {
+        const char* text;
+        std::optional<std::array<int, 4>> octets; // nothing: a host name
+    } cases[] = {
+        {"10.0.0.1", std::array{10, 0, 0, 1}},
+        {"010.1.1.1", std::array{10, 1, 1, 1}}, // decimal, whatever inet_addr makes of it
+        {"255.255.255.255", std::array{255, 255, 255, 255}},
+        {"1und1.de", std::nullopt},
+        {"10.0.0", std::nullopt},
+        {"10.0.0.1.5", std::nullopt},
+        {"10.0.0.256", std::nullopt},
+        {"10..0.1", std::nullopt},
+        {"10.0.0.", std::nullopt},
+        {"0010.0.0.1", std::nullopt},
+        {"10.0.0.1 ", std::nullopt},
+        {"+1.2.3.4", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dottedQuad(c.text), c.octets) << c.text;
 }
 
 TEST(PortScanThreadProc, HandsEveryPortOverInListOrderThenTheEnd)

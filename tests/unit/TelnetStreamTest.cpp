@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"BackspaceEndsTheBlocksDisplay", {"ab\bcd", "ef"}, "abef", "", 3},
         BlockCase{"BackspaceAtColumnZeroStaysThere", {"\b"}, "", "", 0},
         BlockCase{"TabMovesTheColumnOnly", {"\t\tx"}, "x", "", 3},
+        // Tabs stop at the last column, so a printable after them still ends the line there.
+        BlockCase{"TabsStopAtTheLastColumn", {std::string(45, '\t')}, "", "", 39},
+        BlockCase{"ACharacterAfterTabsBreaksTheLine", {std::string(38, '\t'), "\t\t\tab"}, "a\r\nb", "", 1},
         // Escape sequences show nothing and end at H, K, or m after 0; 1H starts a new line.
         BlockCase{"CursorHomeOneOneStartsANewLine", {"abc", "\x1b[1;1Hd"}, "abc\r\nd", "", 1},
         BlockCase{"ResetAttributesShowsNothing", {"\x1b[0m"}, "", "", 0},
@@ -132,6 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
         // A NUL (the server's CR NUL) takes its column but shows nothing.
         BlockCase{"NulShowsNothing", {"a" + "\0"s + "b"}, "ab", "", 3}),
     [](const ::testing::TestParamInfo<BlockCase>& param) { return std::string(param.param.name); });
+
+// A server that sends nothing but tabs for ever (2^31 of them overflowed the column once) keeps
+// the column at the last one; pieces of a megabyte, as many as the test can afford.
+TEST(TerminalDisplayColumn, EndlessTabsKeepTheColumnInTheLine)
+{
+    TerminalDisplay display;
+    const std::string tabs(1 << 20, '\t');
+    for (int piece = 0; piece < 64; ++piece)
+        EXPECT_EQ(display.show(tabs), "");
+    EXPECT_EQ(display.displayColumn(), TerminalDisplay::kLineWidth - 1);
+    EXPECT_EQ(display.show("x"), "x\r\n");
+}
 
 struct AnswerCase {
     unsigned char verb;

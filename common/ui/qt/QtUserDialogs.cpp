@@ -46,6 +46,8 @@ MessageAnswer QtUserDialogs::message(const std::string& text, const std::string&
     }
     const auto qtButtons = buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, dialogOwner());
+    // Messages carry what servers, files and names say; none of it is markup to render.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Ok: return MessageAnswer::Ok;
     case QMessageBox::Yes: return MessageAnswer::Yes;

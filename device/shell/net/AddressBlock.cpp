@@ -1,5 +1,6 @@
 #include "device/shell/net/AddressBlock.h"
 
+#include <cstdint>
 #include <cstdio>
 
 OctetSweep::OctetSweep(const std::array<int, 4>& first, const std::array<int, 4>& last)
@@ -49,4 +50,26 @@ int progressAfterStep(int position, int step, int minimum, int maximum)
 {
     const int advanced = position + step;
     return advanced > maximum ? minimum : advanced;
+}
+
+std::uint64_t blockAddressCount(const std::array<int, 4>& first, const std::array<int, 4>& last)
+{
+    std::uint64_t count = 1;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (first[i] > last[i])
+            return 0;
+        // Octets are not range-checked, so the product may pass what 64 bits hold: it stops there.
+        const auto length = static_cast<std::uint64_t>(static_cast<std::int64_t>(last[i]) - first[i] + 1);
+        count = count > UINT64_MAX / length ? UINT64_MAX : count * length;
+    }
+    return count;
+}
+
+std::optional<std::string> wideBlockQuestion(const std::array<int, 4>& first, const std::array<int, 4>& last)
+{
+    const std::uint64_t count = blockAddressCount(first, last);
+    if (count <= kWidestBlockUnasked)
+        return std::nullopt;
+    return "The block from " + dottedOctets(first) + " to " + dottedOctets(last) + " holds " +
+           std::to_string(count) + " addresses. Probe them all?";
 }

@@ -27,6 +27,17 @@ private:
 // "%d.%d.%d.%d"
 std::string dottedOctets(const std::array<int, 4>& octets);
 
+// How many addresses the block holds: the product of the ranges' lengths, 0 when one is empty.
+std::uint64_t blockAddressCount(const std::array<int, 4>& first, const std::array<int, 4>& last);
+
+// A block wider than this is probed only when the user says so: a mistyped octet must not send
+// a sweep through tens of thousands of other people's addresses.
+inline constexpr std::uint64_t kWidestBlockUnasked = 1024;
+
+// The question to ask before the block is probed, with its count, first and last address;
+// nothing when the block is narrow enough to probe unasked.
+std::optional<std::string> wideBlockQuestion(const std::array<int, 4>& first, const std::array<int, 4>& last);
+
 // The progress bar of a sweep after one step: it advances by `step` and, once past the
 // maximum, starts over from the minimum.
 int progressAfterStep(int position, int step = 10, int minimum = 0, int maximum = 100);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/IcmpEchoSocket.h"
+#include "platform/IcmpHelperProtocol.h"
+#include "platform/helper/SendBudget.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::icmp_helper {
+
+// Sends the accepted echo requests from one raw socket and answers each when its answer comes
+// or its time-out passes. The socket is open only while echoes are in flight, and its filter
+// keeps everything but their answers out of its queue. One thread of the engine's own sends,
+// reads and keeps the time; it is made with the first request, and a request that finds it
+// cannot be made is answered as failed (the next one tries again). The engine lives as long as
+// the helper, which ends by leaving the process.
+class EchoEngine {
+public:
+    using Answer = std::function<void(const std::vector<std::uint8_t>& bytes)>;
+    // What may be taken and not yet answered; past either bound a request is answered as
+    // failed with WSAENOBUFS, and nothing is sent for it.
+    static constexpr std::size_t kMaxHeldRequests = 4096;
+    static constexpr std::size_t kMaxHeldBytes = 8 * 1024 * 1024;
+    static constexpr double kSendsPerSecond = 4000;
+    static constexpr std::size_t kSendBurst = 1024;
+
+    explicit EchoEngine(Answer answer);
+    EchoEngine(const EchoEngine&) = delete;
+    EchoEngine& operator=(const EchoEngine&) = delete;
+
+    void submit(RequestHeader request);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct InFlight {
+        std::uint32_t identifier = 0;
+        std::uint32_t destination = 0;
+        Clock::time_point sentAt;
+        std::size_t bytes = 0;
+        std::multimap<Clock::time_point, std::uint16_t>::iterator expiry;
+    };
+    using InFlightMap = std::unordered_map<std::uint16_t, InFlight>;
+
+    bool startThread();
+    void wake();
+    void run();
+    void sendWhatTheBudgetAllows();
+    void send(RequestHeader& request);
+    void waitForTraffic();
+    void readAnswers();
+    void answerExpired();
+    void closeWhenIdle();
+    void settle(InFlightMap::iterator echo, const IcmpOutcome& outcome);
+    void finish(std::uint32_t identifier, const IcmpOutcome& outcome, std::size_t bytes);
+    std::uint16_t freeSequence();
+
+    Answer answer_;
+    int wake_;
+
+    // Shared with the thread that reads the requests.
+    std::mutex mutex_;
+    std::deque<RequestHeader> waiting_;
+    std::size_t held_ = 0;
+    std::size_t heldBytes_ = 0;
+    bool running_ = false;
+
+    // The engine's own thread's alone.
+    SendBudget budget_;
+    std::unique_ptr<IcmpEchoSocket> socket_;
+    InFlightMap inFlight_;
+    std::multimap<Clock::time_point, std::uint16_t> deadlines_;
+    std::uint16_t nextSequence_ = 0;
+};
+
+} // namespace platform::icmp_helper
