@@ -55,15 +55,6 @@ private:
     IcmpPlatform& real_;
 };
 
-template <typename Window>
-bool runToEnd(Window& window, int startId, int limitMs)
-{
-    WindowDriver(window).control<QPushButton>(startId)->click();
-    const bool ended = QTest::qWaitFor([&] { return !window.run().isRunning(); }, limitMs);
-    QApplication::processEvents();
-    return ended;
-}
-
 // iputils' mean round-trip time in ms for `count` echoes 10 ms apart, or a negative value.
 double iputilsMeanMs(const char* target, int count)
 {
@@ -92,11 +83,11 @@ bool echoOverhead(const RecordingUserDialogs& dialogs)
     WindowDriver(window).control<QLineEdit>(CPingView::kHostId)->setText(QString::fromLatin1(kEchoTarget));
     // One echo first, so that the host's hardware address is known before anything is measured.
     WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId)->setText(QStringLiteral("1"));
-    runToEnd(window, CPingView::kStartId, 10000);
+    WindowDriver(window).runToEnd(CPingView::kStartId, 10000);
     measuring.replyMicroseconds.clear();
 
     WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId)->setText(QString::number(kEchoes));
-    const bool ended = runToEnd(window, CPingView::kStartId, 60000);
+    const bool ended = WindowDriver(window).runToEnd(CPingView::kStartId, 60000);
     setIcmpPlatform(nullptr);
     const auto* list = WindowDriver(window).control<CReportList>(CPingView::kListId);
     if (!ended || list->rowCount() != kEchoes || measuring.replyMicroseconds.size() != kEchoes || !dialogs.messages.empty()) {
@@ -131,7 +122,7 @@ bool sweepFloor(const RecordingUserDialogs& dialogs)
     for (std::size_t i = 0; i < 8; ++i)
         WindowDriver(window).control<QLineEdit>(CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(kSilentBlock[i]));
     const auto start = Clock::now();
-    const bool ended = runToEnd(window, CNetScanView::kStartId, 60000);
+    const bool ended = WindowDriver(window).runToEnd(CNetScanView::kStartId, 60000);
     const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const auto* list = WindowDriver(window).control<CReportList>(CNetScanView::kListId);
     bool allDown = list->rowCount() == kSilentAddresses;

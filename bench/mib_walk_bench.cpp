@@ -69,7 +69,7 @@ Walk walkWithWindow(const std::string& agent)
     CMibBrowserView window;
     window.show();
     const WindowDriver driver(window);
-    driver.setText(CMibBrowserView::kHostId, QString::fromStdString(agent));
+    driver.enterText(CMibBrowserView::kHostId, QString::fromStdString(agent));
     auto* browse = driver.control<QPushButton>(CMibBrowserView::kBrowseId);
     QEventLoop loop;
     QTimer check;

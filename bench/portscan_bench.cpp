@@ -128,12 +128,12 @@ Scan scanWithWindow(const char* address, RecordingUserDialogs& dialogs)
     window.show();
     const WindowDriver driver(window);
     // The end field too: its default would make the walk a block reaching far past the lab.
-    driver.setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(address));
-    driver.setText(CNetPortScanView::kEndAddressId, QString::fromLatin1(address));
+    driver.enterText(CNetPortScanView::kStartAddressId, QString::fromLatin1(address));
+    driver.enterText(CNetPortScanView::kEndAddressId, QString::fromLatin1(address));
     driver.control<QRadioButton>(CPortScanWindow::kFastId)->click();
     driver.control<QRadioButton>(CPortScanWindow::kRangeModeId)->click();
-    driver.setText(CNetPortScanView::kFirstPortId, QString::number(kFirstPort));
-    driver.setText(CNetPortScanView::kLastPortId, QString::number(kLastPort));
+    driver.enterText(CNetPortScanView::kFirstPortId, QString::number(kFirstPort));
+    driver.enterText(CNetPortScanView::kLastPortId, QString::number(kLastPort));
     dialogs.reset();
 
     QEventLoop loop;

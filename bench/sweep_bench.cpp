@@ -94,7 +94,7 @@ Run sweep(const Octets& block, const char* inFlight)
     CNetScanView window;
     window.show();
     for (std::size_t i = 0; i < block.size(); ++i)
-        WindowDriver(window).setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+        WindowDriver(window).enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
     Run run = runWindow(window, CNetScanView::kStartId, CNetScanView::kListId);
     if (before)
         setenv("SONDEL_PROBES_IN_FLIGHT", before->c_str(), 1);
@@ -135,8 +135,8 @@ bool traceSilentDestination(const RecordingUserDialogs& dialogs)
     }
     CTraceRouteView window;
     window.show();
-    WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(kSilentDestination));
-    WindowDriver(window).setText(CTraceRouteView::kMaxHopsId, QString::number(kMaxHops));
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(kSilentDestination));
+    WindowDriver(window).enterText(CTraceRouteView::kMaxHopsId, QString::number(kMaxHops));
     const Run ours = runWindow(window, CTraceRouteView::kStartId, CTraceRouteView::kListId);
     bool right = ours.ended && ours.rows.size() == kMaxHops && dialogs.messages.empty();
     for (int hop = 3; right && hop <= kMaxHops; ++hop)

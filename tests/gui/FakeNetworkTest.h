@@ -27,11 +27,6 @@ class FakeNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(&icmpPlatform(), &network); }
 
-    // Presses the push button with `controlId`.
-    static void click(QWidget* window, int controlId)
-    {
-        ASSERT_TRUE(WindowDriver(*window).click(controlId)) << controlId;
-    }
     // Double-clicks the row where a user would: on its first column. The host port scan window
     // that opens is closed again at once; returns its host line, empty when no window opened.
     static QString doubleClickRow(QTreeWidget* list, int row)
@@ -51,11 +46,6 @@ protected:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
         QCoreApplication::processEvents();
         return *opened;
-    }
-    template <typename Control>
-    static Control* control(QWidget* window, int controlId)
-    {
-        return WindowDriver(*window).control<Control>(controlId);
     }
 
     FakeIcmpNetwork network;

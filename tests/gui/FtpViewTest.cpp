@@ -81,9 +81,9 @@ protected:
             auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(logon, nullptr);
             WindowDriver driver(*logon);
-            driver.setText(CFtpLogonDlg::kHostId, host);
-            driver.setText(CFtpLogonDlg::kUserId, QStringLiteral("user"));
-            driver.setText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
+            driver.enterText(CFtpLogonDlg::kHostId, host);
+            driver.enterText(CFtpLogonDlg::kUserId, QStringLiteral("user"));
+            driver.enterText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
             driver.click(CFtpLogonDlg::kOkId);
         });
         view.commandAction(CFtpView::kConnectCommand)->trigger();
@@ -161,7 +161,7 @@ TEST_F(FtpViewTest, FailedConnectsTellTheUserAndLeaveTheListsAlone)
     QTimer::singleShot(0, [] {
         auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(logon, nullptr);
-        WindowDriver(*logon).setText(CFtpLogonDlg::kHostId, QString());
+        WindowDriver(*logon).enterText(CFtpLogonDlg::kHostId, QString());
         WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
     });
     view.commandAction(CFtpView::kConnectCommand)->trigger();
@@ -270,7 +270,7 @@ TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
     QTimer::singleShot(0, [] {
         auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(logon, nullptr);
-        WindowDriver(*logon).setText(CFtpLogonDlg::kHostId, QStringLiteral("127.0.0.1"));
+        WindowDriver(*logon).enterText(CFtpLogonDlg::kHostId, QStringLiteral("127.0.0.1"));
         WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
     });
     view.commandAction(CFtpView::kConnectCommand)->trigger();
@@ -316,9 +316,9 @@ TEST(FtpLogonDialog, AnonymousFillsUserAndAPlainPasswordAndEveryOpeningStartsFro
     };
 
     EXPECT_EQ(answer([](WindowDriver& driver) {
-                  driver.setText(CFtpLogonDlg::kHostId, QStringLiteral("192.0.2.20"));
-                  driver.setText(CFtpLogonDlg::kUserId, QStringLiteral("alice"));
-                  driver.setText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
+                  driver.enterText(CFtpLogonDlg::kHostId, QStringLiteral("192.0.2.20"));
+                  driver.enterText(CFtpLogonDlg::kUserId, QStringLiteral("alice"));
+                  driver.enterText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
                   driver.click(CFtpLogonDlg::kOkId);
               }),
               QDialog::Accepted);

@@ -46,11 +46,9 @@ protected:
 
     void sweep(CNetScanView& window)
     {
-        const char* block[] = {"192", "0", "2", "1", "192", "0", "2", "3"};
-        for (std::size_t i = 0; i < 8; ++i)
-            control<QLineEdit>(&window, CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(block[i]));
-        click(&window, CNetScanView::kStartId);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+        const WindowDriver driver(window);
+        ASSERT_TRUE(driver.enterOctets(CNetScanView::kOctetIds, {"192", "0", "2", "1", "192", "0", "2", "3"}));
+        ASSERT_TRUE(driver.runToEnd(CNetScanView::kStartId, 5000));
         QApplication::processEvents();
     }
 
@@ -79,7 +77,7 @@ TEST_F(HardwareVendorTipTest, NetworkScanRowsNameTheVendorOfTheirAddress)
     ::setenv("SONDEL_OUI_FILE", folder.file("oui.csv").c_str(), 1);
     sweep(window);
     useList(folder.file("oui.csv"));
-    auto* list = control<CReportList>(&window, CNetScanView::kListId);
+    auto* list = WindowDriver(window).control<CReportList>(CNetScanView::kListId);
     ASSERT_EQ(list->allRows(), kScanRows);
     EXPECT_EQ(rowTips(list, 0), tipsOf(kVendor));
     EXPECT_EQ(rowTips(list, 1), tipsOf(QString())) << "a prefix the list does not know";
@@ -115,7 +113,7 @@ TEST_F(HardwareVendorTipTest, WithoutTheListNoRowHasATooltip)
         CNetScanView window;
         window.show();
         sweep(window);
-        auto* list = control<CReportList>(&window, CNetScanView::kListId);
+        auto* list = WindowDriver(window).control<CReportList>(CNetScanView::kListId);
         ASSERT_EQ(list->allRows(), kScanRows);
         for (int row = 0; row < list->rowCount(); ++row)
             EXPECT_EQ(rowTips(list, row), tipsOf(QString())) << missing << " row " << row;
@@ -128,12 +126,12 @@ TEST_F(HardwareVendorTipTest, PingRowsNameTheVendorToo)
     useList(folder.file("oui.csv"));
     CPingView window;
     window.show();
-    control<QLineEdit>(&window, CPingView::kHostId)->setText(QStringLiteral("192.0.2.1"));
-    control<QLineEdit>(&window, CPingView::kRepliesId)->setText(QStringLiteral("1"));
-    click(&window, CPingView::kStartId);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+    const WindowDriver driver(window);
+    ASSERT_TRUE(driver.enterText(CPingView::kHostId, "192.0.2.1"));
+    ASSERT_TRUE(driver.enterText(CPingView::kRepliesId, "1"));
+    ASSERT_TRUE(driver.runToEnd(CPingView::kStartId, 5000));
     QApplication::processEvents();
-    auto* list = control<CReportList>(&window, CPingView::kListId);
+    auto* list = WindowDriver(window).control<CReportList>(CPingView::kListId);
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->rowTexts(0).value(2), QStringLiteral("02:00:0A:00:00:01"));
     EXPECT_EQ(rowTips(list, 0), tipsOf(kVendor));

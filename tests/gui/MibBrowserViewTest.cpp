@@ -7,10 +7,11 @@
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "device/shell/net/HostResolution.h"
+#include "tests/support/FakeResolver.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/gui/MibFakeAgent.h"
-#include "tests/unit/SnmpTestBytes.h"
+#include "tests/support/MibFakeAgent.h"
+#include "tests/support/SnmpTestBytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,25 +62,12 @@ Asked asked(const MibFakeAgent::Bytes& request)
     return {message->pduTag, message->requestId, snmp::formatDotted(*snmp::decodeObjectId(message->binding->objectId))};
 }
 
-// Knows one name, so no test ever asks the system's resolver.
-class OneNameResolver final : public HostResolver {
-public:
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
-    {
-        ++lookups;
-        if (name == "agent.test")
-            return loopbackAddress();
-        return std::nullopt;
-    }
-    std::optional<std::string> nameOf(std::uint32_t) const override { return std::nullopt; }
-    mutable std::atomic<int> lookups{0};
-};
-
 class MibBrowser : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setHostResolver(&resolver);
+        // One name, so no test ever asks the system's resolver.
+        resolver.addresses["agent.test"] = loopbackAddress();
         // A small MIB-II: the system group, a table row with an arc of 200, an address, a counter.
         agent.setText("1.1.0", "Linux 6.1");
         agent.set("1.2.0", snmp::kTagObjectId, hex("2B 06 01 04 01 BF 08 03 02 0A"));
@@ -99,20 +87,11 @@ protected:
         field(CMibBrowserView::kHostId)->setText(QStringLiteral("127.0.0.1"));
     }
 
-    void TearDown() override
-    {
-        window.close();
-        setHostResolver(nullptr);
-    }
+    void TearDown() override { window.close(); }
 
     QLineEdit* field(int id) { return qobject_cast<QLineEdit*>(findById(&window, "controlId", id)); }
 
-    void click(int id)
-    {
-        auto* button = qobject_cast<QPushButton*>(findById(&window, "controlId", id));
-        ASSERT_NE(button, nullptr);
-        button->click();
-    }
+    void click(int id) { ASSERT_TRUE(WindowDriver(window).click(id)) << id; }
 
     void browse(const char* objectId)
     {
@@ -161,7 +140,7 @@ protected:
     }
 
     RecordingUserDialogs dialogs;
-    OneNameResolver resolver;
+    FakeResolver resolver;
     MibFakeAgent agent;
     CMibBrowserView window;
 };
@@ -401,7 +380,7 @@ TEST_F(MibBrowser, NamesAreLookedUpForEveryRequest)
     browse("1");
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(rows(), kSystemRows);
-    EXPECT_EQ(resolver.lookups.load(), static_cast<int>(agent.requests().size()));
+    EXPECT_EQ(resolver.lookups(), static_cast<int>(agent.requests().size()));
 }
 
 TEST_F(MibBrowser, NoAnswerToTheProbeIsServiceNotAvailableAtOnce)

@@ -28,22 +28,20 @@ protected:
         window.show();
     }
 
-    QLineEdit* octet(std::size_t field) { return control<QLineEdit>(&window, CNetScanView::kOctetIds[field]); }
-    CReportList* list() { return control<CReportList>(&window, CNetScanView::kListId); }
-    QProgressBar* progress() { return control<QProgressBar>(&window, CNetScanView::kProgressId); }
+    QLineEdit* octet(std::size_t field) { return WindowDriver(window).control<QLineEdit>(CNetScanView::kOctetIds[field]); }
+    CReportList* list() { return WindowDriver(window).control<CReportList>(CNetScanView::kListId); }
+    QProgressBar* progress() { return WindowDriver(window).control<QProgressBar>(CNetScanView::kProgressId); }
 
     void setBlock(const std::array<const char*, 8>& texts)
     {
-        for (std::size_t i = 0; i < 8; ++i)
-            octet(i)->setText(QString::fromLatin1(texts[i]));
+        ASSERT_TRUE(WindowDriver(window).enterOctets(CNetScanView::kOctetIds, texts));
     }
 
     // Sweeps the block and waits for the run's end.
     void sweep(const std::array<const char*, 8>& texts)
     {
         setBlock(texts);
-        click(&window, CNetScanView::kStartId);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CNetScanView::kStartId, 5000));
         QApplication::processEvents();
     }
 
@@ -73,9 +71,9 @@ TEST_F(NetScanViewTest, OpensWithItsDefaults)
     EXPECT_EQ(progress()->minimum(), 0);
     EXPECT_EQ(progress()->maximum(), 100);
     EXPECT_EQ(progress()->value(), 0);
-    EXPECT_EQ(control<QPushButton>(&window, CNetScanView::kStartId)->text(), QStringLiteral("Start"));
-    EXPECT_TRUE(control<QPushButton>(&window, CNetScanView::kStartId)->isDefault());
-    EXPECT_EQ(control<QPushButton>(&window, CNetScanView::kStopId)->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(WindowDriver(window).control<QPushButton>(CNetScanView::kStartId)->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(WindowDriver(window).control<QPushButton>(CNetScanView::kStartId)->isDefault());
+    EXPECT_EQ(WindowDriver(window).control<QPushButton>(CNetScanView::kStopId)->text(), QStringLiteral("Stop"));
     ASSERT_NE(window.commandAction(CommandId::Load), nullptr);
 
     QStringList labels;
@@ -157,13 +155,13 @@ TEST_F(NetScanViewTest, ProgressStepsByTenAndStartsOver)
     // Start empties the bar, even while a run is in progress.
     network.onEcho = [](const EchoAttempt&) { QTest::qSleep(20); };
     setBlock({"192", "0", "2", "1", "192", "0", "2", "200"});
-    click(&window, CNetScanView::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStartId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return progress()->value() >= 30; }, 5000));
     const ScanJob* job = window.job();
-    click(&window, CNetScanView::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStartId));
     EXPECT_EQ(progress()->value(), 0);
     EXPECT_EQ(window.job(), job) << "the run goes on";
-    click(&window, CNetScanView::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStopId));
     EXPECT_FALSE(window.run().isRunning());
 }
 
@@ -215,11 +213,11 @@ TEST_F(NetScanViewTest, ABlockOfMoreThan1024AddressesIsSweptOnlyWhenTheUserSaysS
         dialogs.reset();
         dialogs.messageAnswer = MessageAnswer::No;
         setBlock(c.block);
-        click(&window, CNetScanView::kStartId);
+        ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStartId));
         if (!c.question) {
             EXPECT_TRUE(dialogs.messages.empty());
             EXPECT_TRUE(window.run().isRunning());
-            click(&window, CNetScanView::kStopId);
+            ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStopId));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
             continue;
         }
@@ -234,11 +232,11 @@ TEST_F(NetScanViewTest, ABlockOfMoreThan1024AddressesIsSweptOnlyWhenTheUserSaysS
     dialogs.reset();
     dialogs.messageAnswer = MessageAnswer::Yes;
     setBlock(cases[1].block);
-    click(&window, CNetScanView::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStartId));
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(window.run().isRunning());
     EXPECT_TRUE(QTest::qWaitFor([&] { return list()->rowCount() > 0; }, 5000));
-    click(&window, CNetScanView::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(CNetScanView::kStopId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
     EXPECT_FALSE(network.attempts.empty());
 }

@@ -2,8 +2,7 @@
 // lookup waiting on the resolver holds neither the window nor its closing.
 #include "device/info/CNsLookupView.h"
 #include "device/shell/window/CommandIds.h"
-#include "device/shell/net/HostResolution.h"
-#include "platform/Interrupt.h"
+#include "tests/support/FakeResolver.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>
@@ -16,68 +15,35 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Knows two names and one address; a lookup of "held.test" waits until the test releases it or
-// the run is stopped, as a real wait on the network wakes on the run's interrupt.
-class LabResolver final : public HostResolver {
-public:
-    std::optional<std::uint32_t> firstIPv4(const std::string&) const override { return std::nullopt; }
-    std::optional<std::string> nameOf(std::uint32_t address) const override
-    {
-        if (address == platform::inetAddr("192.0.2.1"))
-            return "gw.test";
-        return std::nullopt;
-    }
-    std::optional<platform::HostEntry> hostEntry(const std::string& name) const override
-    {
-        ++lookups;
-        if (name == "held.test") {
-            const platform::Interrupt* interrupt = platform::currentInterrupt();
-            holding = true;
-            while (!released && !(interrupt && interrupt->raised()))
-                std::this_thread::sleep_for(1ms);
-            holding = false;
-            wokenByStop = !released;
-            return platform::HostEntry{"held.test", {platform::inetAddr("192.0.2.99")}};
-        }
-        if (name == "twin.test")
-            return platform::HostEntry{"twin.test", {platform::inetAddr("192.0.2.20"), platform::inetAddr("192.0.2.21")}};
-        if (name == "alias.test")
-            return platform::HostEntry{"real.test", {platform::inetAddr("203.0.113.10")}};
-        return std::nullopt;
-    }
-
-    mutable std::atomic<int> lookups{0};
-    mutable std::atomic<bool> holding{false};
-    mutable std::atomic<bool> released{false};
-    mutable std::atomic<bool> wokenByStop{false};
-};
-
 class NsLookupWindow : public ::testing::Test {
 protected:
+    // Two names with every address, an alias, one address's name; a lookup of "held.test" waits
+    // until the test releases it or the run is stopped.
     void SetUp() override
     {
-        setHostResolver(&resolver);
+        resolver.addEntry("twin.test", "twin.test", {"192.0.2.20", "192.0.2.21"});
+        resolver.addEntry("alias.test", "real.test", {"203.0.113.10"});
+        resolver.addEntry("held.test", "held.test", {"192.0.2.99"});
+        resolver.hold("held.test");
+        resolver.names[platform::inetAddr("192.0.2.1")] = "gw.test";
         window.show();
     }
     void TearDown() override
     {
-        resolver.released = true;
+        resolver.release();
         window.close();
-        setHostResolver(nullptr);
     }
 
-    QLineEdit* host() { return qobject_cast<QLineEdit*>(findById(&window, "controlId", CNsLookupView::kHostId)); }
-    QLabel* result() { return qobject_cast<QLabel*>(findById(&window, "controlId", CNsLookupView::kResultId)); }
-    QPushButton* button(int id) { return qobject_cast<QPushButton*>(findById(&window, "controlId", id)); }
+    QLineEdit* host() { return driver.edit(CNsLookupView::kHostId); }
+    QLabel* result() { return driver.control<QLabel>(CNsLookupView::kResultId); }
+    QPushButton* button(int id) { return driver.control<QPushButton>(id); }
 
     // Presses NSLookup for `text` and waits for the text that comes back.
     QString lookUp(const QString& text)
@@ -90,8 +56,9 @@ protected:
     }
 
     RecordingUserDialogs dialogs;
-    LabResolver resolver;
+    FakeResolver resolver;
     CNsLookupView window;
+    WindowDriver driver{window};
 };
 
 } // namespace
@@ -139,7 +106,7 @@ TEST_F(NsLookupWindow, AWaitingLookupHoldsNeitherTheWindowNorFinish)
     const int threadsBefore = threadCount();
     host()->setText(QStringLiteral("held.test"));
     button(CNsLookupView::kLookupId)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.holding.load(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.holding(); }, 2000));
 
     bool ran = false;
     QTimer::singleShot(0, &window, [&] { ran = true; });
@@ -150,14 +117,14 @@ TEST_F(NsLookupWindow, AWaitingLookupHoldsNeitherTheWindowNorFinish)
     button(CNsLookupView::kLookupId)->click();
     EXPECT_LT(Clock::now() - pressed, 100ms);
     QTest::qWait(30);
-    EXPECT_EQ(resolver.lookups.load(), 1) << "a second press while one lookup waits starts another";
+    EXPECT_EQ(resolver.lookups(), 1) << "a second press while one lookup waits starts another";
 
     const auto finished = Clock::now();
     button(CNsLookupView::kFinishId)->click();
     EXPECT_LT(Clock::now() - finished, 100ms);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_TRUE(resolver.wokenByStop.load()) << "the held lookup was not woken";
+    EXPECT_TRUE(resolver.wokenByStop()) << "the held lookup was not woken";
     EXPECT_EQ(threadCount(), threadsBefore) << "the worker outlived the window's run";
     QTest::qWait(50);
     EXPECT_TRUE(result()->text().isEmpty()) << "the given-up answer reached the closed window";

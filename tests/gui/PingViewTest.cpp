@@ -40,18 +40,17 @@ protected:
         window.show();
     }
 
-    QLineEdit* host() { return control<QLineEdit>(&window, CPingView::kHostId); }
-    QLineEdit* replies() { return control<QLineEdit>(&window, CPingView::kRepliesId); }
-    QComboBox* packetSize() { return control<QComboBox>(&window, CPingView::kPacketSizeId); }
-    CReportList* list() { return control<CReportList>(&window, CPingView::kListId); }
+    QLineEdit* host() { return WindowDriver(window).control<QLineEdit>(CPingView::kHostId); }
+    QLineEdit* replies() { return WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId); }
+    QComboBox* packetSize() { return WindowDriver(window).control<QComboBox>(CPingView::kPacketSizeId); }
+    CReportList* list() { return WindowDriver(window).control<CReportList>(CPingView::kListId); }
 
     // Starts a run with these inputs and waits for its end.
     void ping(const QString& hostText, const QString& count)
     {
         host()->setText(hostText);
         replies()->setText(count);
-        click(&window, CPingView::kStartId);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, 5000));
         QApplication::processEvents();
     }
 
@@ -75,8 +74,8 @@ TEST_F(PingViewTest, OpensWithItsDefaults)
     EXPECT_EQ(packetSize()->currentIndex(), -1);
     EXPECT_TRUE(packetSize()->isEditable());
 
-    auto* start = control<QPushButton>(&window, CPingView::kStartId);
-    auto* stop = control<QPushButton>(&window, CPingView::kStopId);
+    auto* start = WindowDriver(window).control<QPushButton>(CPingView::kStartId);
+    auto* stop = WindowDriver(window).control<QPushButton>(CPingView::kStopId);
     ASSERT_NE(start, nullptr);
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(start->text(), QStringLiteral("Ping"));
@@ -202,16 +201,16 @@ TEST_F(PingViewTest, StartDuringARunChangesNothingAndStopEndsIt)
     network.onEcho = [](const EchoAttempt&) { QTest::qSleep(20); };
     host()->setText(QStringLiteral("lab-host1"));
     replies()->setText(QStringLiteral("1000"));
-    click(&window, CPingView::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(CPingView::kStartId));
     const PingJob* job = window.job();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list()->rowCount() >= 2; }, 5000));
 
     replies()->setText(QStringLiteral("1"));
-    click(&window, CPingView::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(CPingView::kStartId));
     EXPECT_EQ(window.job(), job) << "a second Start keeps the running job";
     EXPECT_EQ(threadCount(), threadsBefore + 1);
 
-    click(&window, CPingView::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(CPingView::kStopId));
     EXPECT_FALSE(window.run().isRunning());
     EXPECT_EQ(threadCount(), threadsBefore);
     const int rows = list()->rowCount();

@@ -90,15 +90,15 @@ protected:
     {
         window.show();
         choose(window, CPortScanWindow::kListModeId);
-        WindowDriver(window).setText(CHostPortScanView::kPortListId, ports);
+        WindowDriver(window).enterText(CHostPortScanView::kPortListId, ports);
         return scan(window, CHostPortScanView::kStartId);
     }
     bool scanRange(int first, int last)
     {
         window.show();
         choose(window, CPortScanWindow::kRangeModeId);
-        WindowDriver(window).setText(CHostPortScanView::kFirstPortId, number(first));
-        WindowDriver(window).setText(CHostPortScanView::kLastPortId, number(last));
+        WindowDriver(window).enterText(CHostPortScanView::kFirstPortId, number(first));
+        WindowDriver(window).enterText(CHostPortScanView::kLastPortId, number(last));
         return scan(window, CHostPortScanView::kStartId);
     }
     Rows rows() const { return window.resultList()->allRows(); }
@@ -197,7 +197,7 @@ TEST_F(HostPortScanTest, StopEndsAWaitingRunWithOneFinishAndStartWorksAgain)
 
     window.show();
     choose(window, CPortScanWindow::kSlowId);
-    WindowDriver(window).setText(CHostPortScanView::kPortListId, number(unanswering.port()));
+    WindowDriver(window).enterText(CHostPortScanView::kPortListId, number(unanswering.port()));
     WindowDriver(window).click(CHostPortScanView::kStartId);
     ASSERT_TRUE(window.run().isRunning());
     waitInEventLoop([] { return false; }, 100);
@@ -221,7 +221,7 @@ TEST_F(HostPortScanTest, ADeviceOutOfSocketsEndsTheRunWithTheFinish)
         // descriptors it keeps, while this window holds no earlier run that could free one.
         CHostPortScanView warmUp;
         warmUp.setHost(QStringLiteral("127.0.0.1"));
-        WindowDriver(warmUp).setText(CHostPortScanView::kPortListId, number(open.port()));
+        WindowDriver(warmUp).enterText(CHostPortScanView::kPortListId, number(open.port()));
         ASSERT_TRUE(scan(warmUp, CHostPortScanView::kStartId));
         dialogs.reset();
     }
@@ -230,7 +230,7 @@ TEST_F(HostPortScanTest, ADeviceOutOfSocketsEndsTheRunWithTheFinish)
     QStringList ports;
     for (int i = 0; i < kPorts; ++i)
         ports << number(open.port());
-    WindowDriver(window).setText(CHostPortScanView::kPortListId, ports.join(QLatin1Char(',')));
+    WindowDriver(window).enterText(CHostPortScanView::kPortListId, ports.join(QLatin1Char(',')));
     {
         // Room for the run's own wake-up descriptor, none for a probe's socket.
         NoFreeDescriptors exhausted(1);
@@ -351,9 +351,9 @@ protected:
     bool scanBlock(const QString& start, const QString& end, const QString& ports)
     {
         WindowDriver driver(window);
-        driver.setText(CNetPortScanView::kStartAddressId, start);
-        driver.setText(CNetPortScanView::kEndAddressId, end);
-        driver.setText(CNetPortScanView::kPortListId, ports);
+        driver.enterText(CNetPortScanView::kStartAddressId, start);
+        driver.enterText(CNetPortScanView::kEndAddressId, end);
+        driver.enterText(CNetPortScanView::kPortListId, ports);
         return scan(window, CNetPortScanView::kStartId);
     }
     Rows rows() const { return window.resultList()->allRows(); }
@@ -382,8 +382,8 @@ TEST_F(NetPortScanTest, RefusesTextsThatNameNoAddressBlock)
     } cases[] = {{"", ""}, {"", "127.0.0.1"}, {"0.0.0.0", ""}, {"127.0.0.1", "127.0.0.256"}};
     for (const auto& c : cases) {
         dialogs.reset();
-        WindowDriver(window).setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(c.start));
-        WindowDriver(window).setText(CNetPortScanView::kEndAddressId, QString::fromLatin1(c.end));
+        WindowDriver(window).enterText(CNetPortScanView::kStartAddressId, QString::fromLatin1(c.start));
+        WindowDriver(window).enterText(CNetPortScanView::kEndAddressId, QString::fromLatin1(c.end));
         WindowDriver(window).click(CNetPortScanView::kStartId);
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.start << " " << c.end;
         expectMessage(dialogs.messages[0], {"Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error});
@@ -471,8 +471,8 @@ TEST_F(NetPortScanTest, AWideBlockIsScannedOnlyWhenTheUserSaysSo)
     dialogs.reset();
     dialogs.messageAnswer = MessageAnswer::No;
     WindowDriver driver(window);
-    driver.setText(CNetPortScanView::kStartAddressId, QStringLiteral("127.0.0.1"));
-    driver.setText(CNetPortScanView::kEndAddressId, QStringLiteral("127.0.4.255"));
+    driver.enterText(CNetPortScanView::kStartAddressId, QStringLiteral("127.0.0.1"));
+    driver.enterText(CNetPortScanView::kEndAddressId, QStringLiteral("127.0.4.255"));
     driver.click(CNetPortScanView::kStartId);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     expectMessage(dialogs.messages[0], {"The block from 127.0.0.1 to 127.0.4.255 holds 1275 addresses. Probe them all?",

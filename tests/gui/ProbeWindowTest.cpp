@@ -94,13 +94,6 @@ private:
     CReportList* list_;
 };
 
-void click(QWidget* window, int controlId)
-{
-    auto* button = qobject_cast<QPushButton*>(findById(window, "controlId", controlId));
-    ASSERT_NE(button, nullptr);
-    button->click();
-}
-
 } // namespace
 
 TEST(ProbeWindow, StartTwiceGivesOneWorker)
@@ -108,12 +101,12 @@ TEST(ProbeWindow, StartTwiceGivesOneWorker)
     const int threadsBefore = threadCount();
     TestProbeWindow window;
     window.show();
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     const JobControl* first = window.run().control();
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     EXPECT_EQ(window.run().control(), first);
     EXPECT_EQ(threadCount(), threadsBefore + 1);
-    click(&window, TestProbeWindow::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStopId));
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
@@ -122,7 +115,7 @@ TEST(ProbeWindow, StopWithoutARunDoesNothing)
     TestProbeWindow window;
     window.show();
     const auto before = std::chrono::steady_clock::now();
-    click(&window, TestProbeWindow::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStopId));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
     EXPECT_FALSE(window.run().isRunning());
 }
@@ -131,11 +124,11 @@ TEST(ProbeWindow, StopDuringARunIsPromptAndAddsAtMostOneRow)
 {
     TestProbeWindow window;
     window.show();
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.list()->rowCount() >= 3; }, 5000));
 
     const auto before = std::chrono::steady_clock::now();
-    click(&window, TestProbeWindow::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStopId));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
     const int rowsAtStop = window.list()->rowCount();
     QTest::qWait(150);
@@ -149,13 +142,13 @@ TEST(ProbeWindow, RunToItsEndThenStopDoesNotWait)
     window.show();
     auto* count = qobject_cast<QLineEdit*>(findById(&window, "controlId", TestProbeWindow::kCountId));
     count->setText(QStringLiteral("3"));
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
     EXPECT_EQ(window.list()->rowCount(), 3);
     EXPECT_EQ(window.list()->rowTexts(2).first(), QStringLiteral("3"));
 
     const auto before = std::chrono::steady_clock::now();
-    click(&window, TestProbeWindow::kStopId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStopId));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
 }
 
@@ -164,14 +157,14 @@ TEST(ProbeWindow, AFailedStepEndsTheRunAndStartWorksAgain)
     TestProbeWindow window;
     window.show();
     window.failAtStep = 2;
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
     EXPECT_EQ(window.list()->rowCount(), 2);
 
     window.failAtStep = -1;
     auto* count = qobject_cast<QLineEdit*>(findById(&window, "controlId", TestProbeWindow::kCountId));
     count->setText(QStringLiteral("4"));
-    click(&window, TestProbeWindow::kStartId);
+    ASSERT_TRUE(WindowDriver(window).click(TestProbeWindow::kStartId));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
     EXPECT_EQ(window.list()->rowCount(), 4) << "Start cleared the old rows and ran anew";
 }
@@ -182,7 +175,7 @@ TEST(ProbeWindow, ClosingMidRunLeavesNoThreadBehind)
     {
         auto window = std::make_unique<TestProbeWindow>();
         window->show();
-        click(window.get(), TestProbeWindow::kStartId);
+        ASSERT_TRUE(WindowDriver(*window).click(TestProbeWindow::kStartId));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->list()->rowCount() >= 2; }, 5000));
         window->commandAction(CommandId::Ok)->trigger();
         EXPECT_EQ(window->result(), QDialog::Accepted);
@@ -192,7 +185,7 @@ TEST(ProbeWindow, ClosingMidRunLeavesNoThreadBehind)
     {
         auto window = std::make_unique<TestProbeWindow>();
         window->show();
-        click(window.get(), TestProbeWindow::kStartId);
+        ASSERT_TRUE(WindowDriver(*window).click(TestProbeWindow::kStartId));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->list()->rowCount() >= 1; }, 5000));
     }
     EXPECT_EQ(threadCount(), threadsBefore);

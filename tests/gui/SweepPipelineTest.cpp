@@ -53,11 +53,10 @@ protected:
         View window;
         window.show();
         fill(window);
-        click(&window, View::kStartId);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 10000)) << inFlight;
-        QApplication::processEvents();
+        const WindowDriver driver(window);
+        EXPECT_TRUE(driver.runToEnd(View::kStartId, 10000)) << inFlight;
         Seen seen;
-        seen.rows = control<CReportList>(&window, listId)->allRows();
+        seen.rows = driver.rows(listId);
         for (const auto& message : dialogs.messages)
             seen.messages.push_back(message.text);
         if (auto* progress = window.template findChild<QProgressBar*>())
@@ -65,13 +64,6 @@ protected:
         return seen;
     }
 };
-
-void setOctets(CNetScanView& window, const std::array<const char*, 8>& octets)
-{
-    for (std::size_t i = 0; i < 8; ++i)
-        qobject_cast<QLineEdit*>(findById(&window, "controlId", CNetScanView::kOctetIds[i]))
-            ->setText(QString::fromLatin1(octets[i]));
-}
 
 } // namespace
 
@@ -121,7 +113,7 @@ TEST_F(SweepPipeline, NetworkScanShowsWhatTheOneAtATimeWalkShows)
     for (const auto& c : cases) {
         network.hosts.clear();
         c.network(network);
-        const auto fill = [&](CNetScanView& window) { setOctets(window, c.block); };
+        const auto fill = [&](CNetScanView& window) { WindowDriver(window).enterOctets(CNetScanView::kOctetIds, c.block); };
         const Seen walked = run<CNetScanView>("1", fill, CNetScanView::kListId);
         const Seen pipelined = run<CNetScanView>("64", fill, CNetScanView::kListId);
         EXPECT_FALSE(walked.rows.isEmpty() && walked.messages.empty()) << c.name;
@@ -157,8 +149,9 @@ TEST_F(SweepPipeline, TraceRouteShowsWhatTheOneAtATimeWalkShows)
             network.setDelay(host, delay);
         network.addRoute("203.0.113.10", c.routers);
         const auto fill = [&](CTraceRouteView& window) {
-            qobject_cast<QLineEdit*>(findById(&window, "controlId", CTraceRouteView::kHostId))->setText("203.0.113.10");
-            qobject_cast<QLineEdit*>(findById(&window, "controlId", CTraceRouteView::kMaxHopsId))->setText(c.maxHops);
+            const WindowDriver driver(window);
+            driver.enterText(CTraceRouteView::kHostId, "203.0.113.10");
+            driver.enterText(CTraceRouteView::kMaxHopsId, c.maxHops);
         };
         const Seen walked = run<CTraceRouteView>("1", fill, CTraceRouteView::kListId);
         const Seen pipelined = run<CTraceRouteView>("16", fill, CTraceRouteView::kListId);

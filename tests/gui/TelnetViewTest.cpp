@@ -10,7 +10,7 @@
 #include "platform/TcpConnection.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"
-#include "tests/gui/TelnetTestPeer.h"
+#include "tests/support/TelnetTestPeer.h"
 
 #include <QAction>
 #include <QApplication>

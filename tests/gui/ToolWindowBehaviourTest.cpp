@@ -84,7 +84,7 @@ protected:
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
     }
-    static QLineEdit* edit(QWidget& window, int id) { return control<QLineEdit>(&window, id); }
+    static QLineEdit* edit(QWidget& window, int id) { return WindowDriver(window).control<QLineEdit>(id); }
 };
 
 } // namespace
@@ -108,8 +108,8 @@ TEST_F(ToolWindowBehaviour, EnterPressesTheFocusedPushButtonElseTheDefaultOne)
             for (std::size_t i = 0; i < CNetScanView::kOctetIds.size(); ++i)
                 edit(*window, CNetScanView::kOctetIds[i])->setText(QString::fromLatin1(block[i]));
         }
-        auto* start = control<QPushButton>(window.get(), c.startId);
-        auto* stop = control<QPushButton>(window.get(), c.stopId);
+        auto* start = WindowDriver(*window).control<QPushButton>(c.startId);
+        auto* stop = WindowDriver(*window).control<QPushButton>(c.stopId);
         ASSERT_TRUE(start && stop) << c.name;
         QSignalSpy startPressed(start, &QPushButton::clicked);
         QSignalSpy stopPressed(stop, &QPushButton::clicked);
@@ -134,7 +134,7 @@ TEST_F(ToolWindowBehaviour, ColumnWidthsFollowOnlyTheFirstRealSize)
         const std::unique_ptr<CToolWindow> window = c.make();
         window->resize(240, 320);
         showActive(*window);
-        auto* list = control<CReportList>(window.get(), c.listId);
+        auto* list = WindowDriver(*window).control<CReportList>(c.listId);
         ASSERT_NE(list, nullptr) << c.name;
         const int firstWidth = list->columnWidth(0);
         EXPECT_GT(firstWidth, 0) << c.name;

@@ -32,16 +32,15 @@ protected:
         window.show();
     }
 
-    QLineEdit* host() { return control<QLineEdit>(&window, CTraceRouteView::kHostId); }
-    QLineEdit* maxHops() { return control<QLineEdit>(&window, CTraceRouteView::kMaxHopsId); }
-    CReportList* list() { return control<CReportList>(&window, CTraceRouteView::kListId); }
+    QLineEdit* host() { return WindowDriver(window).control<QLineEdit>(CTraceRouteView::kHostId); }
+    QLineEdit* maxHops() { return WindowDriver(window).control<QLineEdit>(CTraceRouteView::kMaxHopsId); }
+    CReportList* list() { return WindowDriver(window).control<CReportList>(CTraceRouteView::kListId); }
 
     void trace(const QString& hostText, const QString& hops = QStringLiteral("30"))
     {
         host()->setText(hostText);
         maxHops()->setText(hops);
-        click(&window, CTraceRouteView::kStartId);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, 5000));
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, 5000));
         QApplication::processEvents();
     }
 
@@ -56,9 +55,9 @@ TEST_F(TraceRouteViewTest, OpensWithItsDefaults)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Trace Route"));
     EXPECT_EQ(host()->text(), QString());
     EXPECT_EQ(maxHops()->text(), QStringLiteral("30"));
-    EXPECT_EQ(control<QPushButton>(&window, CTraceRouteView::kStartId)->text(), QStringLiteral("Start"));
-    EXPECT_TRUE(control<QPushButton>(&window, CTraceRouteView::kStartId)->isDefault());
-    EXPECT_EQ(control<QPushButton>(&window, CTraceRouteView::kStopId)->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(WindowDriver(window).control<QPushButton>(CTraceRouteView::kStartId)->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(WindowDriver(window).control<QPushButton>(CTraceRouteView::kStartId)->isDefault());
+    EXPECT_EQ(WindowDriver(window).control<QPushButton>(CTraceRouteView::kStopId)->text(), QStringLiteral("Stop"));
     ASSERT_NE(window.commandAction(CommandId::Save), nullptr);
 
     QStringList labels;

@@ -10,7 +10,7 @@
 #include "device/shell/window/CommandIds.h"
 #include "platform/Interrupt.h"
 #include "tests/support/EventLoopWait.h"
-#include "tests/gui/MibFakeAgent.h"
+#include "tests/support/MibFakeAgent.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>
@@ -57,22 +57,6 @@ private:
     std::atomic<bool> holding_{false};
     std::atomic<bool> released_{false};
     std::atomic<bool> woken_{false};
-};
-
-// A resolver whose lookups of "held.test" wait at the gate.
-class HeldResolver final : public HostResolver {
-public:
-    explicit HeldResolver(ProbeGate& gate) : gate_(gate) {}
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
-    {
-        if (name == "held.test")
-            gate_.pass();
-        return std::nullopt;
-    }
-    std::optional<std::string> nameOf(std::uint32_t) const override { return std::nullopt; }
-
-private:
-    ProbeGate& gate_;
 };
 
 enum class Ending { Stop, Close };
@@ -230,15 +214,14 @@ TEST(WorkerWaitMib, TheMibBrowserKeepsAnsweringWhileTheAgentIsSilentAndEndsAtOnc
 TEST(WorkerWaitTelnet, ClosingTheTelnetWindowWhileItConnectsEndsAtOnce)
 {
     RecordingUserDialogs dialogs;
-    ProbeGate gate(1);
-    HeldResolver resolver(gate);
-    setHostResolver(&resolver);
+    FakeResolver resolver;
+    resolver.hold("held.test");
     const int threadsBefore = threadCount();
     {
         CTelnetView window;
         window.setPreset(QStringLiteral("held.test"), QStringLiteral("23"));
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.holding(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return resolver.holding(); }, 5000));
         auto* status = qobject_cast<QLabel*>(findById(&window, "controlId", CTelnetView::kStatusLineId));
         EXPECT_EQ(status->text(), QStringLiteral("held.test:23 connecting..."));
 
@@ -250,10 +233,9 @@ TEST(WorkerWaitTelnet, ClosingTheTelnetWindowWhileItConnectsEndsAtOnce)
         const auto before = Clock::now();
         window.commandAction(CommandId::Ok)->trigger();
         EXPECT_LT(Clock::now() - before, 100ms);
-        EXPECT_TRUE(gate.wokenByStop());
+        EXPECT_TRUE(resolver.wokenByStop());
         EXPECT_EQ(threadCount(), threadsBefore);
         QTest::qWait(50);
         EXPECT_TRUE(dialogs.messages.empty()) << "no message after the window closed";
     }
-    setHostResolver(nullptr);
 }

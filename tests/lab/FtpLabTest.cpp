@@ -178,10 +178,10 @@ void answerLogon(const Logon& logon)
         auto* anonymous = driver.control<QCheckBox>(CFtpLogonDlg::kAnonymousId);
         if (anonymous && anonymous->isChecked() != logon.anonymous)
             anonymous->click();
-        driver.setText(CFtpLogonDlg::kHostId, logon.host);
+        driver.enterText(CFtpLogonDlg::kHostId, logon.host);
         if (!logon.anonymous) {
-            driver.setText(CFtpLogonDlg::kUserId, logon.user);
-            driver.setText(CFtpLogonDlg::kPasswordId, logon.password);
+            driver.enterText(CFtpLogonDlg::kUserId, logon.user);
+            driver.enterText(CFtpLogonDlg::kPasswordId, logon.password);
         }
         if (!driver.edit(CFtpLogonDlg::kHostId) || driver.edit(CFtpLogonDlg::kHostId)->text() != logon.host) {
             ADD_FAILURE() << "the logon dialog did not take the lab host";
@@ -418,7 +418,7 @@ TEST_F(FtpLab, WalksRemoteAndLocalFolders)
         {"back by CWD Remote",
          [&] {
              const WindowDriver driver(*view);
-             driver.setText(CFtpView::kRemoteDirectoryId, QStringLiteral("/"));
+             driver.enterText(CFtpView::kRemoteDirectoryId, QStringLiteral("/"));
              auto* actions = driver.control<QComboBox>(CFtpView::kActionListId);
              actions->setCurrentIndex(actions->findText(QStringLiteral("CWD Remote")));
              emit actions->activated(actions->currentIndex());

@@ -56,15 +56,10 @@ public:
     NftTable(std::string ns, std::string name, const std::string& body)
         : prefix_(ns.empty() ? std::string() : "ip netns exec " + ns + " "), name_(std::move(name))
     {
-        char path[] = "/tmp/sondel-nft-XXXXXX";
-        const int fd = ::mkstemp(path);
-        if (fd < 0)
-            return;
-        const std::string ruleset = "table ip " + name_ + " {\n" + body + "\n}\n";
-        const bool written = ::write(fd, ruleset.data(), ruleset.size()) == static_cast<ssize_t>(ruleset.size());
-        ::close(fd);
-        added_ = written && succeeds(prefix_ + "nft -f " + path);
-        ::unlink(path);
+        const TempFolder folder;
+        const std::string path = folder.file("ruleset.nft");
+        writeBytes(path, "table ip " + name_ + " {\n" + body + "\n}\n");
+        added_ = succeeds(prefix_ + "nft -f " + path);
     }
     ~NftTable()
     {
@@ -160,24 +155,8 @@ protected:
         dialogs.reset();
     }
 
-    template <typename Control>
-    static Control* control(QWidget* window, int controlId)
-    {
-        return qobject_cast<Control*>(findById(window, "controlId", controlId));
-    }
-    static void setText(QWidget* window, int controlId, const char* text)
-    {
-        control<QLineEdit>(window, controlId)->setText(QString::fromLatin1(text));
-    }
-    // Presses Start and waits for the run's end.
-    template <typename Window>
-    static void runToEnd(Window& window, int startId, std::chrono::milliseconds limit = 20s)
-    {
-        control<QPushButton>(&window, startId)->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.run().isRunning(); }, static_cast<int>(limit.count())));
-        QApplication::processEvents();
-    }
-    static QList<QStringList> rows(QWidget* window, int listId) { return control<CReportList>(window, listId)->allRows(); }
+    // Long enough for the slowest run here, the trace through both routers.
+    static constexpr int kRunLimitMs = 20000;
 
     // Saves the window's list, loads it back through the same window, and gives what was loaded
     // with the blanks around each text gone (a padded round-trip time loads without them).
@@ -187,7 +166,7 @@ protected:
         const std::string path = dir.file(fileName);
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Save)->trigger();
-        auto* list = control<CReportList>(&window, listId);
+        auto* list = WindowDriver(window).control<CReportList>(listId);
         list->deleteAllRows();
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Load)->trigger();
@@ -211,11 +190,11 @@ TEST_F(IcmpToolsLab, PingOnLinkHostGivesNumberedRowsWithItsHardwareAddress)
 {
     CPingView window;
     window.show();
-    setText(&window, CPingView::kHostId, lab::kHost1Name);
-    setText(&window, CPingView::kRepliesId, "3");
-    runToEnd(window, CPingView::kStartId);
+    WindowDriver(window).enterText(CPingView::kHostId, lab::kHost1Name);
+    WindowDriver(window).enterText(CPingView::kRepliesId, "3");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
     ASSERT_EQ(shown.size(), 3);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(shown[row].value(0), QString::number(row + 1));
@@ -233,17 +212,17 @@ TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)
     ASSERT_TRUE(listener.open());
     CPingView window;
     window.show();
-    setText(&window, CPingView::kHostId, lab::kHost1Address);
-    setText(&window, CPingView::kRepliesId, "1");
-    control<QComboBox>(&window, CPingView::kPacketSizeId)->setCurrentIndex(3);
-    ASSERT_EQ(control<QComboBox>(&window, CPingView::kPacketSizeId)->currentText(), QStringLiteral(" 512k"));
-    runToEnd(window, CPingView::kStartId);
+    WindowDriver(window).enterText(CPingView::kHostId, lab::kHost1Address);
+    WindowDriver(window).enterText(CPingView::kRepliesId, "1");
+    WindowDriver(window).control<QComboBox>(CPingView::kPacketSizeId)->setCurrentIndex(3);
+    ASSERT_EQ(WindowDriver(window).control<QComboBox>(CPingView::kPacketSizeId)->currentText(), QStringLiteral(" 512k"));
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
 
     const auto data = listener.echoRequestData(lab::kClientAddress, 2s);
     ASSERT_TRUE(data.has_value()) << "no echo request reached " << lab::kHost1Name;
     EXPECT_EQ(*data, std::vector<std::uint8_t>(512, 0x45));
-    ASSERT_EQ(rows(&window, CPingView::kListId).size(), 1);
-    EXPECT_EQ(rows(&window, CPingView::kListId)[0].value(4), QStringLiteral("512"));
+    ASSERT_EQ(WindowDriver(window).rows(CPingView::kListId).size(), 1);
+    EXPECT_EQ(WindowDriver(window).rows(CPingView::kListId)[0].value(4), QStringLiteral("512"));
 }
 
 TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTrip)
@@ -252,15 +231,15 @@ TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTri
     setIcmpPlatform(&timed);
     CPingView window;
     window.show();
-    setText(&window, CPingView::kHostId, lab::kHost1Address);
-    setText(&window, CPingView::kRepliesId, "1");
-    runToEnd(window, CPingView::kStartId);
-    ASSERT_EQ(rows(&window, CPingView::kListId).size(), 1);
-    const QString roundTrip = rows(&window, CPingView::kListId)[0].value(3);
+    WindowDriver(window).enterText(CPingView::kHostId, lab::kHost1Address);
+    WindowDriver(window).enterText(CPingView::kRepliesId, "1");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    ASSERT_EQ(WindowDriver(window).rows(CPingView::kListId).size(), 1);
+    const QString roundTrip = WindowDriver(window).rows(CPingView::kListId)[0].value(3);
 
-    setText(&window, CPingView::kHostId, "192.0.2.99");
-    runToEnd(window, CPingView::kStartId);
-    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    WindowDriver(window).enterText(CPingView::kHostId, "192.0.2.99");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], (QStringList{"1", "192.0.2.99", "---", roundTrip, "down"}));
     ASSERT_EQ(timed.echoTimes.size(), 2u);
@@ -272,10 +251,10 @@ TEST_F(IcmpToolsLab, FarHostHasNoHardwareAddress)
 {
     CPingView window;
     window.show();
-    setText(&window, CPingView::kHostId, lab::kFarName);
-    setText(&window, CPingView::kRepliesId, "1");
-    runToEnd(window, CPingView::kStartId);
-    const QList<QStringList> shown = rows(&window, CPingView::kListId);
+    WindowDriver(window).enterText(CPingView::kHostId, lab::kFarName);
+    WindowDriver(window).enterText(CPingView::kRepliesId, "1");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].value(2), QStringLiteral("---"));
     EXPECT_EQ(shown[0].value(4), QStringLiteral("64"));
@@ -285,29 +264,27 @@ TEST_F(IcmpToolsLab, UnresolvableNameIsReportedAndStartWorksAgain)
 {
     CPingView window;
     window.show();
-    setText(&window, CPingView::kHostId, "lab-nowhere");
-    setText(&window, CPingView::kRepliesId, "2");
-    runToEnd(window, CPingView::kStartId);
-    EXPECT_TRUE(rows(&window, CPingView::kListId).isEmpty());
+    WindowDriver(window).enterText(CPingView::kHostId, "lab-nowhere");
+    WindowDriver(window).enterText(CPingView::kRepliesId, "2");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    EXPECT_TRUE(WindowDriver(window).rows(CPingView::kListId).isEmpty());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Invalid Host or IP Entered");
     EXPECT_EQ(dialogs.messages[0].caption, "Ping Status:");
 
-    setText(&window, CPingView::kHostId, lab::kHost2Name);
-    runToEnd(window, CPingView::kStartId);
-    EXPECT_EQ(rows(&window, CPingView::kListId).size(), 2);
+    WindowDriver(window).enterText(CPingView::kHostId, lab::kHost2Name);
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    EXPECT_EQ(WindowDriver(window).rows(CPingView::kListId).size(), 2);
 }
 
 TEST_F(IcmpToolsLab, SweepMixesLiveAndSilentAddresses)
 {
     CNetScanView window;
     window.show();
-    const char* block[] = {"192", "0", "2", "20", "192", "0", "2", "22"};
-    for (std::size_t i = 0; i < 8; ++i)
-        setText(&window, CNetScanView::kOctetIds[i], block[i]);
-    runToEnd(window, CNetScanView::kStartId);
+    WindowDriver(window).enterOctets(CNetScanView::kOctetIds, {"192", "0", "2", "20", "192", "0", "2", "22"});
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CNetScanView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CNetScanView::kListId);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0].mid(0, 3), (QStringList{"1", "192.0.2.20", "02:00:00:00:00:14"}));
     EXPECT_EQ(shown[0].value(4), QStringLiteral("64"));
@@ -327,12 +304,10 @@ TEST_F(IcmpToolsLab, SweepSpanningTwoThirdOctets)
     ASSERT_TRUE(guard.added());
     CNetScanView window;
     window.show();
-    const char* block[] = {"198", "51", "100", "1", "198", "51", "101", "2"};
-    for (std::size_t i = 0; i < 8; ++i)
-        setText(&window, CNetScanView::kOctetIds[i], block[i]);
-    runToEnd(window, CNetScanView::kStartId);
+    WindowDriver(window).enterOctets(CNetScanView::kOctetIds, {"198", "51", "100", "1", "198", "51", "101", "2"});
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CNetScanView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CNetScanView::kListId);
     ASSERT_EQ(shown.size(), 4);
     const char* hosts[] = {"198.51.100.1", "198.51.100.2", "198.51.101.1", "198.51.101.2"};
     const char* bytes[] = {"64", "64", "down", "down"};
@@ -348,12 +323,10 @@ TEST_F(IcmpToolsLab, OctetAbove255EndsTheSweepAndKeepsTheRowsBefore)
 {
     CNetScanView window;
     window.show();
-    const char* block[] = {"203", "0", "113", "254", "203", "0", "113", "256"};
-    for (std::size_t i = 0; i < 8; ++i)
-        setText(&window, CNetScanView::kOctetIds[i], block[i]);
-    runToEnd(window, CNetScanView::kStartId);
+    WindowDriver(window).enterOctets(CNetScanView::kOctetIds, {"203", "0", "113", "254", "203", "0", "113", "256"});
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CNetScanView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CNetScanView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CNetScanView::kListId);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].value(1), QStringLiteral("203.0.113.254"));
     EXPECT_EQ(shown[1].value(1), QStringLiteral("203.0.113.255"));
@@ -366,10 +339,10 @@ TEST_F(IcmpToolsLab, TraceThroughBothRoutersEndsAtTheFarHost)
 {
     CTraceRouteView window;
     window.show();
-    setText(&window, CTraceRouteView::kHostId, lab::kFarName);
-    runToEnd(window, CTraceRouteView::kStartId);
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, lab::kFarName);
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
     ASSERT_EQ(shown.size(), 3);
     const QStringList hosts = {"lab-gw [192.0.2.1]", "lab-r2 [198.51.100.2]", "lab-far [203.0.113.10]"};
     for (int row = 0; row < 3; ++row) {
@@ -385,10 +358,10 @@ TEST_F(IcmpToolsLab, TraceWithMaxHopsOneGivesOneRow)
 {
     CTraceRouteView window;
     window.show();
-    setText(&window, CTraceRouteView::kHostId, lab::kFarAddress);
-    setText(&window, CTraceRouteView::kMaxHopsId, "1");
-    runToEnd(window, CTraceRouteView::kStartId);
-    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, lab::kFarAddress);
+    WindowDriver(window).enterText(CTraceRouteView::kMaxHopsId, "1");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs));
+    const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].value(2), QStringLiteral("lab-gw [192.0.2.1]"));
 }
@@ -401,10 +374,10 @@ TEST_F(IcmpToolsLab, RouterThatKeepsQuietShowsUnreachableAndLaterHopsStillAppear
     ASSERT_TRUE(quiet.added());
     CTraceRouteView window;
     window.show();
-    setText(&window, CTraceRouteView::kHostId, lab::kFarName);
-    runToEnd(window, CTraceRouteView::kStartId);
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, lab::kFarName);
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs));
 
-    const QList<QStringList> shown = rows(&window, CTraceRouteView::kListId);
+    const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[0], (QStringList{"1", "*", "Host Unreachable"}));
     EXPECT_EQ(shown[1].value(2), QStringLiteral("lab-r2 [198.51.100.2]"));

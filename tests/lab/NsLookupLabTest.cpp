@@ -5,7 +5,7 @@
 #include "platform/Resolver.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/lab/LabGuard.h"
-#include "tests/lab/LabResolverFile.h"
+#include "tests/support/LabResolverFile.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,9 +37,9 @@ protected:
     }
     void TearDown() override { window.close(); }
 
-    QLineEdit* host() { return qobject_cast<QLineEdit*>(findById(&window, "controlId", CNsLookupView::kHostId)); }
-    QLabel* result() { return qobject_cast<QLabel*>(findById(&window, "controlId", CNsLookupView::kResultId)); }
-    QPushButton* button(int id) { return qobject_cast<QPushButton*>(findById(&window, "controlId", id)); }
+    QLineEdit* host() { return driver.edit(CNsLookupView::kHostId); }
+    QLabel* result() { return driver.control<QLabel>(CNsLookupView::kResultId); }
+    QPushButton* button(int id) { return driver.control<QPushButton>(id); }
 
     void press(const std::string& text)
     {
@@ -57,6 +57,7 @@ protected:
 
     RecordingUserDialogs dialogs;
     CNsLookupView window;
+    WindowDriver driver{window};
 };
 
 } // namespace

@@ -284,22 +284,15 @@ protected:
     }
     void TearDown() override { unsetenv("SONDEL_PROBES_IN_FLIGHT"); }
 
-    template <typename Control>
-    static Control* control(QWidget& window, int controlId)
-    {
-        return WindowDriver(window).control<Control>(controlId);
-    }
-
     // Chooses speed and ports in a port scan window whose port fields have the given ids.
     static void choose(CPortScanWindow& window, bool slow, const Ports& ports, int listId, int firstId, int lastId)
     {
         const WindowDriver driver(window);
-        control<QRadioButton>(window, slow ? CPortScanWindow::kSlowId : CPortScanWindow::kFastId)->click();
-        control<QRadioButton>(window, ports.range ? CPortScanWindow::kRangeModeId : CPortScanWindow::kListModeId)
-            ->click();
-        driver.setText(listId, QString::fromLatin1(ports.list));
-        driver.setText(firstId, ports.range ? QString::number(ports.first) : QString());
-        driver.setText(lastId, ports.range ? QString::number(ports.last) : QString());
+        driver.click(slow ? CPortScanWindow::kSlowId : CPortScanWindow::kFastId);
+        driver.click(ports.range ? CPortScanWindow::kRangeModeId : CPortScanWindow::kListModeId);
+        driver.enterText(listId, QString::fromLatin1(ports.list));
+        driver.enterText(firstId, ports.range ? QString::number(ports.first) : QString());
+        driver.enterText(lastId, ports.range ? QString::number(ports.last) : QString());
     }
 
     // Presses Start and serves events until the finish message has come and the run has ended.
@@ -318,7 +311,7 @@ protected:
             },
             kRunLimitMs);
         outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(finished.value_or(Clock::now()) - started);
-        outcome.rows = control<CReportList>(window, listId)->allRows();
+        outcome.rows = WindowDriver(window).rows(listId);
         outcome.messages = dialogs.messages;
         return outcome;
     }
@@ -327,8 +320,8 @@ protected:
     Outcome netScan(CNetPortScanView& window, const char* start, const char* end, bool slow, const Ports& ports)
     {
         const WindowDriver driver(window);
-        driver.setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(start));
-        driver.setText(CNetPortScanView::kEndAddressId, QString::fromLatin1(end));
+        driver.enterText(CNetPortScanView::kStartAddressId, QString::fromLatin1(start));
+        driver.enterText(CNetPortScanView::kEndAddressId, QString::fromLatin1(end));
         choose(window, slow, ports, CNetPortScanView::kPortListId, CNetPortScanView::kFirstPortId,
                CNetPortScanView::kLastPortId);
         return runToFinish(window, CNetPortScanView::kStartId, CNetPortScanView::kListId);
@@ -458,12 +451,12 @@ TEST_F(PortScanLab, StopKeepsTheRowsHandedOverTellsTheCountOnceAndStartWorksAgai
     CNetPortScanView window;
     window.show();
     const WindowDriver driver(window);
-    driver.setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(lab::kFarAddress));
-    driver.setText(CNetPortScanView::kEndAddressId, QString::fromLatin1(lab::kFarAddress));
+    driver.enterText(CNetPortScanView::kStartAddressId, QString::fromLatin1(lab::kFarAddress));
+    driver.enterText(CNetPortScanView::kEndAddressId, QString::fromLatin1(lab::kFarAddress));
     // 42 is found at once but comes after the dropped 24, which waits out its 3 s.
     choose(window, true, listOf("23,24,42"), CNetPortScanView::kPortListId, CNetPortScanView::kFirstPortId,
            CNetPortScanView::kLastPortId);
-    auto* list = control<CReportList>(window, CNetPortScanView::kListId);
+    auto* list = WindowDriver(window).control<CReportList>(CNetPortScanView::kListId);
     ASSERT_TRUE(driver.click(CNetPortScanView::kStartId));
     ASSERT_TRUE(waitInEventLoop([&] { return list->rowCount() == 1; }, 5000));
 
@@ -502,8 +495,8 @@ TEST_F(PortScanLab, DoubleClickOnAResultRowScansThatRowsHost)
          [] {
              auto window = std::make_unique<CPingView>();
              window->show();
-             WindowDriver(*window).setText(CPingView::kHostId, QString::fromLatin1(lab::kFarName));
-             WindowDriver(*window).setText(CPingView::kRepliesId, QStringLiteral("1"));
+             WindowDriver(*window).enterText(CPingView::kHostId, QString::fromLatin1(lab::kFarName));
+             WindowDriver(*window).enterText(CPingView::kRepliesId, QStringLiteral("1"));
              WindowDriver(*window).click(CPingView::kStartId);
              return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
@@ -514,7 +507,7 @@ TEST_F(PortScanLab, DoubleClickOnAResultRowScansThatRowsHost)
              window->show();
              const char* block[] = {"203", "0", "113", "10", "203", "0", "113", "10"};
              for (std::size_t i = 0; i < 8; ++i)
-                 WindowDriver(*window).setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+                 WindowDriver(*window).enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
              WindowDriver(*window).click(CNetScanView::kStartId);
              return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
@@ -523,7 +516,7 @@ TEST_F(PortScanLab, DoubleClickOnAResultRowScansThatRowsHost)
          [] {
              auto window = std::make_unique<CTraceRouteView>();
              window->show();
-             WindowDriver(*window).setText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
+             WindowDriver(*window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
              WindowDriver(*window).click(CTraceRouteView::kStartId);
              return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
@@ -533,13 +526,13 @@ TEST_F(PortScanLab, DoubleClickOnAResultRowScansThatRowsHost)
         SCOPED_TRACE(owner.name);
         const std::unique_ptr<CProbeToolWindow> window = owner.run();
         ASSERT_TRUE(waitInEventLoop([&] { return !window->run().isRunning(); }, 20000));
-        auto* list = control<CReportList>(*window, owner.listId);
+        auto* list = WindowDriver(*window).control<CReportList>(owner.listId);
         ASSERT_GT(list->rowCount(), owner.row);
 
         QString hostLine;
         Outcome outcome;
         whenModalOpens<CHostPortScanView>([&](CHostPortScanView& scan) {
-            hostLine = control<QLabel>(scan, CHostPortScanView::kHostStaticId)->text();
+            hostLine = WindowDriver(scan).control<QLabel>(CHostPortScanView::kHostStaticId)->text();
             outcome = hostScan(scan, "23,24,42,2049,8080,8081");
         });
         doubleClickRow(list, owner.row);
@@ -555,8 +548,8 @@ TEST_F(PortScanLab, HostPortScanGoesOnToTheMibBrowserAndToTelnetOnAnOpenPort)
 {
     CPingView ping;
     ping.show();
-    WindowDriver(ping).setText(CPingView::kHostId, QString::fromLatin1(lab::kFarName));
-    WindowDriver(ping).setText(CPingView::kRepliesId, QStringLiteral("1"));
+    WindowDriver(ping).enterText(CPingView::kHostId, QString::fromLatin1(lab::kFarName));
+    WindowDriver(ping).enterText(CPingView::kRepliesId, QStringLiteral("1"));
     ASSERT_TRUE(WindowDriver(ping).click(CPingView::kStartId));
     ASSERT_TRUE(waitInEventLoop([&] { return !ping.run().isRunning(); }, 20000));
 
@@ -575,9 +568,9 @@ TEST_F(PortScanLab, HostPortScanGoesOnToTheMibBrowserAndToTelnetOnAnOpenPort)
 
         dialogs.reset();
         whenModalOpens<CMibBrowserView>([&](CMibBrowserView& mib) {
-            mibHost = control<QLineEdit>(mib, CMibBrowserView::kHostId)->text();
-            mibCommunity = control<QLineEdit>(mib, CMibBrowserView::kCommunityId)->text();
-            control<QLineEdit>(mib, CMibBrowserView::kObjectIdId)->setText(QStringLiteral("1"));
+            mibHost = WindowDriver(mib).control<QLineEdit>(CMibBrowserView::kHostId)->text();
+            mibCommunity = WindowDriver(mib).control<QLineEdit>(CMibBrowserView::kCommunityId)->text();
+            WindowDriver(mib).control<QLineEdit>(CMibBrowserView::kObjectIdId)->setText(QStringLiteral("1"));
             WindowDriver(mib).click(CMibBrowserView::kBrowseId);
             waitInEventLoop(
                 [&] {
@@ -593,13 +586,13 @@ TEST_F(PortScanLab, HostPortScanGoesOnToTheMibBrowserAndToTelnetOnAnOpenPort)
         whenModalOpens<CTelnetView>([&](CTelnetView& telnet) {
             telnetHost = telnet.presetHost();
             telnetPort = telnet.presetPort();
-            auto* status = control<QLabel>(telnet, CTelnetView::kStatusLineId);
+            auto* status = WindowDriver(telnet).control<QLabel>(CTelnetView::kStatusLineId);
             waitInEventLoop([&] { return status->text().endsWith(QStringLiteral(" connected")); }, 10000);
             telnetStatus = status->text();
         });
-        doubleClickRow(control<CReportList>(scan, CHostPortScanView::kListId), 1);
+        doubleClickRow(WindowDriver(scan).control<CReportList>(CHostPortScanView::kListId), 1);
     });
-    doubleClickRow(control<CReportList>(ping, CPingView::kListId), 0);
+    doubleClickRow(WindowDriver(ping).control<CReportList>(CPingView::kListId), 0);
 
     const QString far = QString::fromLatin1(lab::kFarName);
     ASSERT_TRUE(scanned.ended);

@@ -79,14 +79,14 @@ protected:
         CNetScanView window;
         window.show();
         for (std::size_t i = 0; i < block.size(); ++i)
-            WindowDriver(window).setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+            WindowDriver(window).enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
         return runRows(window, inFlight, CNetScanView::kStartId, CNetScanView::kListId);
     }
     static QList<QStringList> trace(const char* host, const char* inFlight)
     {
         CTraceRouteView window;
         window.show();
-        WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(host));
+        WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(host));
         return runRows(window, inFlight, CTraceRouteView::kStartId, CTraceRouteView::kListId);
     }
 
@@ -177,7 +177,7 @@ TEST_F(SweepPipelineLab, StopInASilentSweepKeepsTheSettledRowsInOrderAndNoWorker
         window.show();
         const WindowDriver driver(window);
         for (std::size_t i = 0; i < block.size(); ++i)
-            driver.setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+            driver.enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
         auto* list = driver.control<CReportList>(CNetScanView::kListId);
         ASSERT_TRUE(driver.click(CNetScanView::kStartId));
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() > 0; }, 5000));

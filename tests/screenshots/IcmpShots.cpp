@@ -21,8 +21,8 @@ void takePing(ShotContext& context)
     CPingView window(&context.frame);
     window.show();
     const WindowDriver driver(window);
-    driver.setText(CPingView::kHostId, QString::fromLatin1(lab::kHost1Name));
-    driver.setText(CPingView::kRepliesId, QStringLiteral("4"));
+    driver.enterText(CPingView::kHostId, QString::fromLatin1(lab::kHost1Name));
+    driver.enterText(CPingView::kRepliesId, QStringLiteral("4"));
     if (!runToEnd(window, CPingView::kStartId) || rowCount(window, CPingView::kListId) != 4)
         return context.writer.fail("ping", "the ping of lab-host1 did not give its four rows");
     context.writer.save(window, "ping");
@@ -36,7 +36,7 @@ void takeNetworkScan(ShotContext& context)
     const char* block[] = {"192", "0", "2", "1", "192", "0", "2", "21"};
     const WindowDriver driver(window);
     for (std::size_t i = 0; i < CNetScanView::kOctetIds.size(); ++i)
-        driver.setText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
+        driver.enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(block[i]));
     if (!runToEnd(window, CNetScanView::kStartId) || rowCount(window, CNetScanView::kListId) != 21)
         return context.writer.fail("network-scan", "the sweep of 192.0.2.1 to .21 did not give its 21 rows");
     context.writer.save(window, "network-scan");
@@ -57,8 +57,8 @@ void scanFarHost(ShotContext& context, CHostPortScanView& scan)
     const WindowDriver driver(scan);
     driver.control<QRadioButton>(CPortScanWindow::kFastId)->click();
     driver.control<QRadioButton>(CPortScanWindow::kRangeModeId)->click();
-    driver.setText(CHostPortScanView::kFirstPortId, QStringLiteral("1"));
-    driver.setText(CHostPortScanView::kLastPortId, QStringLiteral("1024"));
+    driver.enterText(CHostPortScanView::kFirstPortId, QStringLiteral("1"));
+    driver.enterText(CHostPortScanView::kLastPortId, QStringLiteral("1024"));
     if (scan.host() != QString::fromLatin1(lab::kFarName))
         return context.writer.fail("host-port-scan", "the host port scan opened for another host than lab-far");
     if (!scanToFinish(scan, CHostPortScanView::kStartId, context.dialogs) || scan.resultList()->rowCount() == 0)
@@ -70,7 +70,7 @@ void takeTraceRouteAndHostPortScan(ShotContext& context)
 {
     CTraceRouteView window(&context.frame);
     window.show();
-    WindowDriver(window).setText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
     if (!runToEnd(window, CTraceRouteView::kStartId) || rowCount(window, CTraceRouteView::kListId) != 3) {
         context.writer.fail("trace-route", "the trace to lab-far did not give its three hops");
         return context.writer.fail("host-port-scan", "no traced host to scan");

@@ -6,7 +6,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/info/CNsLookupView.h"
 #include "device/scan/CNetPortScanView.h"
-#include "tests/lab/LabResolverFile.h"
+#include "tests/support/LabResolverFile.h"
 #include "tests/support/LabTopology.h"
 
 #include <QLabel>
@@ -20,11 +20,11 @@ void takeNetworkPortScan(ShotContext& context)
     window.show();
     const WindowDriver driver(window);
     // The client link: dnsmasq answers on the gateway's port 53, pyftpdlib on lab-host2's 21.
-    driver.setText(CNetPortScanView::kStartAddressId, QString::fromLatin1(lab::kGatewayAddress));
-    driver.setText(CNetPortScanView::kEndAddressId, QString::fromLatin1(lab::kHost2Address));
+    driver.enterText(CNetPortScanView::kStartAddressId, QString::fromLatin1(lab::kGatewayAddress));
+    driver.enterText(CNetPortScanView::kEndAddressId, QString::fromLatin1(lab::kHost2Address));
     driver.control<QRadioButton>(CPortScanWindow::kFastId)->click();
     driver.control<QRadioButton>(CPortScanWindow::kListModeId)->click();
-    driver.setText(CNetPortScanView::kPortListId, QStringLiteral("21,22,23,53,80"));
+    driver.enterText(CNetPortScanView::kPortListId, QStringLiteral("21,22,23,53,80"));
     if (!scanToFinish(window, CNetPortScanView::kStartId, context.dialogs) || window.resultList()->rowCount() == 0)
         return context.writer.fail("tcp-port-scan", "the scan of the client link found no open port");
     context.writer.save(window, "tcp-port-scan");
@@ -39,7 +39,7 @@ void takeNsLookup(ShotContext& context)
     CNsLookupView window(&context.frame);
     window.show();
     const WindowDriver driver(window);
-    driver.setText(CNsLookupView::kHostId, QStringLiteral("twin.lab.test"));
+    driver.enterText(CNsLookupView::kHostId, QStringLiteral("twin.lab.test"));
     auto* result = driver.control<QLabel>(CNsLookupView::kResultId);
     result->clear();
     driver.click(CNsLookupView::kLookupId);
@@ -53,10 +53,10 @@ void takeMibBrowser(ShotContext& context)
     CMibBrowserView window(&context.frame);
     window.show();
     const WindowDriver driver(window);
-    driver.setText(CMibBrowserView::kHostId, QString::fromLatin1(lab::kFarName));
-    driver.setText(CMibBrowserView::kCommunityId, QStringLiteral("mirlon"));
+    driver.enterText(CMibBrowserView::kHostId, QString::fromLatin1(lab::kFarName));
+    driver.enterText(CMibBrowserView::kCommunityId, QStringLiteral("mirlon"));
     // The agent's system group.
-    driver.setText(CMibBrowserView::kObjectIdId, QStringLiteral("1"));
+    driver.enterText(CMibBrowserView::kObjectIdId, QStringLiteral("1"));
     context.dialogs.reset();
     driver.click(CMibBrowserView::kBrowseId);
     const bool ended = waitInEventLoop(

@@ -23,11 +23,7 @@ inline int rowCount(QWidget& window, int listId)
 template <typename Window>
 bool runToEnd(Window& window, int startId, int ms = 30000)
 {
-    if (!WindowDriver(window).click(startId))
-        return false;
-    const bool ended = waitInEventLoop([&] { return !window.run().isRunning(); }, ms);
-    QCoreApplication::processEvents();
-    return ended;
+    return WindowDriver(window).runToEnd(startId, ms);
 }
 
 // The same for a port scan, whose end is announced by its finish message: until that message has

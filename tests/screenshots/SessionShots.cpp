@@ -80,7 +80,7 @@ void answerLogon(ShotContext& context, QWidget& browser, bool& answered)
         answered = true;
         const WindowDriver driver(*dialog);
         const QString host = QString::fromLatin1(lab::kFarName);
-        driver.setText(CFtpLogonDlg::kHostId, host);
+        driver.enterText(CFtpLogonDlg::kHostId, host);
         auto* anonymous = driver.control<QCheckBox>(CFtpLogonDlg::kAnonymousId);
         if (anonymous && !anonymous->isChecked())
             anonymous->click();

@@ -1,7 +1,11 @@
 #include "tests/support/WindowDriver.h"
 
+#include "device/shell/window/CReportList.h"
+#include "tests/support/EventLoopWait.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -37,7 +41,7 @@ QLineEdit* WindowDriver::edit(int controlId) const
     return control<QLineEdit>(controlId);
 }
 
-bool WindowDriver::setText(int controlId, const QString& text) const
+bool WindowDriver::enterText(int controlId, const QString& text) const
 {
     QLineEdit* field = edit(controlId);
     if (field)
@@ -47,8 +51,23 @@ bool WindowDriver::setText(int controlId, const QString& text) const
 
 bool WindowDriver::click(int controlId) const
 {
-    auto* button = control<QPushButton>(controlId);
+    auto* button = control<QAbstractButton>(controlId);
     if (button)
         button->click();
     return button != nullptr;
+}
+
+bool WindowDriver::runToEnd(int startId, int ms) const
+{
+    if (!running_ || !click(startId))
+        return false;
+    const bool ended = waitInEventLoop([this] { return !running_(); }, ms);
+    QCoreApplication::processEvents();
+    return ended;
+}
+
+QList<QStringList> WindowDriver::rows(int listId) const
+{
+    const CReportList* list = control<CReportList>(listId);
+    return list ? list->allRows() : QList<QStringList>{};
 }

@@ -3,7 +3,13 @@
 #include "tests/support/FakeSoftInputPanel.h"
 #include "tests/support/RecordingUserDialogs.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstddef>
+#include <functional>
 
 class QLineEdit;
 class QWidget;
@@ -14,10 +20,20 @@ int threadCount();
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
 
-// Works a window as a user would, finding its controls by their ids.
+// Works a window as a user would, finding its controls by their ids. Made for a window with a
+// worker run (`run()`), it can also press Start and wait for the run's end.
 class WindowDriver {
 public:
+    // Long enough for any run against a fake peer or the lab; a run that takes longer has hung.
+    static constexpr int kRunLimitMs = 30000;
+
     explicit WindowDriver(QWidget& window) : window_(window) {}
+    template <typename Window>
+        requires requires(Window& window) { window.run().isRunning(); }
+    explicit WindowDriver(Window& window)
+        : window_(window), running_([&window] { return window.run().isRunning(); })
+    {
+    }
 
     template <typename Control>
     Control* control(int controlId) const
@@ -25,10 +41,30 @@ public:
         return qobject_cast<Control*>(findById(&window_, "controlId", controlId));
     }
     QLineEdit* edit(int controlId) const;
-    // False when the window has no such control.
-    bool setText(int controlId, const QString& text) const;
+
+    // Each returns false when the window has no such control.
+    bool enterText(int controlId, const QString& text) const;
+    bool enterText(int controlId, const char* latin1) const { return enterText(controlId, QString::fromLatin1(latin1)); }
+    // Address fields of one octet each, in the order of `controlIds` (Network Scan's block: the
+    // first address's four octets, then the last's).
+    template <std::size_t N>
+    bool enterOctets(const std::array<int, N>& controlIds, const std::array<const char*, N>& octets) const
+    {
+        bool all = true;
+        for (std::size_t i = 0; i < N; ++i)
+            all = enterText(controlIds[i], octets[i]) && all;
+        return all;
+    }
+    // Push, radio and check buttons alike.
     bool click(int controlId) const;
+
+    // Presses Start (or Browse) and serves events until the window's run has ended and its last
+    // hand-over is shown; false when there is no such button or the run had not ended within `ms`.
+    bool runToEnd(int startId, int ms = kRunLimitMs) const;
+    // The rows of the report list `listId`, each as its column texts; none without such a list.
+    QList<QStringList> rows(int listId) const;
 
 private:
     QWidget& window_;
+    std::function<bool()> running_;
 };

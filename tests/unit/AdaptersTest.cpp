@@ -1,11 +1,11 @@
 #include "platform/Adapters.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
 using platform::AdapterInfo;
@@ -108,26 +108,13 @@ TEST(RouteTable, ReadsTheAddressesInTheByteOrderTheyWereWrittenIn)
 
 namespace {
 
-// A folder tree standing in for /sys/class/net, /proc/net/route and the lease folders.
+// A folder tree standing in for /sys/class/net, /proc/net/route and the lease folders, in a
+// temporary folder of its own.
 class FixtureTree {
 public:
-    FixtureTree()
-    {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("sondel-adapters-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(root_);
-    }
-    ~FixtureTree()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    FixtureTree(const FixtureTree&) = delete;
-    FixtureTree& operator=(const FixtureTree&) = delete;
-
     void write(const std::string& relativePath, const std::string& text) const
     {
-        const fs::path path = root_ / relativePath;
+        const fs::path path = folder_.path() / relativePath;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
@@ -141,14 +128,14 @@ public:
         write(folder + "addr_len", std::to_string((address.size() + 1) / 3) + "\n");
         write(folder + "ifalias", alias + "\n");
     }
-    std::string path(const std::string& relativePath) const { return (root_ / relativePath).string(); }
+    std::string path(const std::string& relativePath) const { return folder_.file(relativePath); }
     platform::AdapterSources sources() const
     {
         return {path("sys"), path("route"), {path("dhcp"), path("dhclient")}, path("networkd"), path("nm")};
     }
 
 private:
-    fs::path root_;
+    TempFolder folder_;
 };
 
 const AdapterInfo* find(const std::vector<AdapterInfo>& adapters, const std::string& name)

@@ -1,53 +1,22 @@
 #include "device/info/NsLookupText.h"
+#include "tests/support/FakeResolver.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <vector>
 
 namespace {
 
-// Answers like a system resolver would: a numeric text with itself, names from its tables.
-class FakeResolver final : public HostResolver {
-public:
-    std::map<std::string, platform::HostEntry> entries;
-    std::map<std::uint32_t, std::string> names;
-    mutable std::vector<std::string> askedNames;
-
-    std::optional<std::uint32_t> firstIPv4(const std::string& name) const override
-    {
-        const auto entry = hostEntry(name);
-        return entry ? std::optional(entry->addresses.front()) : std::nullopt;
-    }
-    std::optional<std::string> nameOf(std::uint32_t address) const override
-    {
-        const auto found = names.find(address);
-        return found == names.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::optional<platform::HostEntry> hostEntry(const std::string& name) const override
-    {
-        askedNames.push_back(name);
-        if (platform::isNumericIPv4(name))
-            return platform::HostEntry{name, {platform::inetAddr(name)}};
-        const auto found = entries.find(name);
-        return found == entries.end() ? std::nullopt : std::optional(found->second);
-    }
-};
-
-FakeResolver labResolver()
+// Official names, every address of a name, and names of addresses up to the buffer's edge.
+void addLabHosts(FakeResolver& resolver)
 {
-    FakeResolver resolver;
-    resolver.entries = {
-        {"twin.lab", {"twin.lab", {platform::inetAddr("192.0.2.20"), platform::inetAddr("192.0.2.21")}}},
-        {"alias.lab", {"real.lab", {platform::inetAddr("203.0.113.10")}}},
-        {std::string(255, 'a'), {"cut.lab", {platform::inetAddr("198.51.100.7")}}},
-    };
+    resolver.addEntry("twin.lab", "twin.lab", {"192.0.2.20", "192.0.2.21"});
+    resolver.addEntry("alias.lab", "real.lab", {"203.0.113.10"});
+    resolver.addEntry(std::string(255, 'a'), "cut.lab", {"198.51.100.7"});
     resolver.names = {
         {platform::inetAddr("192.0.2.1"), "gw.lab"},
         {platform::inetAddr("192.0.2.2"), std::string(254, 'n')},
         {platform::inetAddr("192.0.2.3"), std::string(255, 'n')},
     };
-    return resolver;
 }
 
 } // namespace
@@ -74,7 +43,8 @@ TEST(NsLookupText, ForwardAndReverseForms)
         {std::string(300, 'b'), "Address: " + std::string(300, 'b') + "\nName: unable to resolve"},
     };
     for (const auto& c : cases) {
-        const FakeResolver resolver = labResolver();
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabHosts(resolver);
         EXPECT_EQ(nsLookupText(c.entered, resolver), c.expected) << '"' << c.entered.substr(0, 40) << '"';
         for (const auto& asked : resolver.askedNames)
             EXPECT_LE(asked.size(), 255u);
@@ -84,7 +54,8 @@ TEST(NsLookupText, ForwardAndReverseForms)
 TEST(NsLookupText, ADottedAddressIsNeverLookedUpByName)
 {
     for (const char* dotted : {"192.0.2.1", "127.1", "0x7f.0.0.1", "0.0.0.0", "255.255.255.255"}) {
-        const FakeResolver resolver = labResolver();
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabHosts(resolver);
         nsLookupText(dotted, resolver);
         EXPECT_TRUE(resolver.askedNames.empty()) << dotted;
     }

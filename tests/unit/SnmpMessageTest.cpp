@@ -1,7 +1,7 @@
 // Requests as the browser puts them on the wire, and answers read by their structure.
 #include "device/info/SnmpMessage.h"
 #include "device/info/SnmpObjectId.h"
-#include "tests/unit/SnmpTestBytes.h"
+#include "tests/support/SnmpTestBytes.h"
 
 #include <gtest/gtest.h>
 

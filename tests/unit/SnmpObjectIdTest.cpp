@@ -1,6 +1,6 @@
 // The Object ID the user types, and Object IDs in base 128 both ways.
 #include "device/info/SnmpObjectId.h"
-#include "tests/unit/SnmpTestBytes.h"
+#include "tests/support/SnmpTestBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Values are shown by their type; the answers the browser always showed right keep their text.
 #include "device/info/SnmpValue.h"
-#include "tests/unit/SnmpTestBytes.h"
+#include "tests/support/SnmpTestBytes.h"
 
 #include <gtest/gtest.h>
 

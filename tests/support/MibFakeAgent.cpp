@@ -1,8 +1,8 @@
-#include "tests/gui/MibFakeAgent.h"
+#include "tests/support/MibFakeAgent.h"
 
 #include "device/info/SnmpMessage.h"
 #include "platform/Resolver.h"
-#include "tests/unit/SnmpTestBytes.h"
+#include "tests/support/SnmpTestBytes.h"
 
 #include <chrono>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <string>
 
 namespace lab {
@@ -20,6 +22,7 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    TempFolder folder_;
     std::string path_;
     std::string failure_;
     bool mounted_ = false;

@@ -1,4 +1,4 @@
-#include "tests/gui/TelnetTestPeer.h"
+#include "tests/support/TelnetTestPeer.h"
 
 using namespace std::chrono_literals;
 

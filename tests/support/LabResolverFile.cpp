@@ -1,4 +1,4 @@
-#include "tests/lab/LabResolverFile.h"
+#include "tests/support/LabResolverFile.h"
 
 #include "tests/support/LabCommand.h"
 
@@ -30,15 +30,8 @@ LabResolverFile::LabResolverFile(const std::string& contents)
         failure_ = "the process has no mount namespace of its own";
         return;
     }
-    char pattern[] = "/tmp/sdl-lab-resolv-XXXXXX";
-    const int descriptor = ::mkstemp(pattern);
-    if (descriptor < 0) {
-        failure_ = "no temporary file";
-        return;
-    }
-    ::close(descriptor);
-    path_ = pattern;
-    std::ofstream(path_) << contents;
+    path_ = folder_.file("resolv.conf");
+    writeBytes(path_, contents);
     const auto mount = runCommand("mount --bind " + path_ + " /etc/resolv.conf");
     if (mount.status != 0) {
         failure_ = "mount --bind failed: " + mount.output;
@@ -51,8 +44,6 @@ LabResolverFile::~LabResolverFile()
 {
     if (mounted_)
         runCommand("umount /etc/resolv.conf");
-    if (!path_.empty())
-        std::remove(path_.c_str());
 }
 
 } // namespace lab
