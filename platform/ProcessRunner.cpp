@@ -116,6 +116,19 @@ ChildProcess::~ChildProcess()
 
 std::optional<StartFailure> ChildProcess::start(std::string_view commandLine)
 {
+    return spawn(splitWindowsCommandLine(commandLine));
+}
+
+std::optional<StartFailure> ChildProcess::startProgram(std::string_view program, std::string_view argumentLine)
+{
+    std::vector<std::string> arguments{std::string(program)};
+    for (std::string& argument : splitWindowsArguments(argumentLine))
+        arguments.push_back(std::move(argument));
+    return spawn(std::move(arguments));
+}
+
+std::optional<StartFailure> ChildProcess::spawn(std::vector<std::string> arguments)
+{
     const auto fail = [this](StartStep step, int error) {
         closePipe(input_);
         closePipe(output_);
@@ -129,7 +142,6 @@ std::optional<StartFailure> ChildProcess::start(std::string_view commandLine)
     if (!makePipe(error_))
         return fail(StartStep::ErrorPipe, errno);
 
-    std::vector<std::string> arguments = splitWindowsCommandLine(commandLine);
     if (arguments.empty())
         arguments.emplace_back(); // an empty program name, which the system reports as missing
     std::vector<char*> argv;

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Starting a program with its standard streams on pipes and waiting for it in slices: what the
 // setup needs to hand its work over to the application manager.
@@ -44,6 +46,9 @@ public:
     // rules of WindowsCommandLine.h, and starts the program it names (found on PATH when the
     // name has no "/"). On failure nothing is left open or running. Call once.
     std::optional<StartFailure> start(std::string_view commandLine);
+    // The same with the program given apart: `program` is the program's path (or a name found on
+    // PATH) as it stands, whatever it holds, and only `argumentLine` is split.
+    std::optional<StartFailure> startProgram(std::string_view program, std::string_view argumentLine);
 
     // Waits at most `slice` for the child to end. Signals do not end the wait early.
     ChildWait waitFor(std::chrono::milliseconds slice);
@@ -58,6 +63,7 @@ public:
     int pid() const { return pid_; }
 
 private:
+    std::optional<StartFailure> spawn(std::vector<std::string> arguments);
     void reap(int options);
 
     // Pipe ends, [0] read and [1] write; -1 when not open.

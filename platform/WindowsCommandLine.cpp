@@ -8,29 +8,14 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-} // namespace
-
-std::vector<std::string> splitWindowsCommandLine(std::string_view line)
+// The arguments after the program name, by their rules, appended to `arguments`.
+void appendArguments(std::string_view line, std::vector<std::string>& arguments)
 {
-    std::vector<std::string> arguments;
     std::size_t at = 0;
     const auto skipBlanks = [&] {
         while (at < line.size() && isBlank(line[at]))
             ++at;
     };
-
-    skipBlanks();
-    if (at == line.size())
-        return arguments;
-    std::string program;
-    for (bool quoted = false; at < line.size() && (quoted || !isBlank(line[at])); ++at) {
-        if (line[at] == '"')
-            quoted = !quoted;
-        else
-            program.push_back(line[at]);
-    }
-    arguments.push_back(std::move(program));
-
     for (skipBlanks(); at < line.size(); skipBlanks()) {
         std::string argument;
         bool quoted = false;
@@ -66,6 +51,39 @@ std::vector<std::string> splitWindowsCommandLine(std::string_view line)
         }
         arguments.push_back(std::move(argument));
     }
+}
+
+} // namespace
+
+std::vector<std::string> splitWindowsCommandLine(std::string_view line)
+{
+    std::vector<std::string> arguments;
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < line.size() && isBlank(line[at]))
+            ++at;
+    };
+
+    skipBlanks();
+    if (at == line.size())
+        return arguments;
+    std::string program;
+    for (bool quoted = false; at < line.size() && (quoted || !isBlank(line[at])); ++at) {
+        if (line[at] == '"')
+            quoted = !quoted;
+        else
+            program.push_back(line[at]);
+    }
+    arguments.push_back(std::move(program));
+
+    appendArguments(line.substr(at), arguments);
+    return arguments;
+}
+
+std::vector<std::string> splitWindowsArguments(std::string_view line)
+{
+    std::vector<std::string> arguments;
+    appendArguments(line, arguments);
     return arguments;
 }
 

@@ -24,6 +24,8 @@
 namespace platform {
 
 std::vector<std::string> splitWindowsCommandLine(std::string_view commandLine);
+// A line of arguments only, each split as the arguments after the program name are.
+std::vector<std::string> splitWindowsArguments(std::string_view arguments);
 
 // `argument` enclosed in double quotes so that it splits back whole as a later argument. A text
 // with no double quote and no backslash at its end is enclosed as it is; otherwise the

@@ -16,7 +16,7 @@ QTextDocument* loadAgreementDocument(const std::string& fileName, const std::str
 {
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
-        throw SetupError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+        throw FileOpenError(fileName, errno);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     const TRichTextDocument agreement = AgreementDocument(bytes.str(), companyName, appName);

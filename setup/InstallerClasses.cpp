@@ -51,12 +51,10 @@ std::string SystemErrorText(int code)
     return "System Error.  Code: " + std::to_string(code) + ".\n" + std::strerror(code);
 }
 
-void RunAndWait(std::string_view programPart, std::string_view argumentPart, TApplicationHooks& hooks)
+namespace {
+
+void waitForChild(platform::ChildProcess& child, TApplicationHooks& hooks)
 {
-    const std::string commandLine = std::string(programPart) + " " + std::string(argumentPart);
-    platform::ChildProcess child;
-    if (const std::optional<platform::StartFailure> failure = child.start(commandLine))
-        throw SetupError(startFailureText(*failure));
     {
         Hourglass hourglass(hooks);
         for (;;) {
@@ -69,6 +67,25 @@ void RunAndWait(std::string_view programPart, std::string_view argumentPart, TAp
         }
     }
     child.closeOutputWriteEnds();
+}
+
+} // namespace
+
+void RunAndWait(std::string_view programPart, std::string_view argumentPart, TApplicationHooks& hooks)
+{
+    const std::string commandLine = std::string(programPart) + " " + std::string(argumentPart);
+    platform::ChildProcess child;
+    if (const std::optional<platform::StartFailure> failure = child.start(commandLine))
+        throw SetupError(startFailureText(*failure));
+    waitForChild(child, hooks);
+}
+
+void RunProgramAndWait(std::string_view program, std::string_view argumentPart, TApplicationHooks& hooks)
+{
+    platform::ChildProcess child;
+    if (const std::optional<platform::StartFailure> failure = child.startProgram(program, argumentPart))
+        throw SetupError(startFailureText(*failure));
+    waitForChild(child, hooks);
 }
 
 bool FindApplicationManager(const platform::RegistryFile& registry, std::string& appMgrPath)
@@ -88,13 +105,12 @@ bool FindApplicationManager(std::string& appMgrPath)
 TApplicationManagerCommand ApplicationManagerCommand(std::string_view appMgrPath, std::string_view setupFolder,
                                                      std::string_view appMgrIniName)
 {
-    return {platform::quoteWindowsProgramName(appMgrPath),
-            platform::quoteWindowsArgument(joinToFolder(setupFolder, appMgrIniName))};
+    return {std::string(appMgrPath), platform::quoteWindowsArgument(joinToFolder(setupFolder, appMgrIniName))};
 }
 
 void RunApplicationManager(std::string_view appMgrPath, std::string_view setupFolder,
                            std::string_view appMgrIniName, TApplicationHooks& hooks)
 {
     const TApplicationManagerCommand command = ApplicationManagerCommand(appMgrPath, setupFolder, appMgrIniName);
-    RunAndWait(command.ProgramPart, command.IniPart, hooks);
+    RunProgramAndWait(command.Program, command.IniPart, hooks);
 }

@@ -39,6 +39,10 @@ std::string SystemErrorText(int code);
 // program cannot be started (missing, not executable, ...); nothing runs then.
 void RunAndWait(std::string_view programPart, std::string_view argumentPart, TApplicationHooks& hooks);
 
+// RunAndWait with the program given apart: `program` is its path as it stands, one argument
+// whatever it holds (blanks, double quotes, backslashes); only `argumentPart` is split.
+void RunProgramAndWait(std::string_view program, std::string_view argumentPart, TApplicationHooks& hooks);
+
 // The registry key whose default value is the path of the application manager.
 inline constexpr std::string_view ApplicationManagerKey =
     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAPPMGR.EXE";
@@ -51,21 +55,20 @@ bool FindApplicationManager(const platform::RegistryFile& registry, std::string&
 // The same over the file that platform::registryFileLocation() names.
 bool FindApplicationManager(std::string& appMgrPath);
 
-// The two parts of the manager's command line: its path, and the full path of the
-// application-manager .ini file (the setup folder and the file name joined with exactly one "/",
-// whether or not the folder ends in one), each enclosed in double quotes so that blanks in either keep
-// it whole.
+// The two parts of the manager's command line: its path as the registry gives it, which is
+// handed over as the program whatever it holds (a path with a double quote in it runs that file
+// or fails; it never adds arguments), and the full path of the application-manager .ini file
+// (the setup folder and the file name joined with exactly one "/", whether or not the folder ends
+// in one), enclosed in double quotes so that blanks in it keep it whole.
 struct TApplicationManagerCommand {
-    std::string ProgramPart;
+    std::string Program;
     std::string IniPart;
-
-    std::string CommandLine() const { return ProgramPart + " " + IniPart; }
 };
 
 TApplicationManagerCommand ApplicationManagerCommand(std::string_view appMgrPath, std::string_view setupFolder,
                                                      std::string_view appMgrIniName);
 
-// Finish: RunAndWait with the ApplicationManagerCommand. The window closes after it returns; a
+// Finish: RunProgramAndWait with the ApplicationManagerCommand. The window closes after it returns; a
 // SetupError leaves the wizard open on its page.
 void RunApplicationManager(std::string_view appMgrPath, std::string_view setupFolder,
                            std::string_view appMgrIniName, TApplicationHooks& hooks);

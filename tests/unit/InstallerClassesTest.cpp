@@ -66,28 +66,29 @@ struct StandIn {
 // The arguments the program got, one a line, after their count.
 const std::string kRecordArguments = "echo $# >&3\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >&3; done\n";
 
-TEST(ApplicationManagerCommand, BothPartsQuoted)
+TEST(ApplicationManagerCommand, TheProgramAsItStandsAndTheIniPathQuoted)
 {
     const struct {
         const char* rule;
         const char* appMgrPath;
         const char* setupFolder;
         const char* iniName;
-        std::string commandLine;
+        std::string iniPart;
     } cases[] = {
         {"the setup folder ends in a slash", "/opt/as/ceappmgr", "/media/cd/", "Sondel.ini",
-         R"("/opt/as/ceappmgr" "/media/cd/Sondel.ini")"},
-        {"or does not", "/opt/as/ceappmgr", "/media/cd", "Sondel.ini", R"("/opt/as/ceappmgr" "/media/cd/Sondel.ini")"},
-        {"exactly one slash between them", "/m", "/media/cd//", "/Sondel.ini", R"("/m" "/media/cd/Sondel.ini")"},
+         R"("/media/cd/Sondel.ini")"},
+        {"or does not", "/opt/as/ceappmgr", "/media/cd", "Sondel.ini", R"("/media/cd/Sondel.ini")"},
+        {"exactly one slash between them", "/m", "/media/cd//", "/Sondel.ini", R"("/media/cd/Sondel.ini")"},
         {"blanks in both paths", "/opt/Active Sync/ceappmgr", "/home/u/setup folder/", "Sondel.ini",
-         R"("/opt/Active Sync/ceappmgr" "/home/u/setup folder/Sondel.ini")"},
-        {"a path not found", "", "/s/", "x.ini", R"("" "/s/x.ini")"},
+         R"("/home/u/setup folder/Sondel.ini")"},
+        {"a path not found", "", "/s/", "x.ini", R"("/s/x.ini")"},
+        {"a double quote in the program's path", R"(/opt/a" "/bin/x)", "/s/", "x.ini", R"("/s/x.ini")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         const TApplicationManagerCommand command = ApplicationManagerCommand(c.appMgrPath, c.setupFolder, c.iniName);
-        EXPECT_EQ(command.CommandLine(), c.commandLine);
-        EXPECT_EQ(command.ProgramPart + " " + command.IniPart, c.commandLine);
+        EXPECT_EQ(command.Program, c.appMgrPath);
+        EXPECT_EQ(command.IniPart, c.iniPart);
     }
 }
 

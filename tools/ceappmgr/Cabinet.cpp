@@ -1,15 +1,12 @@
 #include "tools/ceappmgr/Cabinet.h"
 
 #include "tools/ceappmgr/AppManagerIni.h"
+#include "tools/ceappmgr/StagedFiles.h"
 
 #include <libgcab.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <map>
-#include <system_error>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -148,6 +145,7 @@ struct CabinetInstaller::State {
     std::filesystem::path deviceFolder;
     Ref<GCancellable> cancellable{g_cancellable_new()};
     std::size_t memberCount = 0;
+    StagedFiles::TemporaryNames temporaryNames = &StagedFiles::RandomTemporaryName;
 };
 
 CabinetInstaller::CabinetInstaller(std::vector<std::filesystem::path> cabinets, std::filesystem::path deviceFolder)
@@ -184,61 +182,54 @@ void CabinetInstaller::Cancel()
 
 namespace {
 
-// A member written under a temporary name beside its place, waiting to be renamed into it.
-struct Pending {
-    std::filesystem::path temporary;
-    std::filesystem::path place;
-};
-
-// Removes what a failed or cancelled run wrote.
-struct PendingFiles {
-    std::vector<Pending> files;
-    bool kept = false;
-    ~PendingFiles()
-    {
-        if (kept)
-            return;
-        std::error_code ignored;
-        for (const Pending& file : files)
-            std::filesystem::remove(file.temporary, ignored);
-    }
-};
-
+// Members are written while gcab unpacks: it calls onMember before each member, so the member
+// before it is complete then and goes to its temporary file at once, and its bytes are dropped.
+// One member is held in memory at a time, never the cabinet.
 struct UnpackCall {
+    const LoadedCabinet* loaded;
+    StagedFiles* staged;
     const std::function<void(const CabinetInstaller::Progress&)>* progress;
     std::size_t* done;
     std::size_t total;
+    GCabFile* unpacked = nullptr; // the member being unpacked, to be written at the next call
+    std::exception_ptr failure;   // what went wrong inside gcab's call, thrown once it returns
 };
+
+void stageUnpacked(UnpackCall& call)
+{
+    GCabFile* member = std::exchange(call.unpacked, nullptr);
+    if (member == nullptr)
+        return;
+    const std::filesystem::path place = checkedPlace(*call.loaded, member);
+    GBytes* bytes = gcab_file_get_bytes(member);
+    gsize size = 0;
+    const void* data = bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr;
+    if (bytes == nullptr || size != gcab_file_get_size(member))
+        throw AppManagerError("Cannot unpack \"" + std::string(gcab_file_get_name(member)) + "\" from the cabinet file " +
+                              quoted(call.loaded->file) + ". Its size does not match.");
+    const bool executable = (gcab_file_get_attributes(member) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
+    call.staged->Add(place, std::string_view(static_cast<const char*>(data), size), executable);
+    GBytes* none = g_bytes_new(nullptr, 0);
+    gcab_file_set_bytes(member, none);
+    g_bytes_unref(none);
+}
 
 gboolean onMember(GCabFile* file, gpointer data)
 {
     auto* call = static_cast<UnpackCall*>(data);
-    const char* name = gcab_file_get_name(file);
-    (*call->progress)({*call->done, call->total, name != nullptr ? name : ""});
+    if (call->failure)
+        return FALSE; // skips the rest of the cabinet
+    try {
+        stageUnpacked(*call);
+        const char* name = gcab_file_get_name(file);
+        (*call->progress)({*call->done, call->total, name != nullptr ? name : ""});
+    } catch (...) {
+        call->failure = std::current_exception();
+        return FALSE;
+    }
     ++*call->done;
+    call->unpacked = file;
     return TRUE;
-}
-
-void writeMember(const Pending& pending, GCabFile* member)
-{
-    GBytes* bytes = gcab_file_get_bytes(member);
-    gsize size = 0;
-    const void* data = bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr;
-    std::ofstream out(pending.temporary, std::ios::binary | std::ios::trunc);
-    if (out && size > 0)
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out)
-        throw AppManagerError("Cannot write the file " + quoted(pending.temporary) + ". " + std::strerror(errno));
-    const bool executable = (gcab_file_get_attributes(member) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
-    using std::filesystem::perms;
-    std::error_code error;
-    std::filesystem::permissions(pending.temporary,
-                                 executable ? perms::owner_all | perms::group_read | perms::group_exec |
-                                                  perms::others_read | perms::others_exec
-                                            : perms::owner_read | perms::owner_write | perms::group_read |
-                                                  perms::others_read,
-                                 error);
 }
 
 } // namespace
@@ -247,54 +238,36 @@ CabinetInstaller::Outcome CabinetInstaller::Run(const std::function<void(const P
 {
     Check();
     GCancellable* cancellable = state_->cancellable.get();
-    PendingFiles pending;
+    StagedFiles staged(state_->deviceFolder, state_->temporaryNames);
     std::size_t done = 0;
     try {
-        std::error_code error;
-        std::filesystem::create_directories(state_->deviceFolder, error);
-        if (error)
-            throw AppManagerError("Cannot create the device folder " + quoted(state_->deviceFolder) + ". " +
-                                  error.message());
         for (const std::filesystem::path& file : state_->cabinets) {
             const LoadedCabinet loaded = loadCabinet(file, cancellable);
             // Into memory, not into a folder: the names are placed by us, checked, never by the library.
-            UnpackCall call{&progress, &done, state_->memberCount};
+            UnpackCall call{&loaded, &staged, &progress, &done, state_->memberCount, nullptr, nullptr};
             ErrorSlot slot;
-            if (!gcab_cabinet_extract(loaded.cabinet.get(), nullptr, &onMember, nullptr, &call, cancellable,
-                                      &slot.error)) {
+            const bool unpacked = gcab_cabinet_extract(loaded.cabinet.get(), nullptr, &onMember, nullptr, &call,
+                                                       cancellable, &slot.error);
+            if (call.failure)
+                std::rethrow_exception(call.failure);
+            if (!unpacked) {
                 if (slot.cancelled())
                     throw CancelledError();
                 throw AppManagerError("Cannot unpack the cabinet file " + quoted(file) + ". " + slot.message());
             }
-            for (GCabFile* member : membersOf(loaded.cabinet.get())) {
-                if (g_cancellable_is_cancelled(cancellable))
-                    throw CancelledError();
-                const std::filesystem::path place = state_->deviceFolder / checkedPlace(loaded, member);
-                std::filesystem::create_directories(place.parent_path(), error);
-                if (error)
-                    throw AppManagerError("Cannot create the folder " + quoted(place.parent_path()) + ". " +
-                                          error.message());
-                Pending next{place, place};
-                next.temporary += ".ceappmgr-new";
-                // Of two members with one name the later one counts, as it would on the device.
-                const bool seen = std::any_of(pending.files.begin(), pending.files.end(),
-                                              [&](const Pending& earlier) { return earlier.place == place; });
-                if (!seen)
-                    pending.files.push_back(next);
-                writeMember(next, member);
-            }
+            stageUnpacked(call);
+            if (g_cancellable_is_cancelled(cancellable))
+                throw CancelledError();
         }
-        if (g_cancellable_is_cancelled(cancellable))
-            throw CancelledError();
-        for (const Pending& file : pending.files) {
-            std::filesystem::rename(file.temporary, file.place, error);
-            if (error)
-                throw AppManagerError("Cannot put the file " + quoted(file.place) + " in place. " + error.message());
-        }
-        pending.kept = true;
+        staged.Commit();
     } catch (const CancelledError&) {
         return Outcome::Cancelled;
     }
     progress({state_->memberCount, state_->memberCount, ""});
     return Outcome::Installed;
+}
+
+void CabinetInstaller::SetTemporaryNames(std::function<std::string()> names)
+{
+    state_->temporaryNames = std::move(names);
 }

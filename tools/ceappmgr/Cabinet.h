@@ -32,10 +32,11 @@ void WriteCabinet(const std::filesystem::path& cabinet, const std::vector<Cabine
 
 // Installs cabinet files into the device folder, all or nothing: every member name is checked
 // first (MemberPathInDevice) and a cabinet holding one that would leave the device folder is
-// refused before anything is written; members are unpacked, written under temporary names beside
-// their places and only renamed into place once every cabinet has been unpacked, so a failure while
-// unpacking or a cancel leaves the files of the device folder as they were. Executable members get
-// mode 0755, others 0644.
+// refused before anything is written; the cabinets are read one member at a time, each member
+// written to a temporary file of its own beside its place (StagedFiles.h), and only once every
+// member of every cabinet is written and every place checked are they renamed into place, so a
+// failure or a cancel before that leaves the files of the device folder as they were. Of two
+// members with one name the later one counts. Executable members get mode 0755, others 0644.
 class CabinetInstaller {
 public:
     struct Progress {
@@ -60,6 +61,9 @@ public:
     Outcome Run(const std::function<void(const Progress&)>& progress);
     // Ends a Run at its next step with Cancelled; safe from any thread.
     void Cancel();
+
+    // The names Run gives its temporary files (random ones unless set).
+    void SetTemporaryNames(std::function<std::string()> names);
 
 private:
     struct State;
