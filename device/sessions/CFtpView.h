@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressDialog;
 class QRadioButton;
+class QTreeWidgetItem;
 
 // The FTP browser (template 148): the server's current directory above, a local directory below;
 // connect through the logon dialog, walk both sides by double-clicking, download and upload the

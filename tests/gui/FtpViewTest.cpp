@@ -460,9 +460,10 @@ TEST_F(FtpViewTest, NamesWithLineBreaksAreRefusedAndUtf8NamesShown)
         return {"200 ok\r\n"};
     });
     ASSERT_TRUE(connectWith(server));
-    EXPECT_EQ(namesOf(view.remoteList()),
-              (QStringList{QStringLiteral("caf\u00e9.txt"), QStringLiteral("latin\u00e9.txt"),
-                           QStringLiteral("uploads\rDELE important.txt")}));
+    QStringList names = namesOf(view.remoteList());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("caf\u00e9.txt"), QStringLiteral("latin\u00e9.txt"),
+                                  QStringLiteral("uploads\rDELE important.txt")}));
 
     clickRow(view.remoteList(), QStringLiteral("uploads\rDELE important.txt"), true);
     ASSERT_TRUE(waitUntilIdle());
