@@ -342,7 +342,7 @@ TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
         Logon logon;
         std::set<QString> folders;  // the remote list's folder rows
         RemoteFiles files;          // its file rows: name and size
-        const char* statusReply;    // the status line's reply code after Connect
+        const char* statusReply;    // how the status line starts after Connect
         std::vector<std::string> messages;
     } cases[] = {
         {"anonymous to vsftpd, by name",
@@ -352,7 +352,7 @@ TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
           {"lines.txt", sizeText(anonymousFile("lines.txt"))},
           {"name with blanks.txt", sizeText(anonymousFile("name with blanks.txt"))}, {"random.bin", "1048576"},
           {"sparse-5g.bin", "5368709120"}, {"linked-file.bin", "14"}},
-         "230",
+         "Active mode failed: passive mode from now on",
          {}},
         {"account on pyftpdlib, by address", account, {"upload", "pub", "incoming", "linked-pub"},
          {{"readme.txt", sizeText(accountFile("readme.txt"))}, {"every-byte.bin", "256"}, {"random.bin", "1048576"},
@@ -372,7 +372,7 @@ TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
             return texts;
         }();
         EXPECT_EQ(told, c.messages) << c.what;
-        EXPECT_EQ(text(*view, CFtpView::kStatusId).left(3), QLatin1String(c.statusReply))
+        EXPECT_TRUE(text(*view, CFtpView::kStatusId).startsWith(QLatin1String(c.statusReply)))
             << c.what << ": " << text(*view, CFtpView::kStatusId).toStdString();
         std::set<QString> folders;
         for (const QString& name : columnTexts(view->remoteList(), 0)) {
@@ -408,8 +408,9 @@ TEST_F(FtpLab, WalksRemoteAndLocalFolders)
     writeBytes(folder.file("sub/deeper.txt"), "deeper");
     const auto view = openBrowser();
     ASSERT_TRUE(connectBrowser(*view, anonymousOnVsftpd()));
-    const QStringList root = {"empty.txt",  "every-byte.bin",  "incoming", "large.bin",  "linked-file.bin",
-                              "linked-pub", "lines.txt", "name with blanks.txt", "pub", "random.bin", "sparse-5g.bin"};
+    const QStringList root = {"empty.txt",       "every-byte.bin", "incoming", "large.bin",
+                              "lines.txt",       "linked-file.bin", "linked-pub", "name with blanks.txt",
+                              "pub",             "random.bin",      "sparse-5g.bin"};
     ASSERT_EQ(columnTexts(view->remoteList(), 0), root);
 
     const struct {
@@ -641,9 +642,10 @@ TEST_F(FtpLab, ClientOnAWorkerAgainstBothServers)
 }
 
 // A data connection is taken only from the control connection's peer: a scripted server whose
-// data comes from another lab host than the one the client talks to is turned away, and the
-// transfer fails once the bound for the server's data connection has passed, leaving no file and
-// the control connection in step. The same server with data from its own host is served.
+// data comes from another lab host than the one the client talks to is turned away. Once the
+// bound for the server's data connection has passed, the session is renewed in passive mode,
+// which this server does not offer, so the transfer fails there, leaving no file and the control
+// connection in step. The same server with data from its own host is served.
 TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
 {
     constexpr auto kBound = 2s;
@@ -683,6 +685,7 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
 
         WorkerClient worker;
         worker.client.setReplyBoundForTests(kBound);
+        worker.client.setActiveDataBoundForTests(kBound);
         const std::string local = folder.file("data.bin");
         Clock::duration took{};
         const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
@@ -700,7 +703,7 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
             EXPECT_EQ(outcome, "taken 226") << c.what;
             EXPECT_TRUE(readBytes(local) == payload) << c.what;
         } else {
-            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusNoDataConnection)) << c.what;
+            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusPassiveRefused)) << c.what;
             EXPECT_LT(took, 3 * kBound) << c.what;
             EXPECT_FALSE(std::filesystem::exists(local)) << c.what;
         }
