@@ -71,7 +71,7 @@ bool CFtpClient::sendCommand(const std::string& command)
     if (!control_) {
         if (!connectionLost_)
             tell_(kSocketNotInitialized);
-        return connectionLost_ ? false : true;
+        return !connectionLost_;
     }
     if (!session_) {
         tell_(kNoSession);
