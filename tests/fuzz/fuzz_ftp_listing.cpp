@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view line = rest.substr(0, end);
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        const std::vector<FtpListingRow> lineRows = parseFtpListing(std::string(line) + "\n");
+        // The line end given back is CR LF, so the one CR the parser drops is this one.
+        const std::vector<FtpListingRow> lineRows = parseFtpListing(std::string(line) + "\r\n");
         fuzz::require(lineRows.size() <= 1, "a line gives at most one row");
         for (const FtpListingRow& row : lineRows)
             checkRow(line, row);

@@ -1,4 +1,4 @@
-# The files every FTP server of the lab serves besides its own (tests/lab/FtpServersLabTest.cpp
+# The files every FTP server of the lab serves besides its own (FtpLab.EveryServerInBothModes
 # reads them back from the folders named here):
 #
 #   every-byte.bin     the byte values 0 to 255 in order
