@@ -1,10 +1,12 @@
 // The FTP client's download of a 200 MB file from the lab's vsftpd on lab-far beside curl's in
 // the same run, inside the lab's client namespace (bench/ftp.bench.sh starts it there); every
 // packet goes to lab-far:
-//   ftp-download-200mb         MB/s (10^6 bytes a second) of CFtpClient on a worker thread: connect,
-//                              anonymous logon, binary RETR into a file, until the server's 226;
-//   ftp-download-200mb-curl    MB/s of curl -s -P - -o FILE ftp://203.0.113.10/... (active mode
-//                              too), by curl's own total time, which also counts its connect and logon;
+//   ftp-download-200mb         MB/s (10^6 bytes a second) of CFtpClient on a worker thread in
+//                              passive mode: connect, anonymous logon, binary RETR into a file
+//                              over EPSV, until the server's 226;
+//   ftp-download-200mb-curl    MB/s of curl -s -o FILE ftp://203.0.113.10/... (passive mode, curl's
+//                              default, too), by curl's own total time, which also counts its
+//                              connect and logon;
 //   ftp-download-200mb-ratio   the first over the second (goal 0.9 or more);
 //   ftp-download-200mb-peak-memory  the peak resident memory (VmHWM) of a process that does only
 //                              our download (goal under 60 MB);
@@ -71,6 +73,7 @@ int download(const std::string& localPath)
     CFtpClient client([](const std::string& text) { std::fprintf(stderr, "%s: %s\n", kBenchmark, text.c_str()); });
     bool whole = false;
     double seconds = 0;
+    client.setDataMode(CFtpClient::DataMode::Passive);
     std::thread worker([&] {
         const auto start = Clock::now();
         whole = client.connect(lab::kFarAddress, 21) && client.logIn("anonymous", kAnonymousPassword);
@@ -197,7 +200,7 @@ int main(int argc, char** argv)
     const TempFolder folder;
     const std::string ours = folder.file("ours.bin");
     const std::string theirs = folder.file("curl.bin");
-    const std::string curl = "curl -s -P - -o " + quoted(theirs) + " -w '%{time_total}\\n' ftp://" + lab::kFarAddress
+    const std::string curl = "curl -s -o " + quoted(theirs) + " -w '%{time_total}\\n' ftp://" + lab::kFarAddress
                              + "/" + kFileName;
 
     std::vector<double> oursSeconds, curlSeconds;

@@ -3,6 +3,28 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# FTP servers that conflict with vsftpd (each a "ftp-server") are not installed but unpacked into
+# a folder of their own, where only the lab starts them (tests/lab/peers.d). Their libraries come
+# from packages.txt.
+lab_unpacked_dir=/opt/sondel-lab
+unpack_for_lab() { # PACKAGE
+  local package=$1 target=$lab_unpacked_dir/$1 scratch
+  [ -e "$target/.unpacked" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Not unpacked: $package (run this script as root)" >&2
+    return 0
+  fi
+  scratch=$(mktemp -d)
+  (cd "$scratch" && apt-get download -qq "$package" >/dev/null 2>&1) ||
+    { apt-get update -qq && (cd "$scratch" && apt-get download -qq "$package"); }
+  rm -rf "$target" && mkdir -p "$target" &&
+    dpkg-deb -x "$scratch"/*.deb "$target" && touch "$target/.unpacked"
+  rm -rf "$scratch"
+}
+for package in inetutils-ftpd pure-ftpd; do
+  unpack_for_lab "$package"
+done
+
 mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
 missing=()
 for package in "${wanted[@]}"; do

@@ -25,8 +25,8 @@ constexpr int kDataBacklog = 5;
 // beyond one reply kept for the next.
 constexpr std::size_t kTransferPiece = 64 * 1024;
 constexpr std::size_t kControlPiece = 4096;
-// How often a wait for the server's data connection looks for a cancel.
-constexpr auto kCancelCheck = std::chrono::milliseconds(100);
+// How often a wait for the server's data connection looks for a cancel and for the server's reply.
+constexpr auto kCancelCheck = std::chrono::milliseconds(50);
 
 // A file beside `path` that no one else has, opened for writing, and its name.
 std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath)
@@ -52,25 +52,81 @@ std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPa
 
 CFtpClient::CFtpClient(Tell tell) : tell_(std::move(tell)) {}
 
-CFtpClient::~CFtpClient() = default;
+CFtpClient::~CFtpClient()
+{
+    forgetSession();
+}
+
+void CFtpClient::forgetSession()
+{
+    // The password leaves memory with the session.
+    password_.assign(password_.size(), '\0');
+    password_.clear();
+    user_.clear();
+    directory_.clear();
+}
 
 bool CFtpClient::sendCommand(const std::string& command)
 {
     if (!control_) {
-        tell_(kSocketNotInitialized);
-        return true;
+        if (!connectionLost_)
+            tell_(kSocketNotInitialized);
+        return !connectionLost_;
     }
     if (!session_) {
         tell_(kNoSession);
         return true;
     }
-    return control_->send(ftpCommandLine(command));
+    const std::optional<std::string> line = ftpCommandLine(command);
+    if (!line) {
+        replyCode_ = kStatusUnsafeArgument;
+        return false;
+    }
+    return control_->send(*line);
+}
+
+bool CFtpClient::readInto(FtpReplyReader& reader, platform::WaitClock::time_point deadline, bool& broken)
+{
+    broken = false;
+    for (;;) {
+        const std::size_t taken = reader.feed(received_.data(), received_.size());
+        received_.erase(0, taken);
+        if (reader.state() == FtpReplyReader::State::Complete)
+            return true;
+        if (reader.state() == FtpReplyReader::State::TooLong) {
+            broken = true;
+            return false;
+        }
+        char piece[kControlPiece];
+        const long count = control_->receive(piece, sizeof piece, deadline);
+        if (count <= 0) {
+            broken = count == 0 || control_->lastError() != platform::wsa::kTimedOut;
+            return false;
+        }
+        received_.append(piece, static_cast<std::size_t>(count));
+    }
+}
+
+void CFtpClient::takeReply(const FtpReplyReader& reader)
+{
+    lastReply_ = reader.reply();
+    replyCode_ = reader.state() == FtpReplyReader::State::Complete ? reader.code() : 0;
+}
+
+void CFtpClient::loseSession()
+{
+    control_.reset();
+    session_ = false;
+    received_.clear();
+    connectionLost_ = true;
+    forgetSession();
 }
 
 std::string CFtpClient::readReply()
 {
     if (!control_) {
-        tell_(kSocketNotInitialized);
+        if (!connectionLost_)
+            tell_(kSocketNotInitialized);
         return kNoConnection;
     }
     if (!session_) {
@@ -78,24 +134,13 @@ std::string CFtpClient::readReply()
         return kNoConnection;
     }
     FtpReplyReader reader;
-    const auto deadline = replyDeadline();
-    for (;;) {
-        const std::size_t taken = reader.feed(received_.data(), received_.size());
-        received_.erase(0, taken);
-        if (reader.state() != FtpReplyReader::State::Reading)
-            break;
-        char piece[kControlPiece];
-        const long count = control_->receive(piece, sizeof piece, deadline);
-        if (count <= 0) {
-            if (count < 0 && control_->lastError() == platform::wsa::kTimedOut)
-                tell_(ftpSocketErrorText(platform::wsa::kTimedOut));
-            break;
-        }
-        received_.append(piece, static_cast<std::size_t>(count));
-    }
-    lastReply_ = reader.reply();
-    // A reply that did not come whole (closed, too long, timed out) matches no code.
-    replyCode_ = reader.state() == FtpReplyReader::State::Complete ? ftpReplyCode(lastReply_) : 0;
+    bool broken = false;
+    const bool complete = readInto(reader, replyDeadline(), broken);
+    // A reply that did not come whole (closed, too long, timed out) matches no code, and what
+    // comes after it could not be told from the next reply: the session ends.
+    takeReply(reader);
+    if (!complete)
+        loseSession();
     return lastReply_;
 }
 
@@ -110,7 +155,11 @@ bool CFtpClient::connect(const std::string& host, int port)
 {
     control_.reset();
     session_ = false;
+    connectionLost_ = false;
     received_.clear();
+    forgetSession();
+    mode_ = configuredMode_;
+    epsvRefused_ = false;
     auto control = std::make_unique<platform::TcpConnection>();
     int error = 0;
     if (!control->create()) {
@@ -131,6 +180,12 @@ bool CFtpClient::connect(const std::string& host, int port)
     readReply();
     if (replyCode_ != 220)
         session_ = false;
+    // A greeting that never came is a connect that failed, not a session that was lost.
+    connectionLost_ = false;
+    if (session_) {
+        host_ = host;
+        port_ = port;
+    }
     return session_;
 }
 
@@ -143,13 +198,20 @@ bool CFtpClient::logIn(const std::string& user, const std::string& password)
         command("PASS " + password);
         loggedOn = replyCode_ == 230;
     }
-    if (!loggedOn)
-        tell_(kAccessNotAllowed);
-    return loggedOn;
+    if (!loggedOn) {
+        if (!connectionLost_)
+            tell_(kAccessNotAllowed);
+        return false;
+    }
+    user_ = user;
+    password_ = password;
+    return true;
 }
 
 bool CFtpClient::quit()
 {
+    if (!control_ && connectionLost_)
+        return true; // nothing is left to end
     if (!control_) {
         tell_(kNoControlSocket);
         return false;
@@ -160,19 +222,26 @@ bool CFtpClient::quit()
     }
     command("QUIT");
     if (replyCode_ != 221) {
-        tell_(kCannotDisconnect);
+        if (!connectionLost_)
+            tell_(kCannotDisconnect);
         return false;
     }
     control_.reset();
     session_ = false;
     received_.clear();
+    forgetSession();
     return true;
 }
 
 std::string CFtpClient::workingDirectory()
 {
     const std::string reply = command("PWD");
-    return replyCode_ == 257 ? ftpQuotedPath(reply) : std::string();
+    if (replyCode_ != 257)
+        return {};
+    std::string path = ftpQuotedPath(reply);
+    if (!path.empty())
+        directory_ = path;
+    return path;
 }
 
 bool CFtpClient::changeDirectory(const std::string& path)
@@ -230,7 +299,7 @@ bool CFtpClient::openDataListener(platform::DataListener& listener)
         return false;
     switch (listener.open(*local, kDataBacklog)) {
     case platform::DataListener::Failure::None:
-        break;
+        return true;
     case platform::DataListener::Failure::Socket:
         replyCode_ = kStatusNoSocket;
         return false;
@@ -241,35 +310,204 @@ bool CFtpClient::openDataListener(platform::DataListener& listener)
         replyCode_ = kStatusNoLocalPort;
         return false;
     }
-    command(ftpTypeCommand(transferType_));
-    if (!sendCommand(ftpPortCommand(platform::formatDotted(*local), listener.port()))) {
+    return false;
+}
+
+bool CFtpClient::transferAnnounced()
+{
+    if (replyCode_ == 125 || replyCode_ == 150)
+        return true;
+    // Another preliminary answer still ends with a completion reply; it is read, so the next
+    // command's reply is its own.
+    if (replyCode_ >= 100 && replyCode_ < 200)
+        readReply();
+    return false;
+}
+
+CFtpClient::DataFailure CFtpClient::openActive(DataChannel& channel, const std::string& text)
+{
+    const auto local = control_ ? control_->localAddress() : std::nullopt;
+    const auto peer = control_ ? control_->peerAddress() : std::nullopt;
+    if (!local || !peer || !openDataListener(channel.listener))
+        return DataFailure::Failed;
+    if (!sendCommand(ftpPortCommand(platform::formatDotted(*local), channel.listener.port()))) {
         replyCode_ = kStatusPortRefused;
-        listener.close();
-        return false;
+        return DataFailure::Failed;
     }
     readReply();
     if (replyCode_ != 200) {
+        // A server that allows no PORT (5xx) may still serve passive connections.
+        const bool refused = replyCode_ >= 500 && replyCode_ < 600;
         replyCode_ = kStatusPortRefused;
-        listener.close();
-        return false;
+        return refused ? DataFailure::FallBack : DataFailure::Failed;
     }
-    return true;
+    if (!sendCommand(text))
+        return DataFailure::Failed;
+
+    // The server may connect before or after it announces the transfer; both are waited for
+    // together, the connection at most the active bound, so that a server that cannot reach
+    // this client is found out soon.
+    FtpReplyReader reader;
+    bool announced = false;
+    const auto dataDeadline = platform::WaitClock::now() + activeDataBound_;
+    while (!channel.connection) {
+        if (platform::interruptRaised()) {
+            loseSession();
+            return DataFailure::Failed;
+        }
+        if (cancelled()) {
+            // With the listener gone the server's connect fails at once; its answers to the
+            // transfer are read, so the control connection stays in step.
+            channel.listener.close();
+            if (!announced) {
+                bool broken = false;
+                const bool complete = readInto(reader, replyDeadline(), broken);
+                takeReply(reader);
+                if (!complete) {
+                    loseSession();
+                    return DataFailure::Failed;
+                }
+                announced = transferAnnounced();
+            }
+            if (announced)
+                readReply();
+            replyCode_ = kStatusNoDataConnection;
+            return DataFailure::Failed;
+        }
+        if (!announced) {
+            bool broken = false;
+            if (readInto(reader, platform::WaitClock::now(), broken)) {
+                takeReply(reader);
+                if (!transferAnnounced()) {
+                    // 425: the server could not connect; anything else refuses the transfer.
+                    return replyCode_ == 425 ? DataFailure::FallBack : DataFailure::Failed;
+                }
+                announced = true;
+            } else if (broken) {
+                takeReply(reader);
+                loseSession();
+                return DataFailure::Failed;
+            }
+        }
+        const auto now = platform::WaitClock::now();
+        if (now >= dataDeadline) {
+            // The server's answer to the transfer is still to come, at a time of its choosing.
+            channel.listener.close();
+            replyCode_ = kStatusNoDataConnection;
+            return DataFailure::FallBackRenewed;
+        }
+        channel.connection = channel.listener.acceptFrom(*peer, std::min(dataDeadline, now + kCancelCheck));
+    }
+    if (announced)
+        return DataFailure::None;
+    // Connected first (as servers do that connect at PORT time): the announcement follows.
+    bool broken = false;
+    const bool complete = readInto(reader, replyDeadline(), broken);
+    takeReply(reader);
+    if (!complete) {
+        loseSession();
+        return DataFailure::Failed;
+    }
+    if (!transferAnnounced()) {
+        channel.connection.reset();
+        return DataFailure::Failed;
+    }
+    return DataFailure::None;
 }
 
-std::unique_ptr<platform::TcpConnection> CFtpClient::acceptData(platform::DataListener& listener)
+CFtpClient::DataFailure CFtpClient::openPassive(DataChannel& channel, const std::string& text)
 {
     const auto peer = control_ ? control_->peerAddress() : std::nullopt;
     if (!peer)
-        return nullptr;
-    const auto deadline = replyDeadline();
-    while (!cancelled() && platform::WaitClock::now() < deadline) {
-        const auto slice = std::min(deadline, platform::WaitClock::now() + kCancelCheck);
-        if (auto data = listener.acceptFrom(*peer, slice))
-            return data;
-        if (platform::interruptRaised())
-            return nullptr;
+        return DataFailure::Failed;
+    std::optional<std::uint16_t> port;
+    if (!epsvRefused_) {
+        const std::string reply = command("EPSV");
+        if (!session_)
+            return DataFailure::Failed;
+        if (replyCode_ == 229)
+            port = ftpEpsvPort(reply);
+        else
+            epsvRefused_ = true;
     }
-    return nullptr;
+    if (!port) {
+        const std::string reply = command("PASV");
+        if (!session_)
+            return DataFailure::Failed;
+        if (replyCode_ == 227)
+            port = ftpPasvPort(reply);
+    }
+    if (!port) {
+        replyCode_ = kStatusPassiveRefused;
+        return DataFailure::Failed;
+    }
+    // The server's own address, whatever the reply named: no reply sends this client elsewhere.
+    auto data = std::make_unique<platform::TcpConnection>();
+    if (!data->create()) {
+        replyCode_ = kStatusNoSocket;
+        return DataFailure::Failed;
+    }
+    if (!data->connect(*peer, *port, activeDataBound_)) {
+        // Nothing was asked of the server yet: the control connection is in step.
+        replyCode_ = kStatusNoDataConnection;
+        return DataFailure::Failed;
+    }
+    if (!sendCommand(text))
+        return DataFailure::Failed;
+    readReply();
+    if (!transferAnnounced())
+        return DataFailure::Failed;
+    channel.connection = std::move(data);
+    return DataFailure::None;
+}
+
+bool CFtpClient::renewSession()
+{
+    const std::string host = host_;
+    const int port = port_;
+    const std::string user = user_;
+    std::string password = password_;
+    const std::string directory = directory_;
+    const DataMode configured = configuredMode_;
+    configuredMode_ = DataMode::Passive;
+    const bool renewed = connect(host, port) && logIn(user, password)
+                         && (directory.empty() || changeDirectory(directory));
+    configuredMode_ = configured;
+    password.assign(password.size(), '\0');
+    if (renewed)
+        directory_ = directory;
+    else if (!session_)
+        connectionLost_ = true;
+    return renewed;
+}
+
+bool CFtpClient::openTransfer(DataChannel& channel, const std::string& text, char type)
+{
+    transferred_ = 0;
+    cancelRequested_ = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!session_)
+            return false;
+        command(ftpTypeCommand(type));
+        if (!session_)
+            return false;
+        const DataFailure failure =
+            mode_ == DataMode::Passive ? openPassive(channel, text) : openActive(channel, text);
+        if (failure == DataFailure::None)
+            return true;
+        channel.listener.close();
+        channel.connection.reset();
+        if (failure == DataFailure::Failed || mode_ == DataMode::Passive || cancelled())
+            return false;
+        // Active mode does not work with this server from here: passive for the rest of the session.
+        const int code = replyCode_;
+        mode_ = DataMode::Passive;
+        if (failure == DataFailure::FallBackRenewed && !renewSession()) {
+            replyCode_ = code;
+            return false;
+        }
+    }
+    return false;
 }
 
 void CFtpClient::setActiveData(platform::TcpConnection* connection)
@@ -296,6 +534,10 @@ bool CFtpClient::receiveListing(platform::TcpConnection& data, std::string& list
         const long count = data.receive(piece.data(), piece.size(), replyDeadline());
         if (count <= 0)
             return count == 0 && !cancelled();
+        if (listing.size() + static_cast<std::size_t>(count) > maxListing_) {
+            listingTooLarge_ = true;
+            return false;
+        }
         listing.append(piece.data(), static_cast<std::size_t>(count));
         transferred_ += static_cast<std::uint64_t>(count);
     }
@@ -327,88 +569,60 @@ void CFtpClient::sendFile(platform::TcpConnection& data, std::FILE* file)
     }
 }
 
-void CFtpClient::failDataConnection(platform::DataListener& listener)
+bool CFtpClient::moveData(DataChannel& channel, const std::function<bool(platform::TcpConnection&)>& move)
 {
-    listener.close();
-    // The server still answers for the transfer it announced; that answer is read here, so the
-    // next command's reply is its own.
-    readReply();
-    replyCode_ = kStatusNoDataConnection;
-}
-
-bool CFtpClient::transferAnnounced(platform::DataListener& listener)
-{
-    if (replyCode_ == 150)
-        return true;
-    listener.close();
-    // Another preliminary answer (125) still ends with a completion reply; it is read, so the
-    // next command's reply is its own.
-    if (replyCode_ >= 100 && replyCode_ < 200)
-        readReply();
-    return false;
-}
-
-std::unique_ptr<platform::TcpConnection> CFtpClient::openTransfer(platform::DataListener& listener,
-                                                                  const std::string& text)
-{
-    transferred_ = 0;
-    cancelRequested_ = false;
-    if (!openDataListener(listener))
-        return nullptr;
-    command(text);
-    if (!transferAnnounced(listener))
-        return nullptr;
-    auto data = acceptData(listener);
-    if (!data)
-        failDataConnection(listener);
-    return data;
-}
-
-bool CFtpClient::moveData(std::unique_ptr<platform::TcpConnection>& data, platform::DataListener& listener,
-                          const std::function<bool(platform::TcpConnection&)>& move)
-{
-    setActiveData(data.get());
-    const bool whole = move(*data);
+    setActiveData(channel.connection.get());
+    const bool whole = move(*channel.connection);
     setActiveData(nullptr);
-    data.reset();
-    listener.close();
+    channel.connection.reset();
+    channel.listener.close();
     return whole;
 }
 
 std::string CFtpClient::list()
 {
-    platform::DataListener listener;
-    auto data = openTransfer(listener, "LIST");
-    if (!data)
+    listingTooLarge_ = false;
+    DataChannel channel;
+    if (!openTransfer(channel, "LIST", 'A'))
         return {};
     listing_.clear();
-    const bool whole = moveData(data, listener, [this](platform::TcpConnection& connection) {
+    const bool whole = moveData(channel, [this](platform::TcpConnection& connection) {
         return receiveListing(connection, listing_);
     });
     readReply();
-    return whole && replyCode_ == 226 ? listing_ : std::string();
+    if (!whole || !transferCompleted()) {
+        listing_.clear();
+        return {};
+    }
+    return listing_;
 }
 
 bool CFtpClient::retrieve(const std::string& remotePath, const std::string& localPath)
 {
-    platform::DataListener listener;
-    auto data = openTransfer(listener, "RETR " + remotePath);
-    if (!data)
+    if (!isSafeFtpArgument(remotePath)) {
+        replyCode_ = kStatusUnsafeArgument;
+        return false;
+    }
+    DataChannel channel;
+    if (!openTransfer(channel, "RETR " + remotePath, transferType_))
         return false;
     std::string temporaryPath;
     std::FILE* file = openTemporaryBeside(localPath, temporaryPath);
     if (!file) {
-        data.reset();
-        failDataConnection(listener);
+        // The server still answers for the transfer it began; that answer is read here.
+        channel.connection.reset();
+        channel.listener.close();
+        readReply();
+        replyCode_ = kStatusNoDataConnection;
         return false;
     }
-    bool whole = moveData(data, listener, [this, file](platform::TcpConnection& connection) {
+    bool whole = moveData(channel, [this, file](platform::TcpConnection& connection) {
         return receiveIntoFile(connection, file);
     });
     whole = std::fclose(file) == 0 && whole;
     readReply();
     std::error_code ignored;
-    if (!whole || replyCode_ != 226) {
+    if (!whole || !transferCompleted()) {
         std::filesystem::remove(temporaryPath, ignored);
         return false;
     }
@@ -422,21 +636,27 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
 
 bool CFtpClient::store(const std::string& localPath, const std::string& remotePath)
 {
-    platform::DataListener listener;
-    auto data = openTransfer(listener, "STOR " + remotePath);
-    if (!data)
-        return false;
-    std::FILE* file = std::fopen(localPath.c_str(), "rb");
-    if (!file) {
-        data.reset();
-        failDataConnection(listener);
+    uploadRefusal_ = platform::LocalFileRefusal::None;
+    if (!isSafeFtpArgument(remotePath)) {
+        replyCode_ = kStatusUnsafeArgument;
         return false;
     }
-    moveData(data, listener, [this, file](platform::TcpConnection& connection) {
+    // The file is there and readable before the server is asked to replace anything.
+    std::FILE* file = platform::openRegularFileForReading(localPath, uploadRefusal_);
+    if (!file) {
+        replyCode_ = kStatusNoDataConnection;
+        return false;
+    }
+    DataChannel channel;
+    if (!openTransfer(channel, "STOR " + remotePath, transferType_)) {
+        std::fclose(file);
+        return false;
+    }
+    moveData(channel, [this, file](platform::TcpConnection& connection) {
         sendFile(connection, file);
         return true;
     });
     std::fclose(file);
     readReply();
-    return replyCode_ == 226;
+    return transferCompleted();
 }

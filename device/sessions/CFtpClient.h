@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/sessions/FtpReply.h"
+#include "platform/LocalFile.h"
 #include "platform/TcpConnection.h"
 
 #include <atomic>
@@ -13,12 +14,22 @@
 #include <string>
 
 // The FTP protocol side of the FTP tool: one control connection and, for every listing and
-// transfer, a data connection in active mode (the client listens, the server connects).
+// transfer, a data connection in active mode (PORT: the client listens, the server connects) or
+// passive mode (EPSV, else PASV: the client connects to the port the server names, always at the
+// address of the server it already talks to).
 //
 // Every operation waits for its answer, so the browser calls them on its worker only. Problems
 // are told to the user through `tell` at the moment they happen; the operation then returns its
-// failure value. Every wait is bounded: a reply and the server's data connection are waited for
-// at most kReplyBound, and a data connection that stays silent that long ends its transfer.
+// failure value. Every wait is bounded: a reply and a data connection are waited for at most
+// kReplyBound, and a data connection that stays silent that long ends its transfer. A reply that
+// does not come whole within its bound ends the session (connectionLost()): what the server sends
+// after it could no longer be told from the answer to the next command.
+//
+// In active mode a PORT the server refuses, a 425 instead of the data connection, or a data
+// connection that has not come within kActiveDataBound turns the session passive for the rest
+// of it, and the listing or transfer is tried once more that way. Where the server's answer to
+// the failed attempt is still outstanding, the session is renewed first (connected and logged
+// on again, back in the same directory), so that no late answer is read for another command.
 class CFtpClient {
 public:
     // Written to replyCode instead of a reply's code; they make later reply-code tests fail.
@@ -27,7 +38,16 @@ public:
     static constexpr int kStatusNoListen = 5002;
     static constexpr int kStatusPortRefused = 5003;
     static constexpr int kStatusNoDataConnection = 5004;
+    // A command argument held CR, LF or NUL; nothing was sent.
+    static constexpr int kStatusUnsafeArgument = 5005;
+    // Neither EPSV nor PASV gave a port to connect to.
+    static constexpr int kStatusPassiveRefused = 5006;
     static constexpr std::chrono::seconds kReplyBound{30};
+    static constexpr std::chrono::seconds kActiveDataBound{10};
+    // A listing larger than this is not read to its end.
+    static constexpr std::size_t kMaxListing = 64 * 1024 * 1024;
+
+    enum class DataMode { Active, Passive };
 
     // Shows a message to the user and returns once it has been seen.
     using Tell = std::function<void(const std::string& text)>;
@@ -36,10 +56,21 @@ public:
     CFtpClient(const CFtpClient&) = delete;
     CFtpClient& operator=(const CFtpClient&) = delete;
 
+    // The mode the next sessions start in; active unless set.
+    void setDataMode(DataMode mode)
+    {
+        configuredMode_ = mode;
+        if (!session_)
+            mode_ = mode;
+    }
+    // The mode of the current session: the one set, or passive after a fallback.
+    DataMode dataMode() const { return mode_; }
+
     // A session: connected and greeted with 220. A control connection that is still open is
     // closed first.
     bool connect(const std::string& host, int port);
     // USER, then PASS when asked for it; a server that needs no password answers USER with 230.
+    // The credentials are kept while the session lasts, so that it can be renewed.
     bool logIn(const std::string& user, const std::string& password);
     bool quit();
     // The path PWD names, or empty.
@@ -50,12 +81,15 @@ public:
     std::string help();
     bool rename(const std::string& oldName, const std::string& newName);
     bool siteChmod(const std::string& argument, const std::string& second);
-    // The LIST text of the current remote directory, or empty.
+    // The LIST text of the current remote directory, or empty. LIST always runs under TYPE A.
     std::string list();
-    // RETR into `localPath`. The data goes to a temporary file beside it as it arrives, which
-    // takes the name only when the server reports the transfer complete: a failed or cancelled
-    // download leaves no partial file under the name.
+    // RETR into `localPath` under the transfer type. The data goes to a temporary file beside it
+    // as it arrives, which takes the name only when the server reports the transfer complete: a
+    // failed or cancelled download leaves no partial file under the name.
     bool retrieve(const std::string& remotePath, const std::string& localPath);
+    // STOR of `localPath` under the transfer type. The local file is opened, and must be a
+    // regular file this user may read, before anything is sent; otherwise nothing is sent and
+    // uploadRefusal() says why.
     bool store(const std::string& localPath, const std::string& remotePath);
     void setAscii() { transferType_ = 'A'; }
     void setBinary() { transferType_ = 'I'; }
@@ -65,9 +99,17 @@ public:
     char transferType() const { return transferType_; }
     bool hasControlSocket() const { return control_ != nullptr; }
     bool hasSession() const { return session_; }
+    // The last session ended because a reply broke off or did not come; set until connect().
+    bool connectionLost() const { return connectionLost_; }
+    // Why the last store() sent nothing; None when it did.
+    platform::LocalFileRefusal uploadRefusal() const { return uploadRefusal_; }
+    // The last list() stopped at kMaxListing.
+    bool listingTooLarge() const { return listingTooLarge_; }
 
     // Tests wait less than a user would.
     void setReplyBoundForTests(std::chrono::milliseconds bound) { replyBound_ = bound; }
+    void setActiveDataBoundForTests(std::chrono::milliseconds bound) { activeDataBound_ = bound; }
+    void setMaxListingForTests(std::size_t bytes) { maxListing_ = bytes; }
 
     // Any thread: the bytes the running transfer has moved so far.
     std::uint64_t transferredBytes() const { return transferred_.load(); }
@@ -76,42 +118,76 @@ public:
     void cancelTransfer();
 
 private:
+    // How one attempt at a data connection ended when it gave none.
+    enum class DataFailure { None, Failed, FallBack, FallBackRenewed };
+    struct DataChannel {
+        platform::DataListener listener;
+        std::unique_ptr<platform::TcpConnection> connection;
+    };
+
+    // False when nothing could be sent; a command with CR, LF or NUL inside is never sent.
     bool sendCommand(const std::string& command);
     // The reply, or the text "\x01" when there is no connection to read it from.
     std::string readReply();
+    // Reads into `reader` until its reply is complete or `deadline`; false when it is not
+    // complete. `broken` tells a closed or failed connection from a deadline.
+    bool readInto(FtpReplyReader& reader, platform::WaitClock::time_point deadline, bool& broken);
+    // Takes the reader's reply as the last one.
+    void takeReply(const FtpReplyReader& reader);
+    // The reply did not come whole: the session ends.
+    void loseSession();
     std::string command(const std::string& text); // send, then read the reply
+    void forgetSession();
+
+    // TYPE, then a data connection for `text` in the session's mode, announced with 125 or 150;
+    // in active mode with the fallback to passive. Empty connection: failed (handled).
+    bool openTransfer(DataChannel& channel, const std::string& text, char type);
+    DataFailure openActive(DataChannel& channel, const std::string& text);
+    DataFailure openPassive(DataChannel& channel, const std::string& text);
     bool openDataListener(platform::DataListener& listener);
-    std::unique_ptr<platform::TcpConnection> acceptData(platform::DataListener& listener);
-    // Whether the server answered the transfer command with 150; any other answer fails it.
-    bool transferAnnounced(platform::DataListener& listener);
-    // No data connection after the server announced one: status 5004, the server's answer read.
-    void failDataConnection(platform::DataListener& listener);
-    // A transfer's data connection: listener, TYPE and PORT, the command announced with 150 and
-    // the server connected; nullptr when any of it failed (the failure already handled).
-    std::unique_ptr<platform::TcpConnection> openTransfer(platform::DataListener& listener, const std::string& text);
+    // Whether the server's reply announces the transfer (125 or 150); another preliminary
+    // reply's completion is read, so the control connection stays in step.
+    bool transferAnnounced();
+    // Connects, logs on and returns to the working directory again, in passive mode.
+    bool renewSession();
     // Runs `move` over the data connection, reachable by cancelTransfer() meanwhile, then closes
     // the connection and the listener; the completion reply is the caller's to read.
-    bool moveData(std::unique_ptr<platform::TcpConnection>& data, platform::DataListener& listener,
-                  const std::function<bool(platform::TcpConnection&)>& move);
-    // The transfer's data connection, reachable by cancelTransfer() while it lives.
+    bool moveData(DataChannel& channel, const std::function<bool(platform::TcpConnection&)>& move);
     void setActiveData(platform::TcpConnection* connection);
     bool cancelled() const { return cancelRequested_.load(); }
     bool receiveListing(platform::TcpConnection& data, std::string& listing);
     bool receiveIntoFile(platform::TcpConnection& data, std::FILE* file);
     void sendFile(platform::TcpConnection& data, std::FILE* file);
+    // 226 or 250 after the data connection.
+    bool transferCompleted() const { return replyCode_ == 226 || replyCode_ == 250; }
 
     platform::WaitClock::time_point replyDeadline() const { return platform::WaitClock::now() + replyBound_; }
 
     Tell tell_;
     std::chrono::milliseconds replyBound_ = kReplyBound;
+    std::chrono::milliseconds activeDataBound_ = kActiveDataBound;
+    std::size_t maxListing_ = kMaxListing;
     std::string lastReply_;
     std::string listing_;
     char transferType_ = 'A';
     std::unique_ptr<platform::TcpConnection> control_;
     bool session_ = false;
+    bool connectionLost_ = false;
     int replyCode_ = 0;
     std::string helpText_;
     std::string received_; // control bytes read beyond the last reply
+    DataMode configuredMode_ = DataMode::Active;
+    DataMode mode_ = DataMode::Active;
+    bool epsvRefused_ = false;
+    platform::LocalFileRefusal uploadRefusal_ = platform::LocalFileRefusal::None;
+    bool listingTooLarge_ = false;
+
+    // What renewing the session needs: where it went, who logged on, where it was.
+    std::string host_;
+    int port_ = 0;
+    std::string user_;
+    std::string password_;
+    std::string directory_;
 
     std::atomic<std::uint64_t> transferred_{0};
     std::atomic<bool> cancelRequested_{false};

@@ -2,6 +2,9 @@
 
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/FtpBrowserScripts.h"
+#include "device/sessions/FtpCommands.h"
+#include "device/sessions/FtpSettings.h"
+#include "device/sessions/FtpStatusTexts.h"
 #include "device/sessions/LocalListingText.h"
 #include "device/shell/window/CReportList.h"
 #include "common/text/qt/QtText.h"
@@ -11,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,17 +57,45 @@ QString localModifiedText(std::time_t written)
            + locale.toString(time.time(), QLocale::ShortFormat);
 }
 
-void addRow(CReportList* list, const QStringList& texts, const QIcon& icon = {})
+QTreeWidgetItem* addRow(CReportList* list, const QStringList& texts, const QIcon& icon = {})
 {
     const int row = list->insertRow(list->rowCount(), texts);
+    QTreeWidgetItem* item = list->topLevelItem(row);
     if (!icon.isNull())
-        list->topLevelItem(row)->setIcon(0, icon);
+        item->setIcon(0, icon);
+    return item;
 }
 
 QString bytesText(std::uint64_t bytes)
 {
     return QLocale().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" bytes");
 }
+
+// Remote names and paths: UTF-8 where the bytes are valid UTF-8, else one character a byte.
+QString remoteText(const std::string& bytes)
+{
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return widenBytes(bytes);
+}
+
+// Typed text goes out in the locale's encoding (UTF-8), whole characters, never cut to a byte.
+std::string typedBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+QString localText(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string localBytes(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+constexpr int kNameBytesRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -95,12 +127,13 @@ CFtpView::CFtpView(QWidget* parent)
     status_->setReadOnly(true);
     ascii_->setProperty("controlId", kAsciiId);
     binary_->setProperty("controlId", kBinaryId);
-    // Neither is checked at start; the client starts with ASCII.
+    // Transfers are binary unless the user chooses ASCII; each action takes the type the
+    // buttons show when it starts.
     auto* types = new QButtonGroup(this);
     types->addButton(ascii_);
     types->addButton(binary_);
-    connect(ascii_, &QRadioButton::clicked, this, [this] { client_.setAscii(); });
-    connect(binary_, &QRadioButton::clicked, this, [this] { client_.setBinary(); });
+    binary_->setChecked(true);
+    client_.setDataMode(ftpPassiveModeSetting() ? CFtpClient::DataMode::Passive : CFtpClient::DataMode::Active);
 
     for (CReportList* list : {remote_, local_}) {
         list->setSortingEnabled(true);
@@ -119,11 +152,11 @@ CFtpView::CFtpView(QWidget* parent)
     typeRow->addWidget(binary_);
     body()->addLayout(typeRow);
 
-    // A click remembers the row's name for the transfers, in either list.
-    for (CReportList* list : {remote_, local_}) {
-        connect(list, &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem* item) { selectedName_ = item->text(0); });
-    }
+    // A click remembers the row's name for the transfers, each list its own.
+    connect(remote_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { selectedRemote_ = selectionOf(item); });
+    connect(local_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { selectedLocal_ = selectionOf(item); });
     connect(remote_, &CReportList::listDoubleClicked, this, [this] { onRemoteDoubleClick(); });
     connect(local_, &CReportList::listDoubleClicked, this, [this] { onLocalDoubleClick(); });
 
@@ -210,7 +243,8 @@ void CFtpView::runAction(FtpAction::Script script, bool transfer)
     auto action = std::make_shared<FtpAction>();
     action->script = std::move(script);
     action_ = action;
-    const auto started = run_.start(action, [raw = action.get(), client = &client_] { raw->script(*raw, *client); });
+    const auto started =
+        run_.start(action, [raw = action.get(), client = &client_] { FtpBrowserScripts::run(*raw, *client); });
     if (started == WorkerRun::StartResult::Failed)
         reject();
     else if (!transfer)
@@ -224,17 +258,25 @@ int CFtpView::handleActionMessage(int message, FtpAction& action)
         userDialogs().message(action.text, kMessageCaption, MessageIcon::Warning);
         break;
     case WM_FTP_STATUS:
-        status_->setText(widenBytes(action.text));
+        status_->setText(remoteText(action.text));
         break;
     case WM_FTP_SESSION:
-        remoteDirectory_ = widenBytes(action.remoteDirectory);
+        connectionLost_ = false;
+        remoteDirectoryBytes_ = action.remoteDirectory;
+        remoteDirectory_ = remoteText(action.remoteDirectory);
         remoteDirectoryEdit_->setText(remoteDirectory_);
         localLabel_->setText(QStringLiteral("Local:") + localDirectory_);
         listLocalDirectory();
         break;
     case WM_FTP_REMOTE_DIR:
-        remoteDirectory_ = widenBytes(action.remoteDirectory);
+        remoteDirectoryBytes_ = action.remoteDirectory;
+        remoteDirectory_ = remoteText(action.remoteDirectory);
         remoteDirectoryEdit_->setText(remoteDirectory_);
+        break;
+    case WM_FTP_LOST:
+        connectionLost_ = true;
+        endTransferProgress();
+        status_->setText(widenBytes(action.text));
         break;
     case WM_FTP_REMOTE_ROWS:
         endTransferProgress();
@@ -255,16 +297,20 @@ void CFtpView::showRemoteRows(const FtpAction& action)
     remote_->deleteAllRows();
     QFileIconProvider icons;
     for (const FtpListingRow& row : action.rows) {
-        addRow(remote_, {widenBytes(row.name), widenBytes(row.size), widenBytes(row.date)},
-               icons.icon(row.isDirectory ? QFileIconProvider::Folder : QFileIconProvider::File));
+        addRow(remote_, {remoteText(row.name), widenBytes(row.size), widenBytes(row.date)},
+               icons.icon(row.isDirectory ? QFileIconProvider::Folder : QFileIconProvider::File))
+            ->setData(0, kNameBytesRole, QByteArray::fromStdString(row.name));
     }
+    // The rows are new: a name clicked before may be gone.
+    selectedRemote_.clear();
 }
 
 void CFtpView::onConnect()
 {
     if (run_.isRunning())
         return;
-    selectedName_.clear();
+    selectedRemote_.clear();
+    selectedLocal_.clear();
     if (logon_->exec() != QDialog::Accepted)
         return;
     const QString password = logon_->takePassword();
@@ -272,8 +318,14 @@ void CFtpView::onConnect()
         userDialogs().message("Invalid Address", kMessageCaption, MessageIcon::Warning);
         return;
     }
-    runAction(FtpBrowserScripts::connect(narrowToLowBytes(logon_->hostText()), serverPort_,
-                                         narrowToLowBytes(logon_->userText()), narrowToLowBytes(password)));
+    const std::string user = typedBytes(logon_->userText());
+    std::string secret = typedBytes(password);
+    if (!isSafeFtpArgument(user) || !isSafeFtpArgument(secret)) {
+        status_->setText(QString::fromStdString(ftpUnsafeNameStatus(isSafeFtpArgument(user) ? "" : user)));
+        secret.assign(secret.size(), '\0');
+        return;
+    }
+    runAction(FtpBrowserScripts::connect(typedBytes(logon_->hostText()), serverPort_, user, std::move(secret)));
 }
 
 void CFtpView::onDisconnect()
@@ -284,18 +336,55 @@ void CFtpView::onDisconnect()
     local_->deleteAllRows();
     localLabel_->setText(QStringLiteral("Local:"));
     remoteDirectoryEdit_->clear();
-    selectedName_.clear();
+    selectedRemote_.clear();
+    selectedLocal_.clear();
     localDirectory_ = localRoot_;
     remoteDirectory_.clear();
+    remoteDirectoryBytes_.clear();
+    connectionLost_ = false;
     runAction(FtpBrowserScripts::disconnect());
 }
 
-QString CFtpView::remoteDirectoryWithSlash()
+CFtpView::Selection CFtpView::selectionOf(const QTreeWidgetItem* item)
+{
+    Selection selection;
+    if (!item)
+        return selection;
+    selection.shown = item->text(0);
+    const QVariant bytes = item->data(0, kNameBytesRole);
+    selection.bytes = bytes.isValid() ? bytes.toByteArray().toStdString() : localBytes(selection.shown);
+    return selection;
+}
+
+char CFtpView::chosenTransferType() const
+{
+    return ascii_->isChecked() ? 'A' : 'I';
+}
+
+bool CFtpView::connectInstead()
+{
+    if (!connectionLost_)
+        return false;
+    onConnect();
+    return true;
+}
+
+std::string CFtpView::remoteDirectoryBytes()
 {
     remoteDirectory_ = remoteDirectoryEdit_->text();
+    if (!remoteDirectoryBytes_.empty() && remoteDirectory_ == remoteText(remoteDirectoryBytes_))
+        return remoteDirectoryBytes_;
+    return typedBytes(remoteDirectory_);
+}
+
+std::string CFtpView::remoteDirectoryWithSlash()
+{
+    std::string directory = remoteDirectoryBytes();
+    if (!directory.ends_with('/'))
+        directory += '/';
     if (!remoteDirectory_.endsWith(QLatin1Char('/')))
         remoteDirectory_ += QLatin1Char('/');
-    return remoteDirectory_;
+    return directory;
 }
 
 QString CFtpView::localDirectoryWithSlash()
@@ -307,54 +396,73 @@ QString CFtpView::localDirectoryWithSlash()
 
 void CFtpView::onDownload()
 {
-    if (selectedName_.isEmpty() || run_.isRunning())
+    if (run_.isRunning() || connectInstead() || selectedRemote_.bytes.empty())
         return;
-    const std::string name = narrowToLowBytes(selectedName_);
+    const std::string& name = selectedRemote_.bytes;
+    if (!isSafeRemoteName(name)) {
+        status_->setText(remoteText(ftpUnsafeNameStatus(name)));
+        return;
+    }
     if (!isSafeDownloadName(name)) {
         // The name comes from the server; the file may only land in the local folder.
-        status_->setText(QStringLiteral("Download refused: \"") + selectedName_
-                         + QStringLiteral("\" is no file name of the local folder"));
+        status_->setText(remoteText(ftpDownloadRefusedStatus(name)));
         return;
     }
-    const QString remotePath = remoteDirectoryWithSlash() + selectedName_;
-    const QString localPath = localDirectoryWithSlash() + selectedName_;
+    const std::string remotePath = remoteDirectoryWithSlash() + name;
+    const std::string localPath = localBytes(localDirectoryWithSlash()) + name;
     std::uint64_t expected = 0;
     for (int row = 0; row < remote_->rowCount(); ++row) {
-        const QStringList texts = remote_->rowTexts(row);
-        if (texts.value(0) == selectedName_)
-            expected = texts.value(1).toULongLong();
+        if (selectionOf(remote_->topLevelItem(row)).bytes == name)
+            expected = remote_->rowTexts(row).value(1).toULongLong();
     }
-    runAction(FtpBrowserScripts::download(narrowToLowBytes(remotePath), narrowToLowBytes(localPath)), true);
+    runAction(FtpBrowserScripts::download(remotePath, localPath, chosenTransferType()), true);
     startTransferProgress(expected);
 }
 
 void CFtpView::onUpload()
 {
-    if (selectedName_.isEmpty() || run_.isRunning())
+    if (run_.isRunning() || connectInstead() || selectedLocal_.bytes.empty())
         return;
-    const QString remotePath = remoteDirectoryWithSlash() + selectedName_;
-    const QString localPath = localDirectoryWithSlash() + selectedName_;
+    const std::string& name = selectedLocal_.bytes;
+    if (!isSafeRemoteName(name)) {
+        status_->setText(localText(ftpUnsafeNameStatus(name)));
+        return;
+    }
+    if (!isSafeDownloadName(name)) {
+        status_->setText(localText(ftpUploadRefusedStatus(name, platform::LocalFileRefusal::NotAFile)));
+        return;
+    }
+    const std::string remotePath = remoteDirectoryWithSlash() + name;
+    const std::string localPath = localBytes(localDirectoryWithSlash()) + name;
     std::error_code error;
-    const auto size = std::filesystem::file_size(narrowToLowBytes(localPath), error);
-    runAction(FtpBrowserScripts::upload(narrowToLowBytes(localPath), narrowToLowBytes(remotePath)), true);
+    const auto size = std::filesystem::file_size(localPath, error);
+    runAction(FtpBrowserScripts::upload(localPath, remotePath, name, chosenTransferType()), true);
     startTransferProgress(error ? 0 : static_cast<std::uint64_t>(size));
 }
 
 void CFtpView::onChangeRemote()
 {
-    if (run_.isRunning())
+    if (run_.isRunning() || connectInstead())
         return;
-    remoteDirectory_ = remoteDirectoryEdit_->text();
-    runAction(FtpBrowserScripts::changeRemote(narrowToLowBytes(remoteDirectory_)));
+    const std::string directory = remoteDirectoryBytes();
+    if (!isSafeFtpArgument(directory)) {
+        status_->setText(remoteText(ftpUnsafeNameStatus(directory)));
+        return;
+    }
+    runAction(FtpBrowserScripts::changeRemote(directory));
 }
 
 void CFtpView::onRemoteDoubleClick()
 {
-    if (run_.isRunning())
+    if (run_.isRunning() || connectInstead())
         return;
     const int row = remote_->firstSelectedRow();
-    const QString name = row >= 0 ? remote_->rowTexts(row).value(0) : QString();
-    runAction(FtpBrowserScripts::enterRemote(narrowToLowBytes(name)));
+    const std::string name = row >= 0 ? selectionOf(remote_->topLevelItem(row)).bytes : std::string();
+    if (!isSafeFtpArgument(name)) {
+        status_->setText(remoteText(ftpUnsafeNameStatus(name)));
+        return;
+    }
+    runAction(FtpBrowserScripts::enterRemote(name));
 }
 
 void CFtpView::onLocalDoubleClick()
@@ -362,10 +470,10 @@ void CFtpView::onLocalDoubleClick()
     const int row = local_->firstSelectedRow();
     if (row < 0)
         return;
-    const std::string name = narrowToLowBytes(local_->rowTexts(row).value(0));
-    const std::string current = narrowToLowBytes(localDirectory_);
+    const std::string name = selectionOf(local_->topLevelItem(row)).bytes;
+    const std::string current = localBytes(localDirectory_);
     const std::string next = name == ".." ? parentLocalDirectory(current) : childLocalDirectory(current, name);
-    const std::string root = narrowToLowBytes(localRoot_);
+    const std::string root = localBytes(localRoot_);
     if (next != root && next != root + "/") {
         // Only a folder is entered; a file, or a name that is gone, leaves everything as it was.
         const bool found = finder_.find(next.substr(0, next.size() - 1));
@@ -376,8 +484,8 @@ void CFtpView::onLocalDoubleClick()
         if (!folder)
             return;
     }
-    localDirectory_ = widenBytes(next);
-    localLabel_->setText(widenBytes(localDirectoryLabel(next)));
+    localDirectory_ = localText(next);
+    localLabel_->setText(localText(localDirectoryLabel(next)));
     listLocalDirectory();
 }
 
@@ -388,15 +496,17 @@ void CFtpView::listLocalDirectory()
     if (directory != localRoot_ && directory.size() >= 2)
         addRow(local_, {QStringLiteral(".."), QString(), QString()});
     QFileIconProvider icons;
-    bool more = finder_.find(narrowToLowBytes(directory) + "*.*");
+    bool more = finder_.find(localBytes(directory) + "*.*");
     while (more) {
         more = finder_.next();
-        const QIcon icon = icons.icon(QFileInfo(widenBytes(finder_.filePath())));
+        const QIcon icon = icons.icon(QFileInfo(localText(finder_.filePath())));
         addRow(local_,
-               {widenBytes(finder_.fileName()), widenBytes(localSizeText(finder_.length())),
+               {localText(finder_.fileName()), widenBytes(localSizeText(finder_.length())),
                 localModifiedText(finder_.lastWriteTime())},
-               icon);
+               icon)
+            ->setData(0, kNameBytesRole, QByteArray::fromStdString(finder_.fileName()));
     }
+    selectedLocal_.clear();
     finder_.close();
 }
 

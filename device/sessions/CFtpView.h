@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressDialog;
 class QRadioButton;
+class QTreeWidgetItem;
 
 // The FTP browser (template 148): the server's current directory above, a local directory below;
 // connect through the logon dialog, walk both sides by double-clicking, download and upload the
@@ -27,6 +29,10 @@ class QRadioButton;
 // Every action that talks to the server runs on a worker of its own (FtpAction), one at a time;
 // the window only shows what the worker hands over and stays usable meanwhile. A transfer that
 // takes longer than half a second shows its progress, and its Cancel ends it cleanly.
+//
+// Each list keeps its own selection: Download takes the remote one, Upload the local one. Rows
+// keep the bytes of their names as the server or the file system gave them, so what is shown
+// (UTF-8 where valid, else Latin-1) never changes what is asked for.
 class CFtpView : public CToolWindow {
     Q_OBJECT
 public:
@@ -52,13 +58,21 @@ public:
     CReportList* remoteList() const { return remote_; }
     CReportList* localList() const { return local_; }
     const QString& localDirectory() const { return localDirectory_; }
-    const QString& selectedName() const { return selectedName_; }
+    // The name of the row last clicked in each list.
+    const QString& selectedRemoteName() const { return selectedRemote_.shown; }
+    const QString& selectedLocalName() const { return selectedLocal_.shown; }
     const CFtpClient& client() const { return client_; }
     // An action of the window is still at work.
     bool isBusy() const { return run_.isRunning(); }
 
     // The program always connects to port 21; tests serve a server of their own elsewhere.
     void setServerPortForTests(int port) { serverPort_ = port; }
+    // Tests wait less than a user would for a reply and for a data connection.
+    void setClientBoundsForTests(std::chrono::milliseconds bound)
+    {
+        client_.setReplyBoundForTests(bound);
+        client_.setActiveDataBoundForTests(bound);
+    }
     // Where the local side starts and returns to on Disconnect; the root folder unless a test
     // gives a folder of its own.
     void setLocalRootForTests(const QString& folder);
@@ -74,7 +88,22 @@ protected:
     void stopWork() override;
 
 private:
+    // A row's name as shown and as its bytes.
+    struct Selection {
+        QString shown;
+        std::string bytes;
+        void clear()
+        {
+            shown.clear();
+            bytes.clear();
+        }
+    };
+
     void buildCommandBar();
+    // The session broke off: a remote action connects anew instead.
+    bool connectInstead();
+    char chosenTransferType() const;
+    static Selection selectionOf(const QTreeWidgetItem* item);
     void runAction(FtpAction::Script script, bool transfer = false);
     int handleActionMessage(int message, FtpAction& action);
     void showRemoteRows(const FtpAction& action);
@@ -84,9 +113,13 @@ private:
     void startTransferProgress(std::uint64_t expectedBytes);
     void updateTransferProgress();
     void endTransferProgress();
-    // The remote directory from the edit field, ending in "/", and the local one ending in "/".
-    QString remoteDirectoryWithSlash();
+    // The remote directory from the edit field as bytes, ending in "/", and the local one
+    // ending in "/".
+    std::string remoteDirectoryWithSlash();
     QString localDirectoryWithSlash();
+    // The remote directory's bytes for the edit field's text: the server's own while the text
+    // is what the field was given, else the typed text in UTF-8.
+    std::string remoteDirectoryBytes();
 
     CReportList* remote_;
     CReportList* local_;
@@ -101,7 +134,10 @@ private:
     QString localRoot_ = QStringLiteral("/");
     QString localDirectory_ = QStringLiteral("/");
     QString remoteDirectory_;
-    QString selectedName_;
+    std::string remoteDirectoryBytes_; // as the server named it
+    Selection selectedRemote_;
+    Selection selectedLocal_;
+    bool connectionLost_ = false;
     int serverPort_ = kServerPort;
     CLocalFileFinder finder_;
 

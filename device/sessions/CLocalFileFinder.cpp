@@ -94,9 +94,9 @@ std::string CLocalFileFinder::filePath() const
     return root_.back() == '/' ? root_ + current_->name : root_ + "/" + current_->name;
 }
 
-std::uint32_t CLocalFileFinder::length() const
+std::uint64_t CLocalFileFinder::length() const
 {
-    return current_ ? static_cast<std::uint32_t>(current_->size) : 0;
+    return current_ ? current_->size : 0;
 }
 
 std::time_t CLocalFileFinder::lastWriteTime() const

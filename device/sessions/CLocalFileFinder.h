@@ -29,7 +29,7 @@ public:
 
     std::string fileName() const;
     std::string filePath() const;
-    std::uint32_t length() const; // the low 32 bits of the size
+    std::uint64_t length() const; // the whole size, however large
     std::time_t lastWriteTime() const;
     std::uint32_t attributes() const;
 

@@ -34,3 +34,9 @@ void FtpAction::refreshLocal()
 {
     tellWindow(WM_FTP_LOCAL_ROWS);
 }
+
+void FtpAction::loseConnection(const std::string& status)
+{
+    text = status;
+    tellWindow(WM_FTP_LOST);
+}

@@ -16,7 +16,7 @@ struct FtpAction : JobControl {
     using Script = std::function<void(FtpAction& action, CFtpClient& client)>;
     Script script;
 
-    std::string text;                // WM_FTP_TELL: the message; WM_FTP_STATUS: the reply
+    std::string text;                // WM_FTP_TELL: the message; WM_FTP_STATUS, WM_FTP_LOST: the status
     std::string remoteDirectory;     // WM_FTP_SESSION, WM_FTP_REMOTE_DIR
     std::vector<FtpListingRow> rows; // WM_FTP_REMOTE_ROWS
 
@@ -28,4 +28,6 @@ struct FtpAction : JobControl {
     void showRemoteListing(const std::string& listing);
     // Asks the window to list its local directory again.
     void refreshLocal();
+    // The session broke off: the window shows it and connects anew on the next action.
+    void loseConnection(const std::string& status);
 };

@@ -1,6 +1,7 @@
 #include "device/sessions/FtpBrowserScripts.h"
 
 #include "device/sessions/CFtpClient.h"
+#include "device/sessions/FtpStatusTexts.h"
 
 namespace FtpBrowserScripts {
 
@@ -9,9 +10,22 @@ namespace {
 constexpr char kConnectFailed[] = "Error Connecting to Server";
 constexpr char kNoRemoteDirectory[] = "Error read Remote Dir";
 
+// A failure's message, unless the session broke off: that is told once, when the action ends.
+void tellUnlessLost(FtpAction& action, CFtpClient& client, const char* message)
+{
+    if (!client.connectionLost())
+        action.tell(message);
+}
+
 void list(FtpAction& action, CFtpClient& client)
 {
-    action.showRemoteListing(client.list());
+    const std::string listing = client.list();
+    if (client.listingTooLarge()) {
+        action.showStatus(ftpListingTooLargeStatus());
+        return;
+    }
+    if (!client.connectionLost())
+        action.showRemoteListing(listing);
 }
 
 } // namespace
@@ -27,17 +41,17 @@ FtpAction::Script connect(std::string host, int port, std::string user, std::str
         }
         action.showStatus(client.lastReply());
         const bool loggedOn = client.logIn(user, password);
-        // Nothing keeps the password once the server has had it.
+        // The client keeps what a renewed session needs; this copy goes now.
         password.assign(password.size(), '\0');
         password.clear();
         if (!loggedOn) {
             action.tell(kConnectFailed);
             return;
         }
-        action.showStatus(client.lastReply());
+        action.showStatus(ftpSessionStatus(client.lastReply(), client.dataMode() == CFtpClient::DataMode::Passive));
         const std::string directory = client.workingDirectory();
         if (directory.empty()) {
-            action.tell(kNoRemoteDirectory);
+            tellUnlessLost(action, client, kNoRemoteDirectory);
             return;
         }
         action.beginSession(directory);
@@ -63,7 +77,7 @@ FtpAction::Script changeRemote(std::string directory)
     return [directory = std::move(directory)](FtpAction& action, CFtpClient& client) {
         client.changeDirectory(directory);
         if (client.workingDirectory().empty()) {
-            action.tell(kNoRemoteDirectory);
+            tellUnlessLost(action, client, kNoRemoteDirectory);
             return;
         }
         list(action, client);
@@ -76,7 +90,7 @@ FtpAction::Script enterRemote(std::string name)
         client.changeDirectory(name);
         const std::string directory = client.workingDirectory();
         if (directory.empty()) {
-            action.tell(kNoRemoteDirectory);
+            tellUnlessLost(action, client, kNoRemoteDirectory);
             return;
         }
         action.enterRemoteDirectory(directory);
@@ -84,22 +98,40 @@ FtpAction::Script enterRemote(std::string name)
     };
 }
 
-FtpAction::Script download(std::string remotePath, std::string localPath)
+FtpAction::Script download(std::string remotePath, std::string localPath, char transferType)
 {
-    return [remotePath = std::move(remotePath), localPath = std::move(localPath)](FtpAction& action,
-                                                                                  CFtpClient& client) {
+    return [remotePath = std::move(remotePath), localPath = std::move(localPath), transferType](FtpAction& action,
+                                                                                                CFtpClient& client) {
+        transferType == 'A' ? client.setAscii() : client.setBinary();
         client.retrieve(remotePath, localPath);
         action.refreshLocal();
     };
 }
 
-FtpAction::Script upload(std::string localPath, std::string remotePath)
+FtpAction::Script upload(std::string localPath, std::string remotePath, std::string shownName, char transferType)
 {
-    return [localPath = std::move(localPath), remotePath = std::move(remotePath)](FtpAction& action,
-                                                                                  CFtpClient& client) {
-        client.store(localPath, remotePath);
+    return [localPath = std::move(localPath), remotePath = std::move(remotePath), shownName = std::move(shownName),
+            transferType](FtpAction& action, CFtpClient& client) {
+        transferType == 'A' ? client.setAscii() : client.setBinary();
+        if (!client.store(localPath, remotePath) && client.uploadRefusal() != platform::LocalFileRefusal::None) {
+            action.showStatus(ftpUploadRefusedStatus(shownName, client.uploadRefusal()));
+            return;
+        }
         list(action, client);
     };
+}
+
+void run(FtpAction& action, CFtpClient& client)
+{
+    const CFtpClient::DataMode mode = client.dataMode();
+    action.script(action, client);
+    if (client.connectionLost()) {
+        action.loseConnection(ftpConnectionLostStatus());
+        return;
+    }
+    if (client.hasSession() && mode == CFtpClient::DataMode::Active
+        && client.dataMode() == CFtpClient::DataMode::Passive)
+        action.showStatus(ftpFallbackStatus());
 }
 
 } // namespace FtpBrowserScripts

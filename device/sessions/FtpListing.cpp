@@ -1,6 +1,7 @@
 #include "device/sessions/FtpListing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <optional>
 #include <utility>
@@ -85,7 +86,7 @@ std::optional<std::size_t> dateField(const std::vector<Field>& fields)
     return std::nullopt;
 }
 
-std::optional<FtpListingRow> parseLine(std::string_view line)
+std::optional<FtpListingRow> parseUnixLine(std::string_view line)
 {
     const std::vector<Field> fields = fieldsOf(line);
     const std::optional<std::size_t> month = dateField(fields);
@@ -103,7 +104,61 @@ std::optional<FtpListingRow> parseLine(std::string_view line)
     row.size = *month > 0 ? fields[*month - 1].text : std::string_view();
     row.date = fromMonth.substr(0, dateLength);
     row.isDirectory = line.front() == 'd';
+    row.isLink = line.front() == 'l';
+    if (row.isLink) {
+        const std::size_t arrow = row.name.find(" -> ");
+        if (arrow != std::string::npos)
+            row.name.erase(arrow);
+        if (row.name.empty())
+            return std::nullopt;
+    }
     return row;
+}
+
+bool isNumberPair(std::string_view text, std::size_t at)
+{
+    return isDigits(text.substr(at, 2), 2, 2);
+}
+
+// "01-12-03" or "01-12-2003".
+bool isDosDate(std::string_view text)
+{
+    return (text.size() == 8 || text.size() == 10) && isNumberPair(text, 0) && text[2] == '-'
+           && isNumberPair(text, 3) && text[5] == '-' && isDigits(text.substr(6), 2, 4) && text.size() - 6 != 3;
+}
+
+// "10:30AM", "10:30PM" or "22:30".
+bool isDosTime(std::string_view text)
+{
+    if (text.ends_with("AM") || text.ends_with("PM"))
+        text.remove_suffix(2);
+    return text.size() == 5 && isNumberPair(text, 0) && text[2] == ':' && isNumberPair(text, 3);
+}
+
+std::optional<FtpListingRow> parseDosLine(std::string_view line)
+{
+    const std::vector<Field> fields = fieldsOf(line);
+    if (fields.size() < 4 || !isDosDate(fields[0].text) || !isDosTime(fields[1].text))
+        return std::nullopt;
+    FtpListingRow row;
+    if (fields[2].text == "<DIR>")
+        row.isDirectory = true;
+    else if (isDigits(fields[2].text, 1, 20))
+        row.size = fields[2].text;
+    else
+        return std::nullopt;
+    row.date = line.substr(fields[0].begin, fields[1].begin + fields[1].text.size() - fields[0].begin);
+    row.name = line.substr(fields[3].begin);
+    return row;
+}
+
+// A Unix line starts with its type and permissions, never with a date: a line that starts with an
+// MS-DOS date is read as one, whatever its name holds.
+std::optional<FtpListingRow> parseLine(std::string_view line)
+{
+    if (std::optional<FtpListingRow> row = parseDosLine(line))
+        return row;
+    return parseUnixLine(line);
 }
 
 } // namespace
@@ -111,10 +166,52 @@ std::optional<FtpListingRow> parseLine(std::string_view line)
 std::vector<FtpListingRow> parseFtpListing(std::string_view listing)
 {
     std::vector<FtpListingRow> rows;
-    for (std::size_t end = listing.find("\r\n"); end != std::string_view::npos; end = listing.find("\r\n")) {
-        if (std::optional<FtpListingRow> row = parseLine(listing.substr(0, end)))
+    for (std::size_t end = listing.find('\n'); end != std::string_view::npos; end = listing.find('\n')) {
+        std::string_view line = listing.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (std::optional<FtpListingRow> row = parseLine(line))
             rows.push_back(std::move(*row));
-        listing.remove_prefix(end + 2);
+        listing.remove_prefix(end + 1);
     }
     return rows;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 0;
+        std::uint32_t value = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (at + length > bytes.size())
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if ((next & 0xC0u) != 0x80u)
+                return false;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        const std::uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        at += length;
+    }
+    return true;
 }

@@ -9,11 +9,15 @@ bool endsWithCrLf(std::string_view line)
     return line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n';
 }
 
-// "220-" opens a multi-line reply, "220 " ends one; only the fourth character decides, so a
-// middle line may start with any text.
-bool isLastLine(std::string_view line)
+bool isDigit(char c)
 {
-    return line.size() >= 4 && line[3] == ' ';
+    return c >= '0' && c <= '9';
+}
+
+// Whether the line starts with three digits followed by `mark`.
+bool startsWithCode(std::string_view line, char mark)
+{
+    return line.size() >= 4 && isDigit(line[0]) && isDigit(line[1]) && isDigit(line[2]) && line[3] == mark;
 }
 
 } // namespace
@@ -30,8 +34,16 @@ std::size_t FtpReplyReader::feed(const char* data, std::size_t size)
         if (!endsWithCrLf(line_))
             continue;
         reply_ += line_;
-        if (isLastLine(line_))
+        if (openCode_.empty()) {
+            if (startsWithCode(line_, '-'))
+                openCode_ = line_.substr(0, 3);
+            else if (startsWithCode(line_, ' '))
+                state_ = State::Complete;
+        } else if (line_.starts_with(openCode_) && line_.size() >= 4 && line_[3] == ' ') {
             state_ = State::Complete;
+        }
+        if (state_ == State::Complete)
+            code_ = leadingInt(std::string_view(line_).substr(0, 3));
         line_.clear();
     }
     return taken;
@@ -47,10 +59,17 @@ const std::string& FtpReplyReader::reply() const
     return reply_;
 }
 
+int FtpReplyReader::code() const
+{
+    return code_;
+}
+
 void FtpReplyReader::reset()
 {
     reply_.clear();
     line_.clear();
+    openCode_.clear();
+    code_ = 0;
     state_ = State::Reading;
 }
 

@@ -1,7 +1,8 @@
 // A server's LIST text as the remote list reads it. Lines are read one by one, so text after the
-// last CR LF adds nothing; every row has a name, a date of 11 or 12 characters that starts with a
-// month, and a size of one field; its date and name end the line it came from; and a row written
-// back into a listing line reads back the same.
+// last LF adds nothing; every row has a name and a size of one field; a Unix row has a date of 11
+// or 12 characters that starts with a month, its date and name (a link's up to its arrow) end the
+// line it came from, and a row written back into a listing line reads back the same; an MS-DOS
+// row's line starts with its date and ends with its name.
 #include "FuzzInput.h"
 
 #include "device/sessions/FtpListing.h"
@@ -34,6 +35,19 @@ char separatorIn(std::string_view line, const FtpListingRow& row)
 void checkRow(std::string_view line, const FtpListingRow& row)
 {
     fuzz::require(!row.name.empty(), "a row has a name");
+    fuzz::require(row.size.find_first_of(" \t") == std::string::npos, "a size is one field");
+    if (!startsWithMonth(row.date)) {
+        fuzz::require(!row.isLink, "an MS-DOS row is no link");
+        fuzz::require(line.find(row.date) != std::string_view::npos && line.ends_with(row.name),
+                      "an MS-DOS row's date is in its line and its name ends it");
+        fuzz::require(row.isDirectory == row.size.empty(), "an MS-DOS folder has no size");
+        return;
+    }
+    if (row.isLink) {
+        fuzz::require(line.starts_with('l') && row.name.find(" -> ") == std::string::npos,
+                      "a link's line starts with l and its name holds no arrow");
+        return;
+    }
     fuzz::require(row.date.size() == 11 || row.date.size() == 12, "a date has 11 or 12 characters");
     fuzz::require(startsWithMonth(row.date), "a date starts with a month and a blank");
     fuzz::require(row.size.find_first_of(" \t") == std::string::npos, "a size is one field");
@@ -57,15 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<FtpListingRow> lineByLine;
     std::string_view rest = listing;
-    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
-        const std::string_view line = rest.substr(0, end);
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+        std::string_view line = rest.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        // The line end given back is CR LF, so the one CR the parser drops is this one.
         const std::vector<FtpListingRow> lineRows = parseFtpListing(std::string(line) + "\r\n");
         fuzz::require(lineRows.size() <= 1, "a line gives at most one row");
         for (const FtpListingRow& row : lineRows)
             checkRow(line, row);
         lineByLine.insert(lineByLine.end(), lineRows.begin(), lineRows.end());
     }
-    fuzz::require(parseFtpListing(rest).empty(), "text without CR LF is no line");
+    fuzz::require(parseFtpListing(rest).empty(), "text without LF is no line");
     fuzz::require(rows == lineByLine, "a listing reads as its lines one by one");
     return 0;
 }

@@ -6,6 +6,9 @@
 #include "device/sessions/FtpCommands.h"
 #include "device/sessions/FtpReply.h"
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 struct Reading {
@@ -13,17 +16,38 @@ struct Reading {
     bool tooLong = false;
 };
 
-// Every line of a complete reply ends in CR LF and only its last line has a space as fourth
-// character; no line is longer than the reader allows.
-void checkComplete(std::string_view reply)
+bool startsWithCode(std::string_view line, char mark)
+{
+    return line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0]))
+           && std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))
+           && line[3] == mark;
+}
+
+// Every line of a complete reply ends in CR LF; the reply ends at its first line "ddd " when no
+// "ddd-" line came before, else at the first later line with that code and a blank, and nowhere
+// sooner; no line is longer than the reader allows.
+void checkComplete(std::string_view reply, int code)
 {
     fuzz::require(reply.size() <= FtpReplyReader::kMaxReply, "a reply stays within its bound");
     fuzz::require(reply.ends_with("\r\n"), "a complete reply ends with CR LF");
+    std::string openCode;
     while (!reply.empty()) {
         const std::size_t length = reply.find("\r\n") + 2;
         fuzz::require(length <= FtpReplyReader::kMaxLine, "a line stays within its bound");
+        const std::string_view line = reply.substr(0, length);
         const bool last = length == reply.size();
-        fuzz::require((length >= 4 && reply[3] == ' ') == last, "only the last line ends the reply");
+        bool ends = false;
+        if (openCode.empty()) {
+            if (startsWithCode(line, '-'))
+                openCode = line.substr(0, 3);
+            else
+                ends = startsWithCode(line, ' ');
+        } else {
+            ends = line.starts_with(openCode) && line[3] == ' ';
+        }
+        fuzz::require(ends == last, "only the last line ends the reply");
+        if (last)
+            fuzz::require(code == std::stoi(std::string(line.substr(0, 3))), "the code is the last line's");
         reply.remove_prefix(length);
     }
 }
@@ -50,7 +74,7 @@ Reading readInBlocks(const std::vector<std::string_view>& blocks)
                 break;
             }
             fuzz::require(reader.reply() == sinceReset, "a complete reply is exactly the bytes taken");
-            checkComplete(reader.reply());
+            checkComplete(reader.reply(), reader.code());
             const std::string path = ftpQuotedPath(reader.reply());
             fuzz::require(path.find('"') == std::string::npos && reader.reply().find(path) != std::string::npos,
                           "the quoted path is text of the reply without quotes");

@@ -73,7 +73,8 @@ protected:
     }
 
     // Answers the logon dialog with `host`, user and password, and waits for the connect to end.
-    bool connectWith(ScriptedFtpServer& server, const QString& host = QStringLiteral("127.0.0.1"))
+    bool connectWith(ScriptedFtpServer& server, const QString& host = QStringLiteral("127.0.0.1"),
+                     int commandId = CFtpView::kConnectCommand)
     {
         view.setServerPortForTests(server.port());
         view.show();
@@ -86,7 +87,7 @@ protected:
             driver.enterText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
             driver.click(CFtpLogonDlg::kOkId);
         });
-        view.commandAction(CFtpView::kConnectCommand)->trigger();
+        view.commandAction(commandId)->trigger();
         return waitUntilIdle();
     }
     bool waitUntilIdle() { return waitInEventLoop([&] { return !view.isBusy(); }, 10000); }
@@ -120,7 +121,7 @@ TEST_F(FtpViewTest, OpensWithItsControlsAndNothingListed)
     EXPECT_EQ(localHeaders, (QStringList{"Name  Local", "Size", "Modified"}));
     WindowDriver driver(view);
     EXPECT_FALSE(driver.control<QRadioButton>(CFtpView::kAsciiId)->isChecked());
-    EXPECT_FALSE(driver.control<QRadioButton>(CFtpView::kBinaryId)->isChecked());
+    EXPECT_TRUE(driver.control<QRadioButton>(CFtpView::kBinaryId)->isChecked()) << "transfers are binary by default";
     EXPECT_EQ(driver.control<QRadioButton>(CFtpView::kBinaryId)->text(), QStringLiteral("Binär"));
     EXPECT_EQ(driver.control<QLabel>(CFtpView::kLocalLabelId)->text(), QStringLiteral("Local:"));
     auto* actions = driver.control<QComboBox>(CFtpView::kActionListId);
@@ -141,7 +142,7 @@ TEST_F(FtpViewTest, ConnectListsTheServersFolderAndTheLocalOne)
     ScriptedFtpServer server(files.script());
     ASSERT_TRUE(connectWith(server));
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on\r\n"));
+    EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on (active mode)"));
     EXPECT_EQ(text(CFtpView::kRemoteDirectoryId), QStringLiteral("/"));
     EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"}));
     EXPECT_EQ(view.remoteList()->rowTexts(1), (QStringList{"readme.txt", "9", "Mar 14 09:26"}));
@@ -390,4 +391,120 @@ TEST_F(FtpViewTest, ASlowDownloadShowsItsProgressAndCancelEndsItCleanly)
     clickRow(view.remoteList(), QStringLiteral("readme.txt"));
     command(CFtpView::kDownloadCommand);
     EXPECT_EQ(readBytes(local.file("readme.txt")), "read me\r\n");
+}
+
+TEST_F(FtpViewTest, TransfersAreBinaryWithNoButtonTouchedAndListingsText)
+{
+    files.files["/bytes.bin"] = std::string("\r\n\0\xff\n\r", 6);
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+    clickRow(view.remoteList(), QStringLiteral("bytes.bin"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("bytes.bin")), std::string("\r\n\0\xff\n\r", 6));
+
+    std::vector<std::string> types;
+    for (const std::string& command : server.commands()) {
+        if (command.rfind("TYPE", 0) == 0 || command == "LIST" || command.rfind("RETR", 0) == 0)
+            types.push_back(command);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"TYPE A", "LIST", "TYPE I", "RETR /bytes.bin"}));
+}
+
+TEST_F(FtpViewTest, EachListKeepsItsOwnSelection)
+{
+    files.files["/remote-only.txt"] = "remote";
+    std::filesystem::create_directory(local.path() / "folder");
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+
+    // A remote row clicked, then Upload: there is no local row clicked, so nothing goes out.
+    clickRow(view.remoteList(), QStringLiteral("remote-only.txt"));
+    command(CFtpView::kUploadCommand);
+    // A local row clicked, then Download: the remote row clicked before is what is downloaded.
+    clickRow(view.localList(), QStringLiteral("local.txt"));
+    EXPECT_EQ(view.selectedRemoteName(), QStringLiteral("remote-only.txt"));
+    EXPECT_EQ(view.selectedLocalName(), QStringLiteral("local.txt"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("remote-only.txt")), "remote") << "Download takes the remote row";
+
+    clickRow(view.localList(), QStringLiteral("sub"));
+    command(CFtpView::kUploadCommand);
+    EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("Upload refused: \"sub\" is no regular file"));
+    for (const std::string& command : server.commands())
+        EXPECT_NE(command.rfind("STOR", 0), 0u) << command;
+
+    clickRow(view.localList(), QStringLiteral("local.txt"));
+    command(CFtpView::kUploadCommand);
+    EXPECT_EQ(server.stored(), "from the device");
+    const std::vector<std::string> commands = server.commands();
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const std::string& c) { return c.rfind("STOR", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "STOR /local.txt"), commands.end());
+}
+
+TEST_F(FtpViewTest, NamesWithLineBreaksAreRefusedAndUtf8NamesShown)
+{
+    std::string listing = FtpTestFiles::listingLine("uploads\rDELE important.txt", 512, true)
+                          + FtpTestFiles::listingLine("caf\xc3\xa9.txt", 4, false)
+                          + FtpTestFiles::listingLine("latin\xe9.txt", 4, false);
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (command == "LIST")
+            return {"150 ok\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
+        if (command.rfind("RETR", 0) == 0)
+            return {"150 ok\r\n", Answer::Data::Send, command.substr(5), SIZE_MAX, "226 done\r\n"};
+        if (command == "PWD")
+            return {"257 \"/\"\r\n"};
+        if (command.rfind("USER", 0) == 0)
+            return {"230 in\r\n"};
+        return {"200 ok\r\n"};
+    });
+    ASSERT_TRUE(connectWith(server));
+    QStringList names = namesOf(view.remoteList());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("caf\u00e9.txt"), QStringLiteral("latin\u00e9.txt"),
+                                  QStringLiteral("uploads\rDELE important.txt")}));
+
+    clickRow(view.remoteList(), QStringLiteral("uploads\rDELE important.txt"), true);
+    ASSERT_TRUE(waitUntilIdle());
+    command(CFtpView::kDownloadCommand);
+    EXPECT_TRUE(text(CFtpView::kStatusId).startsWith(QStringLiteral("Refused: the name")));
+    for (const std::string& command : server.commands()) {
+        EXPECT_EQ(command.find("DELE"), std::string::npos) << command;
+        EXPECT_NE(command.rfind("CWD", 0), 0u) << command;
+    }
+
+    // Each name goes back to the server as the bytes it came as.
+    clickRow(view.remoteList(), QStringLiteral("caf\u00e9.txt"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("caf\xc3\xa9.txt")), "/caf\xc3\xa9.txt");
+    clickRow(view.remoteList(), QStringLiteral("latin\u00e9.txt"));
+    command(CFtpView::kDownloadCommand);
+    EXPECT_EQ(readBytes(local.file("latin\xe9.txt")), "/latin\xe9.txt");
+}
+
+TEST_F(FtpViewTest, ALostConnectionIsShownAndTheNextActionConnectsAnew)
+{
+    bool silent = false;
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (silent && command.rfind("CWD", 0) == 0)
+            return {""}; // never answered
+        return files.script()(command);
+    });
+    view.setClientBoundsForTests(std::chrono::milliseconds(500));
+    ASSERT_TRUE(connectWith(server));
+    silent = true;
+    clickRow(view.remoteList(), QStringLiteral("pub"), true);
+    ASSERT_TRUE(waitUntilIdle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(CFtpView::kStatusId),
+              QStringLiteral("Connection to the server lost: the next action connects again"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+
+    silent = false;
+    clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+    ASSERT_TRUE(connectWith(server, QStringLiteral("127.0.0.1"), CFtpView::kDownloadCommand))
+        << "Download opened the logon dialog";
+    EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on (active mode)"));
+    EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"}));
 }

@@ -1,7 +1,8 @@
-// The FTP browser and its client against real servers in the lab: vsftpd on lab-far, anonymous
-// only and active mode only (tests/lab/peers.d/vsftpd.sh), and pyftpdlib on lab-host2 with an
-// account that may write in one folder (tests/lab/peers.d/pyftpdlib.sh). Both servers refuse
-// PASV, so every listing and transfer here is a data connection the server makes to the client.
+// The FTP browser and its client against real servers in the lab, each as Debian ships it:
+// vsftpd on lab-far, anonymous only and passive mode only (tests/lab/peers.d/vsftpd.sh);
+// pyftpdlib on lab-host2 with an account that may write in one folder, announcing active
+// transfers with 125 (pyftpdlib.sh); inetutils-ftpd on lab-host1 port 2121, whose listings end
+// their lines with LF alone (inetutils-ftpd.sh); Pure-FTPd on lab-host1 port 2122 (pure-ftpd.sh).
 // What was transferred is compared byte for byte with the files the servers hold, read straight
 // from their folders. A scripted server on lab hosts shows that data from any other address than
 // the control connection's peer is turned away.
@@ -341,18 +342,21 @@ TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
         Logon logon;
         std::set<QString> folders;  // the remote list's folder rows
         RemoteFiles files;          // its file rows: name and size
-        const char* statusReply;    // the status line's reply code after Connect
+        const char* statusReply;    // how the status line starts after Connect
         std::vector<std::string> messages;
     } cases[] = {
         {"anonymous to vsftpd, by name",
          anonymousOnVsftpd(QString::fromLatin1(lab::kFarName)),
-         {"pub"},
+         {"pub", "incoming", "linked-pub"},
          {{"every-byte.bin", "256"}, {"empty.txt", "0"}, {"large.bin", sizeText(anonymousFile("large.bin"))},
           {"lines.txt", sizeText(anonymousFile("lines.txt"))},
-          {"name with blanks.txt", sizeText(anonymousFile("name with blanks.txt"))}},
-         "230",
+          {"name with blanks.txt", sizeText(anonymousFile("name with blanks.txt"))}, {"random.bin", "1048576"},
+          {"sparse-5g.bin", "5368709120"}, {"linked-file.bin", "14"}},
+         "Active mode failed: passive mode from now on",
          {}},
-        {"account on pyftpdlib, by address", account, {"upload"}, {{"readme.txt", sizeText(accountFile("readme.txt"))}},
+        {"account on pyftpdlib, by address", account, {"upload", "pub", "incoming", "linked-pub"},
+         {{"readme.txt", sizeText(accountFile("readme.txt"))}, {"every-byte.bin", "256"}, {"random.bin", "1048576"},
+          {"sparse-5g.bin", "5368709120"}, {"linked-file.bin", "14"}},
          "230", {}},
         {"wrong password on pyftpdlib", wrongPassword, {}, {}, "220", refused},
         {"an account on anonymous-only vsftpd", accountOnVsftpd, {}, {}, "220", refused},
@@ -368,7 +372,7 @@ TEST_F(FtpLab, ConnectsAndLogsOnToBothServers)
             return texts;
         }();
         EXPECT_EQ(told, c.messages) << c.what;
-        EXPECT_EQ(text(*view, CFtpView::kStatusId).left(3), QLatin1String(c.statusReply))
+        EXPECT_TRUE(text(*view, CFtpView::kStatusId).startsWith(QLatin1String(c.statusReply)))
             << c.what << ": " << text(*view, CFtpView::kStatusId).toStdString();
         std::set<QString> folders;
         for (const QString& name : columnTexts(view->remoteList(), 0)) {
@@ -404,7 +408,9 @@ TEST_F(FtpLab, WalksRemoteAndLocalFolders)
     writeBytes(folder.file("sub/deeper.txt"), "deeper");
     const auto view = openBrowser();
     ASSERT_TRUE(connectBrowser(*view, anonymousOnVsftpd()));
-    const QStringList root = {"empty.txt", "every-byte.bin", "large.bin", "lines.txt", "name with blanks.txt", "pub"};
+    const QStringList root = {"empty.txt",       "every-byte.bin", "incoming", "large.bin",
+                              "lines.txt",       "linked-file.bin", "linked-pub", "name with blanks.txt",
+                              "pub",             "random.bin",      "sparse-5g.bin"};
     ASSERT_EQ(columnTexts(view->remoteList(), 0), root);
 
     const struct {
@@ -484,7 +490,7 @@ TEST_F(FtpLab, DownloadsFromVsftpdThroughTheBrowser)
         }
         chooseType(*view, c.binary);
         ASSERT_TRUE(clickRow(view->remoteList(), c.name)) << what;
-        EXPECT_EQ(view->selectedName(), c.name) << what;
+        EXPECT_EQ(view->selectedRemoteName(), c.name) << what;
         ASSERT_TRUE(runCommand(*view, CFtpView::kDownloadCommand)) << what;
         const std::string local = (folder.path() / c.name.toStdString()).string();
         ASSERT_TRUE(std::filesystem::is_regular_file(local)) << what;
@@ -636,9 +642,10 @@ TEST_F(FtpLab, ClientOnAWorkerAgainstBothServers)
 }
 
 // A data connection is taken only from the control connection's peer: a scripted server whose
-// data comes from another lab host than the one the client talks to is turned away, and the
-// transfer fails once the bound for the server's data connection has passed, leaving no file and
-// the control connection in step. The same server with data from its own host is served.
+// data comes from another lab host than the one the client talks to is turned away. Once the
+// bound for the server's data connection has passed, the session is renewed in passive mode,
+// which this server does not offer, so the transfer fails there, leaving no file and the control
+// connection in step. The same server with data from its own host is served.
 TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
 {
     constexpr auto kBound = 2s;
@@ -678,6 +685,7 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
 
         WorkerClient worker;
         worker.client.setReplyBoundForTests(kBound);
+        worker.client.setActiveDataBoundForTests(kBound);
         const std::string local = folder.file("data.bin");
         Clock::duration took{};
         const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
@@ -695,12 +703,116 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
             EXPECT_EQ(outcome, "taken 226") << c.what;
             EXPECT_TRUE(readBytes(local) == payload) << c.what;
         } else {
-            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusNoDataConnection)) << c.what;
+            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusPassiveRefused)) << c.what;
             EXPECT_LT(took, 3 * kBound) << c.what;
             EXPECT_FALSE(std::filesystem::exists(local)) << c.what;
         }
         EXPECT_EQ(folderEntries(folder.path()).size(), c.taken ? 1u : 0u) << c.what << ": no temporary file is left";
         EXPECT_TRUE(worker.told.empty()) << c.what << ": " << worker.told.front();
         std::filesystem::remove(local);
+    }
+}
+
+namespace {
+
+// A real server of the lab as the browser reaches it.
+struct LabServer {
+    const char* what;
+    Logon logon;
+    int port;
+    std::string folder;   // what it serves, on this machine's disk
+    QString writable;     // its folder where the logon may store
+    bool passiveOnly;     // refuses PORT
+};
+
+std::vector<LabServer> labServers()
+{
+    return {
+        {"vsftpd", anonymousOnVsftpd(), 21, anonymousFile(""), "incoming", true},
+        {"pyftpdlib", accountOnPyftpdlib(), 21, accountSetting("home") + "/", QString::fromStdString(accountSetting("upload")),
+         false},
+        {"inetutils-ftpd", {QString::fromLatin1(lab::kHost1Address), {}, {}, true}, 2121, runDir() + "/inetutils-ftpd/",
+         "incoming", false},
+        {"pure-ftpd", {QString::fromLatin1(lab::kHost1Address), {}, {}, true}, 2122, runDir() + "/pure-ftpd/",
+         "incoming", false},
+    };
+}
+
+} // namespace
+
+// Each real server, in the mode the setting chooses and in the other: logon; a listing with a
+// link to a folder, a link to a file and a file past 4 GiB; into the linked folder and back;
+// binary downloads with no button touched, byte for byte; an upload read back from the server's
+// folder. A passive-only server turns an active session passive without a word to the user.
+TEST_F(FtpLab, EveryServerInBothModes)
+{
+    const std::string random = readBytes(anonymousFile("random.bin"));
+    for (const LabServer& server : labServers()) {
+        for (const char* mode : {"active", "passive"}) {
+            const std::string what = std::string(server.what) + ", " + mode;
+            ::setenv("SONDEL_FTP_MODE", mode, 1);
+            dialogs.reset();
+            const auto view = openBrowser();
+            ::unsetenv("SONDEL_FTP_MODE");
+            view->setServerPortForTests(server.port);
+            ASSERT_TRUE(connectBrowser(*view, server.logon)) << what;
+            EXPECT_TRUE(dialogs.messages.empty()) << what << ": " << dialogs.messages.front().text;
+            const QString status = text(*view, CFtpView::kStatusId);
+            const bool passive = std::string(mode) == "passive";
+            if (!passive && server.passiveOnly) {
+                EXPECT_EQ(status, QStringLiteral("Active mode failed: passive mode from now on")) << what;
+            } else {
+                EXPECT_TRUE(status.startsWith(QStringLiteral("230"))) << what << ": " << status.toStdString();
+                EXPECT_TRUE(status.endsWith(passive ? QStringLiteral("(passive mode)") : QStringLiteral("(active mode)")))
+                    << what << ": " << status.toStdString();
+            }
+
+            const CReportList* remote = view->remoteList();
+            const QString root = text(*view, CFtpView::kRemoteDirectoryId);
+            for (const char* name : {"every-byte.bin", "incoming", "linked-file.bin", "linked-pub", "pub", "random.bin",
+                                     "sparse-5g.bin"}) {
+                EXPECT_NE(rowOf(remote, QString::fromLatin1(name)), -1) << what << ": no row " << name;
+            }
+            const int sparse = rowOf(remote, QStringLiteral("sparse-5g.bin"));
+            ASSERT_NE(sparse, -1) << what;
+            EXPECT_EQ(remote->rowTexts(sparse).value(1), QStringLiteral("5368709120")) << what;
+
+            ASSERT_TRUE(doubleClickRow(*view, view->remoteList(), QStringLiteral("linked-pub"))) << what;
+            EXPECT_EQ(columnTexts(remote, 0), QStringList{QStringLiteral("inner.txt")}) << what << ": the linked folder";
+            {
+                const WindowDriver driver(*view);
+                driver.enterText(CFtpView::kRemoteDirectoryId, root);
+                auto* actions = driver.control<QComboBox>(CFtpView::kActionListId);
+                emit actions->activated(actions->findText(QStringLiteral("CWD Remote")));
+                ASSERT_TRUE(finished(*view)) << what;
+            }
+            ASSERT_NE(rowOf(remote, QStringLiteral("random.bin")), -1) << what << ": back where it began";
+
+            const struct {
+                const char* name;
+                std::string expected;
+            } downloads[] = {{"random.bin", readBytes(server.folder + "random.bin")}, {"linked-file.bin", everyByte()}};
+            for (const auto& download : downloads) {
+                ASSERT_TRUE(clickRow(view->remoteList(), QString::fromLatin1(download.name))) << what;
+                ASSERT_TRUE(runCommand(*view, CFtpView::kDownloadCommand)) << what;
+                const std::string local = folder.file(download.name);
+                EXPECT_TRUE(readBytes(local) == download.expected)
+                    << what << ": " << download.name << " came as " << readBytes(local).size() << " bytes";
+                std::filesystem::remove(local);
+            }
+
+            const std::string uploadName = std::string("upload-") + mode + ".bin";
+            const std::string upload = everyByte() + random.substr(0, 300000);
+            writeBytes(folder.file(uploadName), upload);
+            view->listLocalDirectory();
+            ASSERT_TRUE(doubleClickRow(*view, view->remoteList(), server.writable)) << what;
+            ASSERT_TRUE(clickRow(view->localList(), QString::fromStdString(uploadName))) << what;
+            ASSERT_TRUE(runCommand(*view, CFtpView::kUploadCommand)) << what;
+            const std::string stored = server.folder + server.writable.toStdString() + "/" + uploadName;
+            EXPECT_TRUE(readBytes(stored) == upload) << what << ": " << readBytes(stored).size() << " bytes stored";
+            EXPECT_NE(rowOf(remote, QString::fromStdString(uploadName)), -1) << what << ": listed again";
+            EXPECT_TRUE(dialogs.messages.empty()) << what << ": " << dialogs.messages.front().text;
+            std::filesystem::remove(folder.file(uploadName));
+        }
     }
 }

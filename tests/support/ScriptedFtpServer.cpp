@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,8 @@ ScriptedFtpServer::~ScriptedFtpServer()
     stopping_ = true;
     if (thread_.joinable())
         thread_.join();
+    if (passiveListener_ >= 0)
+        ::close(passiveListener_);
     if (listener_ >= 0)
         ::close(listener_);
 }
@@ -139,7 +142,9 @@ void ScriptedFtpServer::serveConnection(int control)
                 dataPort_ = static_cast<std::uint16_t>(p1 * 256 + p2);
             }
         }
-        const Answer answer = script_(command);
+        Answer answer = script_(command);
+        if (answer.passive)
+            answer.reply = openPassive(answer);
         if (!answer.reply.empty() && !sendAll(control, answer.reply, stopping_))
             return;
         if (answer.hangUp)
@@ -152,8 +157,50 @@ void ScriptedFtpServer::serveConnection(int control)
     }
 }
 
-bool ScriptedFtpServer::runData(const Answer& answer)
+std::string ScriptedFtpServer::openPassive(const Answer& answer)
 {
+    if (passiveListener_ >= 0)
+        ::close(passiveListener_);
+    passiveListener_ = makeSocket(placement_.dataSocket);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = ::inet_addr(placement_.address.c_str());
+    socklen_t length = sizeof local;
+    if (passiveListener_ < 0 || ::bind(passiveListener_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
+        || ::listen(passiveListener_, 1) != 0
+        || ::getsockname(passiveListener_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+        return "425 no passive listener\r\n";
+    const unsigned port = ntohs(local.sin_port);
+    std::string address = answer.passiveAddress.empty() ? placement_.address : answer.passiveAddress;
+    for (char& c : address) {
+        if (c == '.')
+            c = ',';
+    }
+    const std::string pasv = address + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
+    std::string reply = answer.reply;
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{port}", std::to_string(port)},
+                                     std::pair<std::string, std::string>{"{pasv}", pasv}}) {
+        for (std::size_t at = reply.find(key); at != std::string::npos; at = reply.find(key))
+            reply.replace(at, key.size(), value);
+    }
+    return reply;
+}
+
+// The data connection: the client's on the passive listener, else one made to the PORT address.
+int ScriptedFtpServer::connectData(const Answer& answer)
+{
+    if (passiveListener_ >= 0) {
+        const int listener = passiveListener_;
+        passiveListener_ = -1;
+        int data = -1;
+        pollfd wait{listener, POLLIN, 0};
+        for (int round = 0; round < 5000 / kPollMs && !stopping_ && data < 0; ++round) {
+            if (::poll(&wait, 1, kPollMs) > 0)
+                data = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        ::close(listener);
+        return data;
+    }
     const int data = makeSocket(placement_.dataSocket);
     if (data >= 0 && !answer.dataFrom.empty()) {
         sockaddr_in source{};
@@ -168,8 +215,16 @@ bool ScriptedFtpServer::runData(const Answer& answer)
     if (data < 0 || ::connect(data, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         if (data >= 0)
             ::close(data);
-        return false;
+        return -1;
     }
+    return data;
+}
+
+bool ScriptedFtpServer::runData(const Answer& answer)
+{
+    const int data = connectData(answer);
+    if (data < 0)
+        return false;
     bool whole = true;
     if (answer.data == Answer::Data::Send) {
         const std::string bytes = answer.bytes.substr(0, answer.stopAfter);
@@ -227,8 +282,18 @@ ScriptedFtpServer::Script FtpTestFiles::script()
             current = path;
             return {"250 ok\r\n"};
         }
-        if (verb == "TYPE" || verb == "PORT")
+        if (verb == "TYPE")
             return {"200 ok\r\n"};
+        if (verb == "PORT")
+            return {portAllowed ? "200 ok\r\n" : "500 PORT not allowed\r\n"};
+        if (verb == "EPSV" || verb == "PASV") {
+            if (!(verb == "EPSV" ? epsvAllowed : pasvAllowed))
+                return {"500 unknown command\r\n"};
+            Answer passive(verb == "EPSV" ? "229 Entering Extended Passive Mode (|||{port}|)\r\n"
+                                          : "227 Entering Passive Mode ({pasv})\r\n");
+            passive.passive = true;
+            return passive;
+        }
         if (verb == "LIST") {
             std::string listing;
             const std::string prefix = current == "/" ? "/" : current + "/";
@@ -241,16 +306,16 @@ ScriptedFtpServer::Script FtpTestFiles::script()
                 if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
                     listing += listingLine(path.substr(prefix.size()), content.size(), false);
             }
-            return {"150 here it comes\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
+            return {announce, Answer::Data::Send, listing, SIZE_MAX, complete};
         }
         if (verb == "RETR") {
             const auto found = files.find(pathOf(argument));
             if (found == files.end())
                 return {"550 no such file\r\n"};
-            return {"150 here it comes\r\n", Answer::Data::Send, found->second, SIZE_MAX, "226 done\r\n"};
+            return {announce, Answer::Data::Send, found->second, SIZE_MAX, complete};
         }
         if (verb == "STOR")
-            return {"150 send it\r\n", Answer::Data::Receive, {}, SIZE_MAX, "226 stored\r\n"};
+            return {announce, Answer::Data::Receive, {}, SIZE_MAX, complete};
         if (verb == "QUIT")
             return {"221 bye\r\n"};
         return {"502 not here\r\n"};

@@ -14,7 +14,9 @@
 
 // An FTP server on loopback that answers each command from a script, for tests of the client and
 // the browser: the real protocol on real sockets, with answers no real server would give. Data
-// connections go to the address and port of the last PORT command, as in active mode.
+// connections go to the address and port of the last PORT command, as in active mode, unless the
+// script answered the last EPSV or PASV with `passive`: then the server listens and the client
+// connects.
 class ScriptedFtpServer {
 public:
     // Where the server sits: loopback unless a lab test puts its listener and its data
@@ -43,6 +45,10 @@ public:
         std::string dataFrom;            // the data connection's own address ("127.0.0.2"); empty: any
         bool stall = false;              // Send: keep the data connection open after the bytes, silent
         bool hangUp = false;             // close the control connection after the reply
+        // Listen for the next data connection; "{port}" in the reply becomes its port and
+        // "{pasv}" the address and port as PASV writes them (h1,h2,h3,h4,p1,p2).
+        bool passive = false;
+        std::string passiveAddress; // the address "{pasv}" names; empty: the listener's own
     };
     using Script = std::function<Answer(const std::string& command)>;
 
@@ -62,6 +68,8 @@ private:
     void serve();
     void serveConnection(int control);
     bool runData(const Answer& answer);
+    int connectData(const Answer& answer);
+    std::string openPassive(const Answer& answer);
 
     Script script_;
     std::string greeting_;
@@ -74,6 +82,7 @@ private:
     std::string stored_;
     std::uint32_t dataAddress_ = 0; // network byte order
     std::uint16_t dataPort_ = 0;
+    int passiveListener_ = -1; // open from a passive answer until the data connection came
     std::thread thread_;
 };
 
@@ -83,6 +92,11 @@ struct FtpTestFiles {
     std::set<std::string> folders{"/"};
     std::map<std::string, std::string> files; // full path -> content
     std::string current = "/";
+    bool portAllowed = true; // false: PORT is refused with 500
+    bool epsvAllowed = true; // false: EPSV is unknown (500)
+    bool pasvAllowed = true; // false: PASV is unknown (500)
+    std::string announce = "150 here it comes\r\n"; // what opens every transfer
+    std::string complete = "226 done\r\n";          // what ends every transfer
 
     ScriptedFtpServer::Script script();
     // A listing line as a Unix server writes it.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <thread>
 
@@ -24,6 +27,7 @@ protected:
     FtpClientTest() : client([this](const std::string& text) { told.push_back(text); })
     {
         client.setReplyBoundForTests(kShortBound);
+        client.setActiveDataBoundForTests(kShortBound);
     }
 
     bool connectTo(const ScriptedFtpServer& server) { return client.connect("127.0.0.1", server.port()); }
@@ -153,7 +157,7 @@ TEST_F(FtpClientTest, ListingSetsUpTheDataConnectionWithTypeAndPort)
     EXPECT_EQ(commands[2], "TYPE A");
     EXPECT_EQ(commands[3].rfind("PORT 127,0,0,1,", 0), 0u) << commands[3];
     EXPECT_EQ(commands[4], "LIST");
-    EXPECT_EQ(commands[5], "TYPE I");
+    EXPECT_EQ(commands[5], "TYPE A") << "a listing is text whatever type the transfers use";
 }
 
 TEST_F(FtpClientTest, DownloadsAndUploadsByteForByte)
@@ -182,10 +186,12 @@ TEST_F(FtpClientTest, AFailedDownloadLeavesNoFileUnderTheName)
     const struct {
         const char* what;
         Answer answer;
+        bool downloads;
     } cases[] = {
-        {"125 instead of 150", {"125 already open\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"}},
-        {"the server stops mid-transfer", {"150 ok\r\n", Answer::Data::Send, std::string(100000, 'x'), 5000, "426 broken\r\n"}},
-        {"no file", {"550 no such file\r\n"}},
+        {"125 instead of 150", {"125 already open\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"}, true},
+        {"the server stops mid-transfer",
+         {"150 ok\r\n", Answer::Data::Send, std::string(100000, 'x'), 5000, "426 broken\r\n"}, false},
+        {"no file", {"550 no such file\r\n"}, false},
     };
     for (const auto& c : cases) {
         ScriptedFtpServer server([&](const std::string& command) -> Answer {
@@ -198,8 +204,8 @@ TEST_F(FtpClientTest, AFailedDownloadLeavesNoFileUnderTheName)
         ASSERT_TRUE(connectTo(server)) << c.what;
         const std::string local = (folder.path() / "kept.txt").string();
         writeBytes(local, "what was here before");
-        EXPECT_FALSE(client.retrieve("/file", local)) << c.what;
-        EXPECT_EQ(readBytes(local), "what was here before") << c.what;
+        EXPECT_EQ(client.retrieve("/file", local), c.downloads) << c.what;
+        EXPECT_EQ(readBytes(local), c.downloads ? "data" : "what was here before") << c.what;
         EXPECT_EQ(folderEntries(), (std::vector<std::string>{"kept.txt"})) << c.what;
         EXPECT_EQ(client.workingDirectory(), "/") << c.what << ": the control connection stays in step";
     }
@@ -275,4 +281,258 @@ TEST_F(FtpClientTest, QuitAndCommandsWithoutAConnection)
     EXPECT_TRUE(client.quit());
     EXPECT_FALSE(client.hasControlSocket());
     EXPECT_TRUE(told.empty());
+}
+
+TEST_F(FtpClientTest, MultiLineRepliesEndOnlyAtTheirCodeAndABlank)
+{
+    FtpTestFiles files;
+    ScriptedFtpServer server(
+        [&](const std::string& command) -> Answer {
+            if (command.rfind("USER", 0) == 0)
+                return {"331 password please\r\n"};
+            if (command.rfind("PASS", 0) == 0)
+                return {"230-Welcome\r\n We are glad to see you.\r\n 230 lines like this are text\r\n"
+                        "230 Login successful.\r\n"};
+            if (command == "HELP")
+                return {"214-The following commands are recognized.\r\nABOR ACCT ALLO\r\n214 Help OK.\r\n"};
+            return files.script()(command);
+        },
+        "220-Welcome to the lab\r\n Text led by a blank.\r\n220 Ready\r\n");
+    ASSERT_TRUE(connectTo(server));
+    EXPECT_EQ(client.replyCode(), 220);
+    ASSERT_TRUE(client.logIn("user", "secret"));
+    EXPECT_EQ(client.lastReply().substr(0, 12), "230-Welcome\r");
+    EXPECT_EQ(client.help(), "214-The following commands are recognized.\r\nABOR ACCT ALLO\r\n214 Help OK.\r\n");
+    EXPECT_EQ(client.workingDirectory(), "/") << "every later reply is its own";
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(FtpClientTest, EitherPreliminaryAndEitherCompletionReplyCarryATransfer)
+{
+    for (const char* announce : {"125 Data connection already open\r\n", "150 Opening\r\n"}) {
+        for (const char* complete : {"226 Transfer complete\r\n", "250 Requested file action okay\r\n"}) {
+            const std::string what = std::string(announce).substr(0, 3) + "/" + std::string(complete).substr(0, 3);
+            FtpTestFiles files;
+            files.files["/bytes.bin"] = everyByte();
+            files.announce = announce;
+            files.complete = complete;
+            ScriptedFtpServer server(files.script());
+            ASSERT_TRUE(connectAndLogOn(server)) << what;
+            client.setBinary();
+            EXPECT_EQ(client.list(), FtpTestFiles::listingLine("bytes.bin", 256, false)) << what;
+            const std::string local = folder.file("bytes.bin");
+            ASSERT_TRUE(client.retrieve("/bytes.bin", local)) << what;
+            EXPECT_EQ(readBytes(local), everyByte()) << what;
+            ASSERT_TRUE(client.store(local, "/up.bin")) << what;
+            EXPECT_EQ(server.stored(), everyByte()) << what;
+            EXPECT_EQ(client.workingDirectory(), "/") << what;
+            std::filesystem::remove(local);
+        }
+    }
+}
+
+TEST_F(FtpClientTest, NoArgumentCarriesALineBreakOrNulToTheServer)
+{
+    FtpTestFiles files;
+    files.folders.insert("/uploads");
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    const std::string local = folder.file("local.txt");
+    writeBytes(local, "local");
+    const struct {
+        const char* what;
+        std::function<bool()> act;
+    } cases[] = {
+        {"CWD with LF", [&] { return client.changeDirectory("uploads\nDELE important.txt"); }},
+        {"CWD with CR", [&] { return client.changeDirectory("uploads\rDELE important.txt"); }},
+        {"RETR with CR LF", [&] { return client.retrieve("/a\r\nDELE b", folder.file("a")); }},
+        {"STOR with NUL", [&] { return client.store(local, std::string("/a\0b", 4)); }},
+        {"MKD with LF", [&] { return client.makeDirectory("x\nRMD y"); }},
+        {"RNFR with LF", [&] { return client.rename("a\nDELE b", "c"); }},
+    };
+    const std::size_t before = server.commands().size();
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.act()) << c.what;
+        EXPECT_EQ(client.replyCode(), CFtpClient::kStatusUnsafeArgument) << c.what;
+    }
+    EXPECT_EQ(server.commands().size(), before) << "nothing at all was sent";
+    EXPECT_TRUE(client.changeDirectory("uploads"));
+    EXPECT_EQ(client.workingDirectory(), "/uploads");
+}
+
+TEST_F(FtpClientTest, UploadSendsNothingUnlessTheLocalFileIsARegularReadableFile)
+{
+    FtpTestFiles files;
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    std::filesystem::create_directory(folder.path() / "folder");
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string unreadable = folder.file("unreadable.txt");
+    writeBytes(unreadable, "secret");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    using Refusal = platform::LocalFileRefusal;
+    struct Case {
+        const char* what;
+        std::string path;
+        Refusal why;
+    };
+    std::vector<Case> cases = {
+        {"missing", folder.file("missing.txt"), Refusal::Missing},
+        {"a folder", folder.file("folder"), Refusal::NotAFile},
+        {"a FIFO", fifo, Refusal::NotAFile},
+        {"inside a file", folder.file("unreadable.txt/x"), Refusal::Missing},
+    };
+    // Root reads every file whatever its permissions say.
+    if (::geteuid() != 0)
+        cases.push_back({"unreadable", unreadable, Refusal::Unreadable});
+    const std::size_t before = server.commands().size();
+    for (const Case& c : cases) {
+        EXPECT_FALSE(client.store(c.path, "/important.txt")) << c.what;
+        EXPECT_EQ(client.uploadRefusal(), c.why) << c.what;
+    }
+    EXPECT_EQ(server.commands().size(), before) << "not even TYPE or PORT was sent";
+
+    writeBytes(folder.file("fine.txt"), "fine");
+    EXPECT_TRUE(client.store(folder.file("fine.txt"), "/fine.txt"));
+    EXPECT_EQ(client.uploadRefusal(), Refusal::None);
+    EXPECT_EQ(server.stored(), "fine");
+}
+
+TEST_F(FtpClientTest, AReplyThatBreaksOffEndsTheSession)
+{
+    const struct {
+        const char* what;
+        Answer answer;
+    } cases[] = {
+        {"no reply at all", {""}},
+        {"half a reply", {"257-\"/\" is\r\n"}},
+        {"the server hangs up", [] {
+             Answer hangUp("");
+             hangUp.hangUp = true;
+             return hangUp;
+         }()},
+    };
+    for (const auto& c : cases) {
+        told.clear();
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (command == "PWD")
+                return c.answer;
+            return {"200 ok\r\n"};
+        });
+        ASSERT_TRUE(connectTo(server)) << c.what;
+        EXPECT_EQ(client.workingDirectory(), "") << c.what;
+        EXPECT_FALSE(client.hasSession()) << c.what;
+        EXPECT_TRUE(client.connectionLost()) << c.what;
+        EXPECT_EQ(client.list(), "") << c.what;
+        EXPECT_TRUE(client.quit()) << c.what;
+        EXPECT_TRUE(told.empty()) << c.what << ": " << told.front();
+        ASSERT_TRUE(connectTo(server)) << c.what << ": the next connect starts anew";
+        EXPECT_FALSE(client.connectionLost()) << c.what;
+    }
+}
+
+TEST_F(FtpClientTest, PassiveModeConnectsToTheServerItTalksTo)
+{
+    const struct {
+        const char* what;
+        bool epsv;
+        std::string passiveAddress; // what PASV names
+        std::vector<std::string> firstCommands;
+    } cases[] = {
+        {"EPSV", true, "", {"TYPE I", "EPSV", "RETR /bytes.bin"}},
+        {"PASV when EPSV is unknown", false, "", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
+        {"PASV naming a third host", false, "203.0.113.99", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
+    };
+    for (const auto& c : cases) {
+        FtpTestFiles files;
+        files.files["/bytes.bin"] = everyByte();
+        files.portAllowed = false;
+        files.epsvAllowed = c.epsv;
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            Answer answer = files.script()(command);
+            answer.passiveAddress = c.passiveAddress;
+            return answer;
+        });
+        client.setDataMode(CFtpClient::DataMode::Passive);
+        ASSERT_TRUE(connectAndLogOn(server)) << c.what;
+        EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Passive) << c.what;
+        client.setBinary();
+        const std::string local = folder.file("bytes.bin");
+        ASSERT_TRUE(client.retrieve("/bytes.bin", local)) << c.what;
+        EXPECT_EQ(readBytes(local), everyByte()) << c.what;
+        ASSERT_TRUE(client.retrieve("/bytes.bin", local)) << c.what;
+        const std::vector<std::string> commands = server.commands();
+        EXPECT_EQ(std::vector<std::string>(commands.begin() + 2, commands.begin() + 2 + c.firstCommands.size()),
+                  c.firstCommands)
+            << c.what;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "EPSV"), c.epsv ? 2 : 1)
+            << c.what << ": an EPSV refused once is not asked again";
+        std::filesystem::remove(local);
+    }
+    client.setDataMode(CFtpClient::DataMode::Active);
+}
+
+TEST_F(FtpClientTest, ActiveModeFallsBackToPassiveOnceForTheSession)
+{
+    const struct {
+        const char* what;
+        bool portRefused;
+        Answer activeAnswer; // to RETR after PORT; unused when PORT is refused
+        bool renewed;        // a second logon
+    } cases[] = {
+        {"PORT refused", true, {}, false},
+        {"425 instead of the data connection", false, {"425 Can't open data connection\r\n"}, false},
+        {"150 and no data connection", false, {"150 Opening\r\n"}, true},
+        {"no answer and no data connection", false, {""}, true},
+    };
+    for (const auto& c : cases) {
+        FtpTestFiles files;
+        files.folders.insert("/pub");
+        files.files["/pub/bytes.bin"] = everyByte();
+        files.portAllowed = !c.portRefused;
+        bool lastWasPort = false;
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            const bool afterPort = lastWasPort;
+            lastWasPort = command.rfind("PORT", 0) == 0;
+            if (afterPort && command.rfind("RETR", 0) == 0)
+                return c.activeAnswer;
+            return files.script()(command);
+        });
+        ASSERT_TRUE(connectAndLogOn(server)) << c.what;
+        ASSERT_TRUE(client.changeDirectory("pub")) << c.what;
+        ASSERT_EQ(client.workingDirectory(), "/pub") << c.what;
+        EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Active) << c.what;
+        client.setBinary();
+        const std::string local = folder.file("bytes.bin");
+        ASSERT_TRUE(client.retrieve("bytes.bin", local)) << c.what << ": tried once more, passive";
+        EXPECT_EQ(readBytes(local), everyByte()) << c.what;
+        EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Passive) << c.what;
+        EXPECT_FALSE(client.list().empty()) << c.what;
+        EXPECT_EQ(client.workingDirectory(), "/pub") << c.what << ": in step, in the same folder";
+        const std::vector<std::string> commands = server.commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS secret"), c.renewed ? 2 : 1) << c.what;
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                                [](const std::string& command) { return command.rfind("PORT", 0) == 0; }),
+                  1)
+            << c.what << ": PORT is not tried again";
+        EXPECT_TRUE(told.empty()) << c.what << ": " << told.front();
+        std::filesystem::remove(local);
+    }
+}
+
+TEST_F(FtpClientTest, AListingPastItsBoundEndsAndTheSessionStaysInStep)
+{
+    FtpTestFiles files;
+    for (int i = 0; i < 40; ++i)
+        files.files["/file" + std::to_string(i) + ".txt"] = "x";
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    client.setMaxListingForTests(1000);
+    EXPECT_EQ(client.list(), "");
+    EXPECT_TRUE(client.listingTooLarge());
+    EXPECT_EQ(client.workingDirectory(), "/");
+    client.setMaxListingForTests(CFtpClient::kMaxListing);
+    EXPECT_FALSE(client.list().empty());
+    EXPECT_FALSE(client.listingTooLarge());
 }

@@ -11,7 +11,7 @@
 void PrintTo(const FtpListingRow& row, std::ostream* out)
 {
     *out << "{\"" << row.name << "\", \"" << row.size << "\", \"" << row.date << "\", "
-         << (row.isDirectory ? "dir" : "file") << "}";
+         << (row.isDirectory ? "dir" : "file") << (row.isLink ? ", link" : "") << "}";
 }
 
 namespace {
@@ -46,7 +46,22 @@ const LineCase lineCases[] = {
     {"name starting with a blank", "-rw-r--r--   1 owner group  100 Apr 30 23:59  lead",
      {{" lead", "100", "Apr 30 23:59", false}}},
     {"symbolic link", "lrwxrwxrwx   1 root  root     7 Mar  1 10:00 link -> target",
-     {{"link -> target", "7", "Mar  1 10:00", false}}},
+     {{"link", "7", "Mar  1 10:00", false, true}}},
+    {"link with blanks on both sides", "lrwxrwxrwx 1 u g 12 Mar  1 10:00 my link -> some target",
+     {{"my link", "12", "Mar  1 10:00", false, true}}},
+    {"link to a folder further up", "lrwxrwxrwx 1 u g 5 Jun 30  2021 pub -> ../srv/pub",
+     {{"pub", "5", "Jun 30  2021", false, true}}},
+    {"an arrow in a plain file's name stays", "-rw-r--r-- 1 u g 5 Mar  1 10:00 a -> b",
+     {{"a -> b", "5", "Mar  1 10:00", false}}},
+    {"a link that is nothing but its arrow", "lrwxrwxrwx 1 u g 5 Mar  1 10:00  -> b", {}},
+    {"size over 4 GiB", "-rw-r--r-- 1 ftp ftp 5368709120 Jan  1  2024 big.iso",
+     {{"big.iso", "5368709120", "Jan  1  2024", false}}},
+    {"largest 64-bit size", "-rw-r--r-- 1 ftp ftp 18446744073709551615 Jan  1  2024 huge",
+     {{"huge", "18446744073709551615", "Jan  1  2024", false}}},
+    {"UTF-8 name bytes kept", "-rw-r--r-- 1 u g 3 Jan  1  2024 caf\xc3\xa9 \xc4\x8d.txt",
+     {{"caf\xc3\xa9 \xc4\x8d.txt", "3", "Jan  1  2024", false}}},
+    {"Latin-1 name bytes kept", "-rw-r--r-- 1 u g 3 Jan  1  2024 caf\xe9.txt",
+     {{"caf\xe9.txt", "3", "Jan  1  2024", false}}},
     {"tabs between fields", "-rw-r--r--\t1\towner\tgroup\t5\tJan\t12\t10:30\tx",
      {{"x", "5", "Jan\t12\t10:30", false}}},
     {"month as the line's third character", "d Jan 12 10:30 x", {{"x", "d", "Jan 12 10:30", true}}},
@@ -66,7 +81,17 @@ const LineCase lineCases[] = {
     {"month inside a longer field", "-rw-r--r-- 1 owner group 1234 Janu 12 10:30 readme.txt", {}},
     {"date with no name", "-rw-r--r-- 1 owner group 1234 Jan 12 10:30", {}},
     {"date with only a blank after it", "-rw-r--r-- 1 owner group 1234 Jan 12 10:30 ", {}},
-    {"an MS-DOS style line", "01-12-03  10:30AM       <DIR>          pub", {}},
+    {"an MS-DOS style folder", "01-12-03  10:30AM       <DIR>          pub", {{"pub", "", "01-12-03  10:30AM", true}}},
+    {"an MS-DOS style file", "02-28-19  09:05PM              1234567 report 2019.pdf",
+     {{"report 2019.pdf", "1234567", "02-28-19  09:05PM", false}}},
+    {"MS-DOS with a four-digit year and a 64-bit size", "12-31-2023  23:59         5368709120 big.iso",
+     {{"big.iso", "5368709120", "12-31-2023  23:59", false}}},
+    {"MS-DOS name led by a month", "01-12-03  10:30AM  5  Jan 12 10:30 x", {{"Jan 12 10:30 x", "5", "01-12-03  10:30AM", false}}},
+    {"MS-DOS without a name", "01-12-03  10:30AM       <DIR>", {}},
+    {"MS-DOS with a bad date", "1-12-03  10:30AM       <DIR>          pub", {}},
+    {"MS-DOS with a three-digit year", "01-12-003  10:30AM       <DIR>          pub", {}},
+    {"MS-DOS with a bad time", "01-12-03  10.30AM       <DIR>          pub", {}},
+    {"MS-DOS with neither size nor <DIR>", "01-12-03  10:30AM       <FILE>          pub", {}},
 };
 
 TEST(FtpListing, EachLine)
@@ -86,7 +111,7 @@ TEST(FtpListing, EveryMonthDates)
     }
 }
 
-TEST(FtpListing, OnlyTextEndedByCrLfIsALine)
+TEST(FtpListing, OnlyTextEndedByALineEndIsALine)
 {
     const std::string pub = "drwxr-xr-x   2 ftp  ftp   512 Feb  3  2003 pub";
     const std::string readme = "-rw-r--r--   1 owner group  1234 Jan 12 10:30 readme.txt";
@@ -99,9 +124,33 @@ TEST(FtpListing, OnlyTextEndedByCrLfIsALine)
     EXPECT_EQ(parseFtpListing("total 2\r\n" + pub + "\r\n" + readme + "\r\n"), (Rows{pubRow, readmeRow}));
     EXPECT_EQ(parseFtpListing(pub + "\r\n" + readme), Rows{pubRow});
     EXPECT_EQ(parseFtpListing(pub + "\r\n" + readme + "\r"), Rows{pubRow});
-    // A lone LF or CR stays inside its line.
-    EXPECT_EQ(parseFtpListing(pub + "\n" + readme + "\r\n"), (Rows{{"pub\n" + readme, "512", "Feb  3  2003", true}}));
+    // LF alone ends a line as CR LF does; a lone CR stays inside its line.
+    EXPECT_EQ(parseFtpListing(pub + "\n" + readme + "\r\n"), (Rows{pubRow, readmeRow}));
+    EXPECT_EQ(parseFtpListing("total 2\n" + pub + "\n" + readme + "\n"), (Rows{pubRow, readmeRow}));
+    EXPECT_EQ(parseFtpListing(pub + "\n" + readme), Rows{pubRow});
     EXPECT_EQ(parseFtpListing(readme + "\r\r\n"), (Rows{{"readme.txt\r", "1234", "Jan 12 10:30", false}}));
+    EXPECT_EQ(parseFtpListing(pub + "\r" + readme + "\n"), (Rows{{"pub\r" + readme, "512", "Feb  3  2003", true}}));
+}
+
+TEST(FtpListing, NamesAreShownAsUtf8OnlyWhereTheyAreValidUtf8)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"readme.txt", true},
+        {"caf\xc3\xa9", true},
+        {"\xc4\x8d\xc4\x8a", true},            // c with caron, C with dot
+        {"\xe2\x82\xac \xf0\x9f\x98\x80", true}, // euro sign, an emoji
+        {"", true},
+        {"caf\xe9", false},                    // Latin-1
+        {"\xc3", false},                       // cut short
+        {"\xc0\xaf", false},                   // overlong "/"
+        {"\xe0\x80\xaf", false},               // overlong "/"
+        {"\xed\xa0\x80", false},               // a surrogate
+        {"\xf4\x90\x80\x80", false},           // past U+10FFFF
+        {"\x80", false},                       // a continuation byte alone
+        {"\xc3\x28", false},                   // lead byte without its continuation
+    };
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ(isValidUtf8(bytes), valid) << bytes;
 }
 
 } // namespace

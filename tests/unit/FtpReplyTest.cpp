@@ -46,7 +46,7 @@ struct ReplyCase {
     const char* what;
     std::string bytes;
     std::string reply; // the reply read, when Complete
-    int code;
+    int code;          // the reader's code: that of the line that ends the reply
 };
 
 // Each stream holds one reply and then the start of another, which the reader must leave alone.
@@ -56,26 +56,37 @@ const ReplyCase replyCases[] = {
     {"middle lines starting with other text",
      "123-First line\r\nSecond line\r\n  234 A line beginning with numbers\r\n1234 five\r\n123 The last line\r\n",
      "123-First line\r\nSecond line\r\n  234 A line beginning with numbers\r\n1234 five\r\n123 The last line\r\n", 123},
-    {"a middle line whose fourth character is a space ends the reply", "214-Help\r\nA B C\r\n214 Done\r\n",
-     "214-Help\r\nA B C\r\n", 214},
+    {"a middle line whose fourth character is a space belongs to the reply", "214-Help\r\nA B C\r\n214 Done\r\n",
+     "214-Help\r\nA B C\r\n214 Done\r\n", 214},
+    {"continuation lines led by a blank",
+     "230-Welcome\r\n We are glad to see you.\r\n    Be nice.\r\n230 Login successful.\r\n",
+     "230-Welcome\r\n We are glad to see you.\r\n    Be nice.\r\n230 Login successful.\r\n", 230},
+    {"a middle line with another code and a blank", "220-Hello\r\n221 not the end\r\n220 Ready\r\n",
+     "220-Hello\r\n221 not the end\r\n220 Ready\r\n", 220},
+    {"every line with the code and a hyphen", "211-Features:\r\n211-MDTM\r\n211-SIZE\r\n211 End\r\n",
+     "211-Features:\r\n211-MDTM\r\n211-SIZE\r\n211 End\r\n", 211},
+    {"an empty middle line", "220-a\r\n\r\n220 b\r\n", "220-a\r\n\r\n220 b\r\n", 220},
+    {"the code without its blank does not end the reply", "220-a\r\n220\r\n220b\r\n220 c\r\n",
+     "220-a\r\n220\r\n220b\r\n220 c\r\n", 220},
     {"a lone LF or CR does not end a line", "250-a\nb\r\n250 c\rd\r\n", "250-a\nb\r\n250 c\rd\r\n", 250},
-    {"CR LF alone is a line; the code, read like atoi, skips it", "\r\n226 Done\r\n", "\r\n226 Done\r\n", 2},
+    {"stray text before the reply is kept with it", "\r\n226 Done\r\n", "\r\n226 Done\r\n", 226},
     {"a three-character line is no last line", "200\r\n200 \r\n", "200\r\n200 \r\n", 200},
     {"NUL bytes are text", "257 \"/a\0b\"\r\n"s, "257 \"/a\0b\"\r\n"s, 257},
 };
 
-TEST(FtpReply, EndsAtTheFirstLineWithASpaceAsFourthCharacter)
+TEST(FtpReply, EndsAtTheLineWithTheSameCodeAndABlank)
 {
     const std::string next = "150 Opening\r\n";
     for (const ReplyCase& c : replyCases) {
         SCOPED_TRACE(c.what);
         const std::string stream = c.bytes + next;
 
-        const ReadResult block = readInOneBlock(stream);
-        EXPECT_EQ(block.state, State::Complete);
-        EXPECT_EQ(block.reply, c.reply);
-        EXPECT_EQ(block.taken, c.reply.size()) << "the rest stays for the next reply";
-        EXPECT_EQ(ftpReplyCode(block.reply), c.code);
+        FtpReplyReader reader;
+        const std::size_t taken = reader.feed(stream.data(), stream.size());
+        EXPECT_EQ(reader.state(), State::Complete);
+        EXPECT_EQ(reader.reply(), c.reply);
+        EXPECT_EQ(taken, c.reply.size()) << "the rest stays for the next reply";
+        EXPECT_EQ(reader.code(), c.code);
 
         const ReadResult bytes = readByteByByte(stream);
         EXPECT_EQ(bytes.state, State::Complete);
@@ -92,6 +103,8 @@ TEST(FtpReply, UnfinishedReplyKeepsReadingAndShowsOnlyWholeLines)
         {"220 Ready\r", ""},
         {"220-Welcome\r\n", "220-Welcome\r\n"},
         {"220-Welcome\r\n220 Rea", "220-Welcome\r\n"},
+        {"220-Welcome\r\n221 Ready\r\n", "220-Welcome\r\n221 Ready\r\n"},
+        {"220-Welcome\r\n Ready\r\n", "220-Welcome\r\n Ready\r\n"},
     };
     for (const auto& [partial, wholeLines] : cases) {
         SCOPED_TRACE(partial);
@@ -116,6 +129,7 @@ TEST(FtpReply, ResetReadsTheNextReplyFromTheRest)
         reader.reset();
         EXPECT_EQ(reader.state(), State::Reading);
         EXPECT_EQ(reader.reply(), "");
+        EXPECT_EQ(reader.code(), 0);
     }
     EXPECT_EQ(replies, (std::vector<std::string>{"220-Welcome\r\n220 Ready\r\n", "331 Password required\r\n",
                                                  "230 Logged in\r\n"}));

@@ -1,13 +1,16 @@
 // Texts the FTP tool makes itself: the control commands, the path of a PWD reply, the messages
 // after a failed connect, and the local list's sizes, label and folder walk.
 #include "device/sessions/FtpCommands.h"
+#include "device/sessions/FtpSettings.h"
 #include "device/sessions/FtpSocketErrors.h"
+#include "device/sessions/FtpStatusTexts.h"
 #include "device/sessions/LocalListingText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,11 +22,61 @@ TEST(FtpCommands, LineEndsInCrLfOnce)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"PWD", "PWD\r\n"},         {"USER anonymous", "USER anonymous\r\n"}, {"QUIT\r\n", "QUIT\r\n"},
-        {"", "\r\n"},               {"NOOP\r", "NOOP\r\r\n"},                {"NOOP\n", "NOOP\n\r\n"},
-        {"STOR a\r\nb", "STOR a\r\nb\r\n"},
+        {"", "\r\n"},               {"CWD caf\xc3\xa9", "CWD caf\xc3\xa9\r\n"},
+        {"RETR a\tb", "RETR a\tb\r\n"},
     };
     for (const auto& [command, line] : cases)
         EXPECT_EQ(ftpCommandLine(command), line) << '"' << command << '"';
+}
+
+TEST(FtpCommands, NoCommandCarriesACrLfOrNulInside)
+{
+    const std::string refused[] = {
+        "NOOP\r",          "NOOP\n",           "STOR a\r\nb",         "CWD uploads\nDELE important.txt",
+        "CWD uploads\rDELE x", "RETR a\0b"s,      "\r\n\r\n",          "DELE x\r\n\r\n",
+        "\nQUIT",          "USER a\0"s,        "PASS \r\nSITE EXEC x\r\n",
+    };
+    for (const std::string& command : refused) {
+        EXPECT_EQ(ftpCommandLine(command), std::nullopt) << '"' << command << '"';
+        EXPECT_FALSE(isSafeFtpArgument(command)) << '"' << command << '"';
+    }
+    EXPECT_TRUE(isSafeFtpArgument("my file \xc4\x8d.txt"));
+    EXPECT_TRUE(isSafeFtpArgument(""));
+}
+
+TEST(FtpCommands, PassiveRepliesGiveOnlyTheirPort)
+{
+    const std::pair<std::string, std::optional<std::uint16_t>> epsv[] = {
+        {"229 Entering Extended Passive Mode (|||6446|)\r\n", 6446},
+        {"229 EPSV ok (!!!65535!)\r\n", 65535},
+        {"229 (|||1|)", 1},
+        {"229 Entering Extended Passive Mode (|1|203.0.113.99|6446|)\r\n", std::nullopt},
+        {"229 (|||0|)", std::nullopt},
+        {"229 (|||65536|)", std::nullopt},
+        {"229 (|||64x|)", std::nullopt},
+        {"229 (||6446|)", std::nullopt},
+        {"229 (|||6446)", std::nullopt},
+        {"229 no parentheses |||6446|", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [reply, port] : epsv)
+        EXPECT_EQ(ftpEpsvPort(reply), port) << reply;
+
+    const std::pair<std::string, std::optional<std::uint16_t>> pasv[] = {
+        {"227 Entering Passive Mode (192,0,2,10,4,1).\r\n", 1025},
+        {"227 Entering Passive Mode (198,51,100,7,255,255)\r\n", 65535},
+        // Without parentheses, as some servers write it; the address named is of no concern.
+        {"227 Entering Passive Mode 203,0,113,99,0,21\r\n", 21},
+        {"227 =10,0,0,1,200,10", 200 * 256 + 10},
+        {"227 Entering Passive Mode (192,0,2,10,4)\r\n", std::nullopt},
+        {"227 Entering Passive Mode (192,0,2,10,4,256)\r\n", std::nullopt},
+        {"227 Entering Passive Mode (192,0,2,10,0,0)\r\n", std::nullopt},
+        {"227 Entering Passive Mode (1920,0,2,10,4,1)\r\n", std::nullopt},
+        {"227 nothing here\r\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [reply, port] : pasv)
+        EXPECT_EQ(ftpPasvPort(reply), port) << reply;
 }
 
 TEST(FtpCommands, PortGivesAddressAndPortAsCommaSeparatedBytes)
@@ -57,6 +110,33 @@ TEST(FtpCommands, PathOfAPwdReplyIsBetweenTheFirstTwoDoubleQuotes)
     };
     for (const auto& [reply, path] : cases)
         EXPECT_EQ(ftpQuotedPath(reply), path) << reply;
+}
+
+TEST(FtpSettings, OnlyPassiveChoosesPassiveMode)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"passive", true}, {"PASSIVE", true}, {"Passive", true}, {nullptr, false}, {"", false},
+        {"active", false}, {"pasv", false},   {"passive ", false},
+    };
+    for (const auto& [value, passive] : cases)
+        EXPECT_EQ(ftpPassiveModeFrom(value), passive) << (value ? value : "(unset)");
+}
+
+TEST(FtpStatusTexts, StatusLinesStayOnOneLine)
+{
+    EXPECT_EQ(ftpSessionStatus("230 Login successful.\r\n", false), "230 Login successful. (active mode)");
+    EXPECT_EQ(ftpSessionStatus("230-Hi\r\n230 In\r\n", true), "230-Hi\r\n230 In (passive mode)");
+    EXPECT_EQ(ftpUnsafeNameStatus("uploads\nDELE x"), "Refused: the name \"uploads?DELE x\" holds a line break or NUL");
+    EXPECT_EQ(ftpUploadRefusedStatus("sub", platform::LocalFileRefusal::NotAFile),
+              "Upload refused: \"sub\" is no regular file");
+    EXPECT_EQ(ftpUploadRefusedStatus("gone.txt", platform::LocalFileRefusal::Missing),
+              "Upload refused: \"gone.txt\" does not exist");
+    EXPECT_EQ(ftpUploadRefusedStatus("locked", platform::LocalFileRefusal::Unreadable),
+              "Upload refused: \"locked\" cannot be read");
+    EXPECT_TRUE(isSafeRemoteName("a b.txt"));
+    EXPECT_FALSE(isSafeRemoteName(""));
+    EXPECT_FALSE(isSafeRemoteName("a\rb"));
+    EXPECT_FALSE(isSafeRemoteName("a\0b"s));
 }
 
 TEST(FtpSocketErrors, KnownCodesHaveTheirSentence)

@@ -24,10 +24,11 @@ inline constexpr int WM_TELNET_DATA = win32::WM_USER + 18;
 inline constexpr int WM_TELNET_STATUS = win32::WM_USER + 19;
 
 // FTP browser: the worker of an action hands over a message for the user, the status line, the
-// remote directory of a new session, and a remote listing.
+// remote directory of a new session, a remote listing, and the end of a session that broke off.
 inline constexpr int WM_FTP_TELL = win32::WM_USER + 16;
 inline constexpr int WM_FTP_STATUS = win32::WM_USER + 17;
 inline constexpr int WM_FTP_SESSION = win32::WM_USER + 18;
 inline constexpr int WM_FTP_REMOTE_ROWS = win32::WM_USER + 19;
 inline constexpr int WM_FTP_LOCAL_ROWS = win32::WM_USER + 20;
 inline constexpr int WM_FTP_REMOTE_DIR = win32::WM_USER + 21;
+inline constexpr int WM_FTP_LOST = win32::WM_USER + 22;

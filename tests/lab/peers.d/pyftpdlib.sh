@@ -1,14 +1,16 @@
-# A second real FTP server, on lab-host2 port 21: pyftpdlib (Debian's python3-pyftpdlib), which
-# keeps its own list of users, with one account and no anonymous logon, active mode only (PASV and
-# EPSV are unknown to it), announcing transfers with 150 where pyftpdlib itself says 125.
+# A second real FTP server, on lab-host2 port 21: pyftpdlib (Debian's python3-pyftpdlib) as it
+# ships, which keeps its own list of users, with one account and no anonymous logon. It connects
+# for data as soon as PORT comes, and so announces transfers in active mode with 125.
 #
 # The account is a setting of the lab's tests, no secret of the program: user, password and home
 # folder stand in $LAB_RUN_DIR/pyftpdlib.account, one "key value" a line, where the FTP tests read
-# them. The home folder holds readme.txt and the folder upload/, the only place where the account
-# may write; the tests read what was stored there straight from the file system.
+# them. The home folder holds readme.txt, the files of ftp-files.sh and the folder upload/, the
+# only place where the account may write; the tests read what was stored there straight from the
+# file system.
 if /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null; then
     LAB_PYFTPD_HOME=$LAB_RUN_DIR/pyftpdlib/home
     mkdir -p "$LAB_PYFTPD_HOME/upload" &&
+        lab_ftp_fill_folder "$LAB_PYFTPD_HOME" root &&
         printf 'read me\n' >"$LAB_PYFTPD_HOME/readme.txt" &&
         cat >"$LAB_RUN_DIR/pyftpdlib.account" <<ACCOUNT &&
 user labuser
@@ -33,22 +35,12 @@ authorizer.override_perm(account["user"], account["home"] + "/" + account["uploa
                          recursive=True)
 
 
-class ActiveOnly(FTPHandler):
-    # The lab's FTP servers connect to the client for data; none listens for it.
-    proto_cmds = {name: info for name, info in FTPHandler.proto_cmds.items() if name not in ("PASV", "EPSV")}
+class LabHandler(FTPHandler):
     banner = "sondel lab pyftpdlib"
 
-    # pyftpdlib connects for data as soon as PORT comes, and so announces every transfer with 125
-    # ("already open"). The FTP browser starts a transfer only on 150, as vsftpd announces it;
-    # here 150 is said instead, so that this server's accounts, listings and storing can be tried.
-    def respond(self, resp, *args, **kwargs):
-        if resp.startswith("125 "):
-            resp = "150 " + resp[4:]
-        return super().respond(resp, *args, **kwargs)
 
-
-ActiveOnly.authorizer = authorizer
-server = FTPServer((address, 21), ActiveOnly)
+LabHandler.authorizer = authorizer
+server = FTPServer((address, 21), LabHandler)
 server.serve_forever()
 SERVER
         lab_start_peer "$LAB_HOST2" pyftpdlib /usr/bin/python3 "$LAB_RUN_DIR/lab_ftp_accounts.py" \

@@ -1,28 +1,27 @@
-# A real FTP server on the far host: Debian's vsftpd, anonymous only and active mode only (PORT;
-# PASV is refused), from a configuration of its own in the lab's run folder (never
-# /etc/vsftpd.conf) and serving a folder made here, which the FTP tests and the benchmark read:
+# A real FTP server on the far host: Debian's vsftpd, anonymous only and passive mode only (PORT
+# is refused; passive ports 30000 to 30099), from a configuration of its own in the lab's run
+# folder (never /etc/vsftpd.conf) and serving a folder made here, which the FTP tests and the
+# benchmark read: the files of ftp-files.sh and
 #
-#   every-byte.bin        the byte values 0 to 255 in order
 #   empty.txt             no bytes at all
 #   large.bin             4 MiB of random bytes
 #   lines.txt             text with LF line ends; ASCII downloads arrive with CR LF
 #   name with blanks.txt  a name with blanks in it
-#   pub/inner.txt         a file one folder down
 #
-# Nobody may write there over FTP; the benchmark puts its large file in beside these as root.
+# Anonymous users may write only into incoming/; the benchmark puts its large file in beside
+# these as root.
 if command -v vsftpd >/dev/null; then
     LAB_FTP_ROOT=$LAB_RUN_DIR/ftp/anon
     # vsftpd wants an empty folder of root's for the processes it locks away from the files.
     mkdir -p "$LAB_FTP_ROOT/pub" "$LAB_RUN_DIR/ftp/empty" &&
         chmod 755 "$LAB_RUN_DIR/ftp" "$LAB_FTP_ROOT" "$LAB_FTP_ROOT/pub" &&
         chmod 555 "$LAB_RUN_DIR/ftp/empty" &&
-        printf '%b' "$(printf '\\0%03o' $(seq 0 255))" >"$LAB_FTP_ROOT/every-byte.bin" &&
+        lab_ftp_fill_folder "$LAB_FTP_ROOT" ftp &&
         : >"$LAB_FTP_ROOT/empty.txt" &&
         head -c 4194304 /dev/urandom >"$LAB_FTP_ROOT/large.bin" &&
         printf 'first line\nsecond line\n\nlast line\n' >"$LAB_FTP_ROOT/lines.txt" &&
         printf 'blanks in the name\n' >"$LAB_FTP_ROOT/name with blanks.txt" &&
-        printf 'one folder down\n' >"$LAB_FTP_ROOT/pub/inner.txt" &&
-        chmod 644 "$LAB_FTP_ROOT"/*.* "$LAB_FTP_ROOT/pub/inner.txt" &&
+        chmod 644 "$LAB_FTP_ROOT"/*.txt "$LAB_FTP_ROOT/large.bin" &&
         cat >"$LAB_RUN_DIR/vsftpd.conf" <<CONF &&
 listen=YES
 listen_ipv6=NO
@@ -33,10 +32,15 @@ anonymous_enable=YES
 no_anon_password=YES
 anon_root=$LAB_FTP_ROOT
 local_enable=NO
-write_enable=NO
-pasv_enable=NO
-port_enable=YES
-connect_from_port_20=YES
+write_enable=YES
+anon_upload_enable=YES
+anon_mkdir_write_enable=NO
+anon_other_write_enable=NO
+anon_umask=022
+pasv_enable=YES
+pasv_min_port=30000
+pasv_max_port=30099
+port_enable=NO
 ascii_download_enable=YES
 ascii_upload_enable=YES
 dirmessage_enable=NO

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string_view>
+
+// SONDEL_FTP_MODE: "passive" makes every FTP session start in passive mode; anything else, or
+// nothing, in active mode.
+bool ftpPassiveModeSetting();
+// The rule itself, for a value given.
+bool ftpPassiveModeFrom(const char* value);

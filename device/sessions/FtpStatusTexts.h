@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/LocalFile.h"
+
+#include <string>
+#include <string_view>
+
+// The status line's own texts of the FTP browser, beside the server's replies it shows.
+
+// The logon reply, its line ends dropped, and the session's data mode: "230 Login successful.
+// (active mode)".
+std::string ftpSessionStatus(std::string_view reply, bool passive);
+// The session turned passive after active mode failed.
+std::string ftpFallbackStatus();
+// The reply broke off or did not come: the session has ended.
+std::string ftpConnectionLostStatus();
+// A name that would carry a line break or NUL into a command.
+std::string ftpUnsafeNameStatus(std::string_view name);
+// A name from the server that would leave the local folder.
+std::string ftpDownloadRefusedStatus(std::string_view name);
+// Why an upload sent nothing.
+std::string ftpUploadRefusedStatus(std::string_view name, platform::LocalFileRefusal why);
+std::string ftpListingTooLargeStatus();
+
+// A remote name or path for a command: no CR, LF or NUL, not empty.
+bool isSafeRemoteName(std::string_view name);
