@@ -1,6 +1,6 @@
 // A full MIB-II walk (empty Object ID) of the lab's SNMP agent, against net-snmp's snmpwalk of
 // 1.3.6.1.2.1 in the same run; and the system and interfaces groups of the same agent behind a
-// link that adds 80 ms (the far host's address 203.0.113.11, tests/lab/peers.d/snmpd.sh), the
+// link that adds 80 ms (the far host's port 1161, tests/lab/peers.d/snmpd.sh), the
 // window against snmpwalk -v1. Runs only inside the lab (bench/mib_walk.bench.sh starts it
 // there): it asks the far lab host and nothing else.
 //
@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
 // A walk over the slow link takes seconds; fewer of them still give a steady median.
 constexpr int kWanRuns = 3;
-constexpr char kSlowLinkAgent[] = "203.0.113.11";
+constexpr std::uint16_t kSlowLinkPort = 1161;
 
 struct Walk {
     double ms = -1;
@@ -70,9 +70,10 @@ Walk walkWithEngine(const std::string& agent)
     return {ms, static_cast<int>(rows.size())};
 }
 
-Walk walkWithWindow(const std::string& agent, const char* objectId = "")
+Walk walkWithWindow(const std::string& agent, const char* objectId = "", std::uint16_t port = kSnmpAgentPort)
 {
     CMibBrowserView window;
+    window.setAgentPortForTests(port);
     window.show();
     const WindowDriver driver(window);
     driver.setText(CMibBrowserView::kHostId, QString::fromStdString(agent));
@@ -196,13 +197,14 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::vector<Walk> wan;
-    if (!measure({[] {
-                      return inTurn({[] { return walkWithSnmpwalk(kSlowLinkAgent, "1.3.6.1.2.1.1"); },
-                                     [] { return walkWithSnmpwalk(kSlowLinkAgent, "1.3.6.1.2.1.2"); }});
+    const std::string slowLink = agent + ":" + std::to_string(kSlowLinkPort);
+    if (!measure({[&] {
+                      return inTurn({[&] { return walkWithSnmpwalk(slowLink, "1.3.6.1.2.1.1"); },
+                                     [&] { return walkWithSnmpwalk(slowLink, "1.3.6.1.2.1.2"); }});
                   },
-                  [] {
-                      return inTurn({[] { return walkWithWindow(kSlowLinkAgent, "1"); },
-                                     [] { return walkWithWindow(kSlowLinkAgent, "2"); }});
+                  [&] {
+                      return inTurn({[&] { return walkWithWindow(agent, "1", kSlowLinkPort); },
+                                     [&] { return walkWithWindow(agent, "2", kSlowLinkPort); }});
                   }},
                  wan, kWanRuns)) {
         std::fprintf(stderr, "mib walk bench: a walk over the slow link failed\n");

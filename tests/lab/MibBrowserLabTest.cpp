@@ -311,7 +311,8 @@ TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
     EXPECT_EQ(read(second), read(first));
 }
 
-// The far host's agent behind a link that adds 80 ms and 500 ms (tests/lab/peers.d/snmpd.sh),
+// The far host's agent behind links that add 80 ms and 500 ms (its ports 1161 and 1162,
+// tests/lab/peers.d/snmpd.sh),
 // and snmpsim on lab-host2 (tests/lab/peers.d/snmpsim.sh), directly and answering in 500 ms:
 // each walk shows what snmpwalk -v1, waiting as long, shows of the same agent.
 TEST_F(MibBrowserLab, WalksOverSlowLinksAndFromSlowAgentsShowWhatSnmpwalkShows)
@@ -319,24 +320,27 @@ TEST_F(MibBrowserLab, WalksOverSlowLinksAndFromSlowAgentsShowWhatSnmpwalkShows)
     struct Case {
         const char* name;
         const char* host;
+        std::uint16_t port;
         const char* community;
         const char* objectId;     // as typed
         const char* fullObjectId; // as snmpwalk is given it
     };
     const Case cases[] = {
-        {"snmpd behind 80 ms", "203.0.113.11", "mirlon", "1", "1.3.6.1.2.1.1"},
-        {"snmpd behind 500 ms", "203.0.113.12", "siblings", "1", "1.3.6.1.2.1.1"},
-        {"snmpsim", lab::kHost2Address, "mirlon", "", "1.3.6.1.2.1"},
-        {"snmpsim answering in 500 ms", lab::kHost2Address, "slow", "1", "1.3.6.1.2.1.1"},
+        {"snmpd behind 80 ms", lab::kFarAddress, 1161, "mirlon", "1", "1.3.6.1.2.1.1"},
+        {"snmpd behind 500 ms", lab::kFarAddress, 1162, "siblings", "1", "1.3.6.1.2.1.1"},
+        {"snmpsim", lab::kHost2Address, 161, "mirlon", "", "1.3.6.1.2.1"},
+        {"snmpsim answering in 500 ms", lab::kHost2Address, 161, "slow", "1", "1.3.6.1.2.1.1"},
     };
     for (const Case& c : cases) {
         messages().clear();
         field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(c.host));
+        window.setAgentPortForTests(c.port);
         const auto started = Clock::now();
         browse(c.objectId, c.community);
         ASSERT_TRUE(waitForEnd(120000)) << c.name;
         const auto walked = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        const Rows expected = named(askNetSnmp("snmpwalk", c.community, c.fullObjectId, c.host));
+        const std::string agent = std::string(c.host) + ":" + std::to_string(c.port);
+        const Rows expected = named(askNetSnmp("snmpwalk", c.community, c.fullObjectId, agent.c_str()));
         const Rows shown = rows();
         std::printf("%s: %zu rows in %lld ms\n", c.name, shown.size(), static_cast<long long>(walked.count()));
         EXPECT_TRUE(messages().empty()) << c.name << ": " << (messages().empty() ? "" : messages().front().text);

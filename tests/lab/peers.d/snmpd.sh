@@ -3,9 +3,6 @@
 # sysContact back from this configuration ($LAB_RUN_DIR/snmpd.conf) and compare every answer with
 # net-snmp's own client.
 #
-# The agent listens on the far host's own address only, so the slow-link relays below can take port
-# 161 of the host's other addresses.
-#
 # Community "siblings" sees sysDescr, two objects at 1.10 and 1.11 of the system group that only
 # this agent has, and the interfaces group: nothing lies between 1.1 and 1.10 for it, so a walk of
 # 1.1 meets answers under 1.10 and 1.11 right after 1.1.0.
@@ -24,17 +21,17 @@ view siblings included .1.3.6.1.2.1.2
 rocommunity siblings default -V siblings
 CONF
         lab_start_peer "$LAB_FAR" snmpd env SNMP_PERSISTENT_DIR="$LAB_RUN_DIR/snmp" \
-            snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" "udp:$LAB_FAR_ADDR:161" &&
+            snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" udp:161 &&
         lab_wait_listen "$LAB_FAR" udp 161
-    # The same agent behind a slow link: the far host's addresses 203.0.113.11 and .12 pass every
-    # request on to it after 80 ms and 500 ms, and every answer back at once. The kernel may lack
-    # netem, so the delay is a relay of the lab's own.
+    # The same agent behind a slow link: the far host's UDP ports 1161 and 1162 pass every request
+    # on to it after 80 ms and 500 ms, and every answer back at once. The kernel may lack netem, so
+    # the delay is a relay of the lab's own; other ports keep the far link's addresses as they are.
     if command -v python3 >/dev/null; then
         cat >"$LAB_RUN_DIR/lab_udp_delay.py" <<'RELAY' &&
 import asyncio
 import sys
 
-listen, target, delay = sys.argv[1], sys.argv[2], float(sys.argv[3]) / 1000
+address, port, delay = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]) / 1000
 
 
 class Upstream(asyncio.DatagramProtocol):
@@ -61,29 +58,21 @@ class Downstream(asyncio.DatagramProtocol):
         if client not in self.upstreams:
             loop = asyncio.get_running_loop()
             transport, _ = await loop.create_datagram_endpoint(
-                lambda: Upstream(self.transport, client), remote_addr=(target, 161))
+                lambda: Upstream(self.transport, client), remote_addr=(address, 161))
             self.upstreams[client] = transport
         self.upstreams[client].sendto(data)
 
 
 async def main():
     loop = asyncio.get_running_loop()
-    await loop.create_datagram_endpoint(Downstream, local_addr=(listen, 161))
+    await loop.create_datagram_endpoint(Downstream, local_addr=(address, port))
     await asyncio.Event().wait()
 
 asyncio.run(main())
 RELAY
-            for link in "203.0.113.11 80" "203.0.113.12 500"; do
-                set -- $link
-                ip -n "$LAB_FAR" addr add "$1/24" dev eth0 &&
-                    lab_start_peer "$LAB_FAR" "snmp-delay-$2ms" python3 "$LAB_RUN_DIR/lab_udp_delay.py" "$1" "$LAB_FAR_ADDR" "$2"
-            done
-        for address in 203.0.113.11 203.0.113.12; do
-            for _ in $(seq 50); do
-                ip netns exec "$LAB_FAR" ss -Hlnu "src $address:161" | grep -q . && break
-                sleep 0.1
-            done
-        done
+            lab_start_peer "$LAB_FAR" snmp-delay-80ms python3 "$LAB_RUN_DIR/lab_udp_delay.py" "$LAB_FAR_ADDR" 1161 80 &&
+            lab_start_peer "$LAB_FAR" snmp-delay-500ms python3 "$LAB_RUN_DIR/lab_udp_delay.py" "$LAB_FAR_ADDR" 1162 500 &&
+            lab_wait_listen "$LAB_FAR" udp 1161 && lab_wait_listen "$LAB_FAR" udp 1162
     else
         lab_log "python3 is not installed: the lab has no SNMP agent behind a slow link"
     fi
