@@ -1,10 +1,13 @@
 // A full MIB-II walk (empty Object ID) of the lab's SNMP agent, against net-snmp's snmpwalk of
-// 1.3.6.1.2.1 in the same run. Runs only inside the lab (bench/mib_walk.bench.sh starts it there):
-// it asks the far lab host and nothing else.
+// 1.3.6.1.2.1 in the same run; and the system and interfaces groups of the same agent behind a
+// link that adds 80 ms (the far host's port 1161, tests/lab/peers.d/snmpd.sh), the
+// window against snmpwalk -v1. Runs only inside the lab (bench/mib_walk.bench.sh starts it
+// there): it asks the far lab host and nothing else.
 //
 // Figures, each the median of several walks:
 //   engine: MibBrowseThreadProc with the rows handed to a stand-in user-interface thread;
-//   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run.
+//   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run;
+//   wan: the window's two walks, one group each, against snmpwalk's two.
 #include "bench/BenchSupport.h"
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
@@ -35,6 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 7;
+// A walk over the slow link takes seconds; fewer of them still give a steady median.
+constexpr int kWanRuns = 3;
+constexpr std::uint16_t kSlowLinkPort = 1161;
 
 struct Walk {
     double ms = -1;
@@ -64,12 +70,14 @@ Walk walkWithEngine(const std::string& agent)
     return {ms, static_cast<int>(rows.size())};
 }
 
-Walk walkWithWindow(const std::string& agent)
+Walk walkWithWindow(const std::string& agent, const char* objectId = "", std::uint16_t port = kSnmpAgentPort)
 {
     CMibBrowserView window;
+    window.setAgentPortForTests(port);
     window.show();
     const WindowDriver driver(window);
     driver.enterText(CMibBrowserView::kHostId, QString::fromStdString(agent));
+    driver.enterText(CMibBrowserView::kObjectIdId, QString::fromLatin1(objectId));
     auto* browse = driver.control<QPushButton>(CMibBrowserView::kBrowseId);
     QEventLoop loop;
     QTimer check;
@@ -90,9 +98,9 @@ Walk walkWithWindow(const std::string& agent)
     return {ms, window.resultList()->rowCount()};
 }
 
-Walk walkWithSnmpwalk(const std::string& agent)
+Walk walkWithSnmpwalk(const std::string& agent, const char* objectId = "1.3.6.1.2.1")
 {
-    const std::string command = "snmpwalk -v1 -c mirlon " + agent + " 1.3.6.1.2.1 2>/dev/null";
+    const std::string command = "snmpwalk -v1 -c mirlon " + agent + " " + objectId + " 2>/dev/null";
     const auto started = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -122,13 +130,13 @@ Walk walkWithSnmpwalk(const std::string& agent)
 
 // The median of `runs` walks of each kind, taken in turns so that a busy moment of the machine
 // falls on all of them alike.
-bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>& results)
+bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>& results, int runs = kRuns)
 {
     std::vector<std::vector<double>> times(kinds.size());
     results.assign(kinds.size(), Walk{});
     for (const auto& walk : kinds)
         walk(); // warms caches on both ends
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             const Walk one = kinds[kind]();
             if (one.ms < 0)
@@ -140,6 +148,20 @@ bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>&
     for (std::size_t kind = 0; kind < kinds.size(); ++kind)
         results[kind].ms = bench::median(times[kind]);
     return true;
+}
+
+// One walk after the other, their times and rows added up.
+Walk inTurn(const std::vector<std::function<Walk()>>& walks)
+{
+    Walk all{0, 0};
+    for (const auto& walk : walks) {
+        const Walk one = walk();
+        if (one.ms < 0)
+            return {};
+        all.ms += one.ms;
+        all.rows += one.rows;
+    }
+    return all;
 }
 
 } // namespace
@@ -172,5 +194,26 @@ int main(int argc, char** argv)
     std::printf("mib-walk-window-rows: %d rows\n", window.rows);
     std::printf("mib-walk-engine-ratio: %.2f\n", engine.ms / snmpwalk.ms);
     std::printf("mib-walk-window-ratio: %.2f\n", window.ms / snmpwalk.ms);
+    std::fflush(stdout);
+
+    std::vector<Walk> wan;
+    const std::string slowLink = agent + ":" + std::to_string(kSlowLinkPort);
+    if (!measure({[&] {
+                      return inTurn({[&] { return walkWithSnmpwalk(slowLink, "1.3.6.1.2.1.1"); },
+                                     [&] { return walkWithSnmpwalk(slowLink, "1.3.6.1.2.1.2"); }});
+                  },
+                  [&] {
+                      return inTurn({[&] { return walkWithWindow(agent, "1", kSlowLinkPort); },
+                                     [&] { return walkWithWindow(agent, "2", kSlowLinkPort); }});
+                  }},
+                 wan, kWanRuns)) {
+        std::fprintf(stderr, "mib walk bench: a walk over the slow link failed\n");
+        return 1;
+    }
+    std::printf("mib-walk-wan-snmpwalk: %.1f ms\n", wan[0].ms);
+    std::printf("mib-walk-wan-snmpwalk-rows: %d rows\n", wan[0].rows);
+    std::printf("mib-walk-wan: %.1f ms\n", wan[1].ms);
+    std::printf("mib-walk-wan-rows: %d rows\n", wan[1].rows);
+    std::printf("mib-walk-wan-ratio: %.2f\n", wan[1].ms / wan[0].ms);
     return 0;
 }

@@ -50,7 +50,7 @@ constexpr int kRunsPerCase = 3;
 // Long enough to see the window through a good part of an echo's 500 ms, a hop's 3000 ms and a
 // connect's 20 s, short enough that Stop still finds the worker waiting.
 constexpr auto kWaitBeforeStop = 1000ms;
-// The MIB browser gives a host 60 ms to answer its probe before it gives up; Stop comes halfway.
+// The MIB browser gives a host a second for each try of its probe; Stop comes early in the first.
 constexpr auto kMibWaitBeforeStop = 30ms;
 // Stop joins the worker before it returns; anything near this limit is a failure, not a figure.
 constexpr auto kStopLimit = 5s;

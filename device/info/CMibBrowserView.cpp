@@ -140,6 +140,7 @@ void CMibBrowserView::onBrowse()
     job->communityText = narrowToLowBytes(community_->text());
     job->objectIdText = narrowToLowBytes(objectId_->text());
     job->agentPort = agentPort_;
+    job->retry = retry_;
     pendingRows_.clear();
     list_->deleteAllRows();
     MibBrowseJob& record = *job;

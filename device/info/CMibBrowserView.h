@@ -39,6 +39,8 @@ public:
     // Where the agent listens. The program always asks port 161; tests serve a fake agent on
     // a port of their own.
     void setAgentPortForTests(std::uint16_t port) { agentPort_ = port; }
+    // How long each request waits and how often it goes again; tests shorten the waits.
+    void setRetryScheduleForTests(const snmp::RetrySchedule& schedule) { retry_ = schedule; }
 
     CReportList* resultList() const { return list_; }
     const WorkerRun& run() const { return run_; }
@@ -63,6 +65,7 @@ private:
     CReportList* list_;
     QString presetHost_;
     std::uint16_t agentPort_ = kSnmpAgentPort;
+    snmp::RetrySchedule retry_;
     // Rows the engine handed over that are not in the list yet, with their list index. A walk
     // hands over thousands of rows within a second; the list takes them in batches, because it
     // lays itself out anew after every insertion and one at a time would cost more than the walk.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/info/SnmpExchange.h"
 #include "device/shell/run/WorkerRun.h"
 
 #include <atomic>
@@ -26,22 +27,19 @@ struct MibBrowseJob : JobControl {
     std::string errorText; // written before WM_MIB_ERROR
     // The agent's port. Only tests serve an agent anywhere but 161.
     std::uint16_t agentPort = kSnmpAgentPort;
+    // How long each request waits for its answer and how often it is sent again. Only tests
+    // shorten it.
+    snmp::RetrySchedule retry;
 };
 
-// How long the engine gives an agent. The first request of a run, and a request that moves a
-// walk on to the next group, get three tries of 20 ms; every other answer at most 3000 ms.
-// A stop request is noticed within one slice even while the engine waits.
-namespace mib_timing {
-inline constexpr std::chrono::milliseconds kProbeWait{60};
-inline constexpr std::chrono::milliseconds kAnswerWait{3000};
-inline constexpr std::chrono::milliseconds kStopSlice{20};
-} // namespace mib_timing
-
-// The engine's texts for the error box.
+// The engine's texts for the error box; an answer with an error-status brings its own
+// (snmp::describeErrorAnswer).
 inline constexpr char kServiceNotAvailable[] = "Service not availible";
 inline constexpr char kNoSpaceForBuffer[] = "no Space for Buffer";
 
 // One run of the SNMP engine on the calling (worker) thread: a single fetch when the entered
 // Object ID ends in 0, a walk otherwise. Ends normally or with an error (finished flag 1) or on
-// a stop request (done signal). Returns 0.
+// a stop request (done signal). "Service not availible" comes when every try of a request went
+// unanswered; an answer with an error-status ends the run with its description, except
+// noSuchName in a walk, which is how a version 1 agent says its MIB view has ended. Returns 0.
 int MibBrowseThreadProc(MibBrowseJob& job);

@@ -17,70 +17,134 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using snmp::ObjectId;
+using Exchanged = snmp::RequestExchange::Result;
 
 // A walk that meets a stretch of groups without answers gives up after this many moves in a row.
 constexpr int kGroupMovesBeforeGivingUp = 6;
 // The largest datagram UDP can carry: no answer is cut, and none is read past.
 constexpr std::size_t kReceiveBufferSize = 65535;
+// A stop signal set without the run's interrupt is still seen this soon while the engine waits.
+constexpr std::chrono::milliseconds kStopSlice{20};
 
 enum class End { Normal, Error, Stopped };
 
+// The run's socket as an exchange sees it: every try goes to port 161 of the host, looked up
+// again for each try unless it is dotted text; only datagrams from there are taken.
+class AgentSocket final : public snmp::ExchangeTransport {
+public:
+    explicit AgentSocket(MibBrowseJob& job) : job_(job) {}
+
+    // Without a socket nothing can be sent, which ends the run the way an unreachable host does.
+    void open()
+    {
+        buffer_.assign(kReceiveBufferSize, 0);
+        socket_.open();
+    }
+
+    Clock::time_point now() const override { return Clock::now(); }
+
+    bool send(std::span<const std::uint8_t> request) override
+    {
+        std::uint32_t address = platform::inetAddr(job_.hostText);
+        if (address == platform::kInAddrNone) {
+            const std::optional<std::uint32_t> found = hostResolver().firstIPv4(job_.hostText);
+            address = found ? *found : platform::kInAddrNone;
+        }
+        if (address == platform::kInAddrNone) {
+            agent_.reset();
+            return false;
+        }
+        agent_ = platform::DatagramPeer{address, job_.agentPort};
+        return socket_.sendTo(request, *agent_);
+    }
+
+    Outcome receive(Clock::time_point deadline, std::vector<std::uint8_t>& datagram) override
+    {
+        for (;;) {
+            if (job_.stop.test())
+                return Outcome::Stopped;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return Outcome::TimedOut;
+            const auto received = socket_.receive(buffer_, std::min(left, kStopSlice));
+            if (received.outcome == platform::DatagramSocket::Wait::Interrupted)
+                return Outcome::Stopped;
+            if (received.outcome == platform::DatagramSocket::Wait::Failed) {
+                // A socket that cannot receive will not recover; the time left is waited out
+                // all the same, so the run ends when it would have without an answer.
+                std::this_thread::sleep_for(std::min(left, kStopSlice));
+                continue;
+            }
+            if (received.outcome == platform::DatagramSocket::Wait::Datagram && agent_ && received.from == *agent_) {
+                datagram.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(received.size));
+                return Outcome::Datagram;
+            }
+        }
+    }
+
+private:
+    MibBrowseJob& job_;
+    platform::DatagramSocket socket_;
+    std::vector<std::uint8_t> buffer_;
+    std::optional<platform::DatagramPeer> agent_;
+};
+
 class MibBrowseEngine {
 public:
-    explicit MibBrowseEngine(MibBrowseJob& job) : job_(job) {}
+    explicit MibBrowseEngine(MibBrowseJob& job) : job_(job), agent_(job), exchange_(agent_) {}
 
     End run()
     {
         job_.rowCount = 0;
         try {
-            receiveBuffer_.assign(kReceiveBufferSize, 0);
+            agent_.open();
         } catch (const std::bad_alloc&) {
             return fail(kNoSpaceForBuffer);
         }
-        // Without a socket nothing can be sent, which ends the run the way an unreachable
-        // host does.
-        socket_.open();
 
         entered_ = snmp::parseEnteredObjectId(job_.objectIdText);
         ObjectId first = snmp::kMib2Prefix;
         first.insert(first.end(), entered_.begin(), entered_.end());
-        ask(snmp::kTagGetNextRequest, snmp::kFirstRequestId, first);
 
         if (job_.stop.test())
             return End::Stopped;
-        send();
-        const Wait probe = awaitAnswer(mib_timing::kProbeWait);
-        if (probe == Wait::Stopped)
+        ask(snmp::kTagGetNextRequest, first);
+        switch (exchange_.await()) {
+        case Exchanged::Stopped:
             return End::Stopped;
-        if (probe == Wait::TimedOut)
+        case Exchanged::Unanswered:
             return fail(kServiceNotAvailable);
+        case Exchanged::Answered:
+            break;
+        }
         return snmp::isSingleFetch(job_.objectIdText) ? fetchOnce(first) : walk();
     }
 
-    End fail(const char* text)
+    End fail(const std::string& text)
     {
         job_.errorText = text;
         return tell(WM_MIB_ERROR) ? End::Error : End::Stopped;
     }
 
 private:
-    enum class Wait { Answer, TimedOut, Stopped };
-
     // The probe was answered: the same Object ID once more, now as a GetRequest.
     End fetchOnce(const ObjectId& objectId)
     {
-        ask(snmp::kTagGetRequest, snmp::kFirstRequestId, objectId);
-        send();
-        const Wait wait = awaitAnswer(mib_timing::kAnswerWait);
-        if (wait == Wait::Stopped)
+        ask(snmp::kTagGetRequest, objectId);
+        switch (exchange_.await()) {
+        case Exchanged::Stopped:
             return End::Stopped;
-        if (wait == Wait::TimedOut)
+        case Exchanged::Unanswered:
             return fail(kServiceNotAvailable);
-        // noSuchName and its kin: the agent has no such object, so there is no row to show.
-        if (answer_->errorStatus != 0)
-            return End::Normal;
-        job_.resultValueText = answer_->binding ? snmp::renderValue(answer_->binding->valueTag, answer_->binding->value)
-                                                : std::string();
+        case Exchanged::Answered:
+            break;
+        }
+        const snmp::Message& answer = exchange_.answer();
+        // noSuchName here means the agent lacks the object asked for: the user is told so.
+        if (answer.errorStatus != 0)
+            return fail(snmp::describeErrorAnswer(answer, asked_));
+        job_.resultValueText = answer.binding ? snmp::renderValue(answer.binding->valueTag, answer.binding->value)
+                                              : std::string();
         // The row is named after what was asked, so 1.1.0 stays 1.1.0.
         job_.resultObjectIdText = snmp::formatDotted(entered_);
         if (job_.stop.test())
@@ -99,8 +163,6 @@ private:
         int groupMoves = 0;
         // Where a walk whose answer names nothing moves on from: at first the group asked for.
         std::uint32_t group = 0;
-        // Whether answer_ holds the answer to the request last sent.
-        bool answered = true; // the probe's answer is the walk's first
         std::optional<ObjectId> answeredId;
         End end = End::Normal;
     };
@@ -109,7 +171,7 @@ private:
     {
         Walk walk;
         walk.group = entered_.empty() ? 0 : entered_.front();
-        WalkStep step = WalkStep::JudgeAnswer;
+        WalkStep step = WalkStep::JudgeAnswer; // the probe's answer is the walk's first
         while (step != WalkStep::Done)
             step = takeStep(step, walk);
         return walk.end;
@@ -144,14 +206,17 @@ private:
     WalkStep judgeAnswer(Walk& walk)
     {
         walk.answeredId.reset();
-        if (walk.answered) {
-            // A version 1 agent answers the end of its MIB with noSuchName, echoing the
-            // Object ID asked for: going on would ask for it forever.
-            if (answer_->errorStatus != 0)
+        const snmp::Message& answer = exchange_.answer();
+        if (answer.errorStatus != 0) {
+            // A version 1 agent answers the end of its MIB view with noSuchName, echoing the
+            // Object ID asked for: the walk is complete. Any other status is a failure the
+            // user must be able to tell from that end; the rows before it stay.
+            if (answer.errorStatus == snmp::kErrorNoSuchName)
                 return endWalk(walk, End::Normal);
-            if (answer_->carriesObjectId())
-                walk.answeredId = snmp::decodeObjectId(answer_->binding->objectId);
+            return endWalk(walk, fail(snmp::describeErrorAnswer(answer, asked_)));
         }
+        if (answer.carriesObjectId())
+            walk.answeredId = snmp::decodeObjectId(answer.binding->objectId);
         if (walk.answeredId) {
             const ObjectId& id = *walk.answeredId;
             if (id.size() > snmp::kMib2Prefix.size() && snmp::startsWith(id, snmp::kMib2Prefix)
@@ -171,8 +236,7 @@ private:
         ++walk.group;
         ObjectId next = snmp::kMib2Prefix;
         next.push_back(walk.group);
-        ask(snmp::kTagGetNextRequest, snmp::kFollowingRequestId, next);
-        send();
+        ask(snmp::kTagGetNextRequest, next);
         return WalkStep::AwaitAnswer;
     }
 
@@ -184,17 +248,21 @@ private:
         if (!std::lexicographical_compare(asked_.begin(), asked_.end(), answeredId.begin(), answeredId.end())
             || !snmp::startsWith(answeredId, snmp::kMib2Prefix))
             return endWalk(walk, End::Normal);
-        job_.resultValueText = snmp::renderValue(answer_->binding->valueTag, answer_->binding->value);
+        const snmp::VariableBinding& binding = *exchange_.answer().binding;
+        job_.resultValueText = snmp::renderValue(binding.valueTag, binding.value);
         job_.resultObjectIdText = snmp::formatDotted(answeredId, snmp::kMib2Prefix.size());
         if (job_.stop.test())
             return endWalk(walk, End::Stopped);
+        // A plain character prefix: 1.1 also takes 1.10.0 and 1.11.2.
+        const bool matches = job_.resultObjectIdText.starts_with(job_.objectIdText);
         // The next request carries the answered Object ID byte for byte. It leaves before the
         // row goes to the window, so the agent works on the next answer while the window takes
-        // this one.
-        askFollowing(answer_->binding->objectId, std::move(answeredId));
-        send();
-        // A plain character prefix: 1.1 also takes 1.10.0 and 1.11.2.
-        if (!job_.resultObjectIdText.starts_with(job_.objectIdText))
+        // this one. After the last row it is still sent, but its answer only ends the walk:
+        // it gets one try.
+        const snmp::RetrySchedule lastTry{job_.retry.wait, 0};
+        askWith(snmp::kTagGetNextRequest, std::vector<std::uint8_t>(binding.objectId.begin(), binding.objectId.end()),
+                std::move(answeredId), matches ? job_.retry : lastTry);
+        if (!matches)
             return WalkStep::AwaitLastAnswer;
         if (!tell(WM_MIB_ROW))
             return endWalk(walk, End::Stopped);
@@ -202,20 +270,16 @@ private:
         return WalkStep::AwaitAnswer;
     }
 
-    // An answer to an object's successor gets the full wait; a group move only a probe's.
-    static std::chrono::milliseconds walkWait(const Walk& walk)
-    {
-        return walk.groupMoves == 0 ? mib_timing::kAnswerWait : mib_timing::kProbeWait;
-    }
-
     WalkStep awaitWalkAnswer(Walk& walk)
     {
-        const Wait wait = awaitAnswer(walkWait(walk));
-        if (wait == Wait::Stopped)
+        switch (exchange_.await()) {
+        case Exchanged::Stopped:
             return endWalk(walk, End::Stopped);
-        if (wait == Wait::TimedOut && walk.groupMoves == 0)
+        case Exchanged::Unanswered:
             return endWalk(walk, fail(kServiceNotAvailable));
-        walk.answered = wait == Wait::Answer;
+        case Exchanged::Answered:
+            break;
+        }
         return WalkStep::JudgeAnswer;
     }
 
@@ -223,85 +287,35 @@ private:
     // not read.
     WalkStep awaitLastAnswer(Walk& walk)
     {
-        if (awaitAnswer(walkWait(walk)) == Wait::Stopped)
+        if (exchange_.await() == Exchanged::Stopped)
             return endWalk(walk, End::Stopped);
         return endWalk(walk, End::Normal);
     }
 
-    void ask(std::uint8_t pduTag, std::uint32_t requestId, const ObjectId& objectId)
+    void ask(std::uint8_t pduTag, const ObjectId& objectId)
     {
-        request_ = snmp::buildRequest(job_.communityText, pduTag, requestId, snmp::encodeObjectId(objectId));
-        requestId_ = requestId;
-        asked_ = objectId;
+        askWith(pduTag, snmp::encodeObjectId(objectId), objectId, job_.retry);
     }
 
-    void askFollowing(snmp::Bytes answeredContent, ObjectId answeredId)
+    // Every request gets a request-id of its own, so an answer to an earlier one is never
+    // taken for its answer.
+    void askWith(std::uint8_t pduTag, const std::vector<std::uint8_t>& objectIdContent, ObjectId objectId,
+                 const snmp::RetrySchedule& schedule)
     {
-        request_ = snmp::buildRequest(job_.communityText, snmp::kTagGetNextRequest, snmp::kFollowingRequestId,
-                                      answeredContent);
-        requestId_ = snmp::kFollowingRequestId;
-        asked_ = std::move(answeredId);
-    }
-
-    // The host is looked up for every request unless it is dotted text; a host that cannot be
-    // found leaves nothing to send and so nothing to answer.
-    void send()
-    {
-        std::uint32_t address = platform::inetAddr(job_.hostText);
-        if (address == platform::kInAddrNone) {
-            const std::optional<std::uint32_t> found = hostResolver().firstIPv4(job_.hostText);
-            address = found ? *found : platform::kInAddrNone;
-        }
-        if (address == platform::kInAddrNone) {
-            agent_.reset();
-            return;
-        }
-        agent_ = platform::DatagramPeer{address, job_.agentPort};
-        socket_.sendTo(request_, *agent_);
-    }
-
-    // Waits for the answer to the request just sent: from the agent asked, a GetResponse with
-    // the request's id. Every other datagram is passed over. The stop signal is tested between
-    // slices, so a stop request never waits for the agent.
-    Wait awaitAnswer(std::chrono::milliseconds limit)
-    {
-        const Clock::time_point deadline = Clock::now() + limit;
-        for (;;) {
-            if (job_.stop.test())
-                return Wait::Stopped;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return Wait::TimedOut;
-            const auto received = socket_.receive(receiveBuffer_, std::min(left, mib_timing::kStopSlice));
-            if (received.outcome == platform::DatagramSocket::Wait::Interrupted)
-                return Wait::Stopped;
-            if (received.outcome == platform::DatagramSocket::Wait::Failed) {
-                // A socket that cannot receive will not recover; the time left is waited out
-                // all the same, so the run ends when it would have without an answer.
-                std::this_thread::sleep_for(std::min(left, mib_timing::kStopSlice));
-                continue;
-            }
-            if (received.outcome != platform::DatagramSocket::Wait::Datagram || !agent_ || received.from != *agent_)
-                continue;
-            answer_ = snmp::parseMessage(snmp::Bytes(receiveBuffer_.data(), received.size));
-            if (answer_ && answer_->pduTag == snmp::kTagGetResponse && answer_->requestId == requestId_)
-                return Wait::Answer;
-            answer_.reset();
-        }
+        const std::uint32_t requestId = requestIds_.next();
+        exchange_.send(snmp::buildRequest(job_.communityText, pduTag, requestId, objectIdContent), requestId, schedule);
+        asked_ = std::move(objectId);
     }
 
     // A synchronous hand-off to the window; false when the window ended the run instead.
     bool tell(int message) { return job_.channel->request(message) != platform::StepChannel::kEnd; }
 
     MibBrowseJob& job_;
-    platform::DatagramSocket socket_;
-    std::vector<std::uint8_t> receiveBuffer_;
+    AgentSocket agent_;
+    snmp::RequestExchange exchange_;
+    snmp::RequestIds requestIds_ = snmp::RequestIds::randomStart();
     ObjectId entered_;
-    std::vector<std::uint8_t> request_;
-    std::uint32_t requestId_ = 0;
     ObjectId asked_;
-    std::optional<platform::DatagramPeer> agent_;
-    std::optional<snmp::Message> answer_;
 };
 
 } // namespace

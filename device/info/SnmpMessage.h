@@ -10,10 +10,6 @@
 // SNMP version 1 messages of the MIB browser: the requests it sends and the answers it reads.
 namespace snmp {
 
-// The request-id of the first request of a run, and of every request after it.
-inline constexpr std::uint32_t kFirstRequestId = 0x01010103;
-inline constexpr std::uint32_t kFollowingRequestId = 0x01010102;
-
 // A request with one variable binding whose value is NULL: version 0, the community, the PDU
 // (GetRequest or GetNextRequest) with a four-byte request-id, error-status and error-index 0.
 // `objectIdContent` is the OBJECT IDENTIFIER's content, prefix included. Lengths are one byte

@@ -262,20 +262,28 @@ TEST_F(MibBrowser, SingleFetchProbesThenGetsAndAddsOneRow)
 
     const auto requests = agent.requests();
     ASSERT_EQ(requests.size(), 2u);
-    const auto probe = hex("30 29 02 01 00 04 06 6D 69 72 6C 6F 6E A1 1C 02 04 01 01 01 03 02 01 00 02 01 00"
-                           " 30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00");
+    // The request-id is the run's own (bytes 17 to 20); the GetRequest has the next one.
+    const std::int64_t probeId = asked(requests[0]).requestId;
+    auto probe = hex("30 29 02 01 00 04 06 6D 69 72 6C 6F 6E A1 1C 02 04 00 00 00 00 02 01 00 02 01 00"
+                     " 30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00");
+    std::copy(requests[0].begin() + 17, requests[0].begin() + 21, probe.begin() + 17);
     EXPECT_EQ(requests[0], probe);
+    EXPECT_GE(probeId, 0x01000000);
     auto get = probe;
     get[13] = 0xA0;
+    std::copy(requests[1].begin() + 17, requests[1].begin() + 21, get.begin() + 17);
     EXPECT_EQ(requests[1], get);
+    EXPECT_EQ(asked(requests[1]).requestId, probeId + 1);
 }
 
-TEST_F(MibBrowser, SingleFetchOfAnObjectTheAgentLacksAddsNoRow)
+TEST_F(MibBrowser, SingleFetchOfAnObjectTheAgentLacksAddsNoRowAndSaysNoSuchName)
 {
     browse("1.1.99.0");
     ASSERT_TRUE(waitForEnd());
     EXPECT_TRUE(rows().empty()) << "an error answer names no object";
-    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages().front().text, "noSuchName at Object ID 1.3.6.1.2.1.1.1.99.0");
+    EXPECT_EQ(messages().front().caption, "PortScan Status:");
     EXPECT_EQ(window.job()->finished.load(), 1);
     EXPECT_EQ(agent.requests().size(), 2u);
 }
@@ -291,13 +299,14 @@ TEST_F(MibBrowser, WalkFollowsAnswersWhileTheirTextStartsWithTheEnteredOne)
     // The probe, one request per row, and the one after the first answer that did not match.
     const auto requests = agent.requests();
     ASSERT_EQ(requests.size(), kSystemRows.size() + 2);
-    EXPECT_EQ(asked(requests[0]).requestId, 0x01010103);
     EXPECT_EQ(asked(requests[0]).objectId, "1.3.6.1.2.1.1");
-    EXPECT_EQ(asked(requests[1]).requestId, 0x01010102);
     EXPECT_EQ(asked(requests[1]).objectId, "1.3.6.1.2.1.1.1.0");
     EXPECT_EQ(asked(requests.back()).objectId, "1.3.6.1.2.1.2.1.0");
-    for (const auto& request : requests)
-        EXPECT_EQ(asked(request).tag, snmp::kTagGetNextRequest);
+    // Each request has an id of its own: the run's random start, then counting.
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(asked(requests[i]).tag, snmp::kTagGetNextRequest);
+        EXPECT_EQ(asked(requests[i]).requestId, asked(requests[0]).requestId + static_cast<std::int64_t>(i));
+    }
 }
 
 TEST_F(MibBrowser, EmptyObjectIdWalksMibIIToItsEnd)
@@ -334,6 +343,7 @@ TEST_F(MibBrowser, WalkEndsOnErrorStatusOrWhereAnswersStopIncreasingOrLeaveMibII
     struct Case {
         const char* name;
         MibFakeAgent::Responder responder;
+        std::vector<std::string> messages = {};
     };
     const Case cases[] = {
         {"same Object ID again",
@@ -351,9 +361,17 @@ TEST_F(MibBrowser, WalkEndsOnErrorStatusOrWhereAnswersStopIncreasingOrLeaveMibII
              const bool first = asked(request).objectId == "1.3.6.1.2.1";
              return std::vector<MibFakeAgent::Bytes>{MibFakeAgent::answerTo(
                  request, first ? mib2({1, 1, 0}) : mib2({1, 2, 0}), {snmp::kTagOctetString, {'x'}}, first ? 0 : 5)};
+         },
+         {"genErr at Object ID 1.3.6.1.2.1.1.2.0"}},
+        {"noSuchName: the end of the agent's view",
+         [](const MibFakeAgent::Bytes& request) {
+             const bool first = asked(request).objectId == "1.3.6.1.2.1";
+             return std::vector<MibFakeAgent::Bytes>{first ? MibFakeAgent::answerTo(request, mib2({1, 1, 0}), {snmp::kTagOctetString, {'x'}})
+                                                           : MibFakeAgent::answerTo(request, mib2({1, 1, 0}), {snmp::kTagNull, {}}, 2)};
          }},
     };
     for (const Case& c : cases) {
+        messages().clear();
         MibFakeAgent odd;
         odd.setResponder(c.responder);
         window.setAgentPortForTests(odd.port());
@@ -362,7 +380,10 @@ TEST_F(MibBrowser, WalkEndsOnErrorStatusOrWhereAnswersStopIncreasingOrLeaveMibII
         EXPECT_EQ(rows(), (Rows{{"system.sysDescr.0", "x"}})) << c.name;
         EXPECT_EQ(odd.requests().size(), 2u) << c.name;
         EXPECT_EQ(window.job()->finished.load(), 1) << c.name;
-        EXPECT_TRUE(messages().empty()) << c.name;
+        std::vector<std::string> texts;
+        for (const auto& message : messages())
+            texts.push_back(message.text);
+        EXPECT_EQ(texts, c.messages) << c.name;
     }
 }
 
@@ -383,29 +404,40 @@ TEST_F(MibBrowser, NamesAreLookedUpForEveryRequest)
     EXPECT_EQ(resolver.lookups(), static_cast<int>(agent.requests().size()));
 }
 
-TEST_F(MibBrowser, NoAnswerToTheProbeIsServiceNotAvailableAtOnce)
+TEST_F(MibBrowser, NoAnswerToAnyTryOfTheProbeIsServiceNotAvailable)
 {
     struct Case {
         const char* name;
         const char* host;
         const char* community;
+        std::size_t tries; // the probe, sent again after each wait
     };
     const Case cases[] = {
-        {"silent agent", "127.0.0.1", "mirlon"},
-        {"wrong community", "127.0.0.1", "public"},
-        {"unknown host", "nowhere.test", "mirlon"},
+        {"silent agent", "127.0.0.1", "mirlon", 3},
+        {"wrong community", "127.0.0.1", "public", 3},
+        {"unknown host", "nowhere.test", "mirlon", 0},
     };
+    window.setRetryScheduleForTests({150ms, 2});
     for (const Case& c : cases) {
         messages().clear();
+        MibFakeAgent fresh;
+        window.setAgentPortForTests(fresh.port());
         if (std::string(c.name) == "silent agent")
-            agent.answerLimit = 0;
+            fresh.answerLimit = 0;
         field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(c.host));
         field(CMibBrowserView::kCommunityId)->setText(QString::fromLatin1(c.community));
         const auto started = Clock::now();
         browse("1");
         ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 5000)) << c.name;
-        // Three tries of 20 ms, not the 3000 ms an answer in a walk gets.
-        EXPECT_LT(Clock::now() - started, 1000ms) << c.name;
+        const auto waited = Clock::now() - started;
+        if (c.tries > 0)
+            EXPECT_GE(waited, 450ms) << c.name << ": every try waited its full time";
+        else
+            EXPECT_LT(waited, 1000ms) << c.name << ": nothing sent, nothing waited for";
+        const auto requests = fresh.requests();
+        ASSERT_EQ(requests.size(), c.tries) << c.name;
+        for (const auto& request : requests)
+            EXPECT_EQ(request, requests.front()) << c.name << ": each try is the same request";
         ASSERT_TRUE(waitForEnd()) << c.name;
         EXPECT_EQ(messages().front().text, "Service not availible") << c.name;
         EXPECT_EQ(messages().front().caption, "PortScan Status:") << c.name;
@@ -416,17 +448,22 @@ TEST_F(MibBrowser, NoAnswerToTheProbeIsServiceNotAvailableAtOnce)
     }
 }
 
-TEST_F(MibBrowser, AnAgentThatFallsSilentEndsTheWalkAfterThreeSeconds)
+TEST_F(MibBrowser, AnAgentThatFallsSilentEndsTheWalkAfterEveryTry)
 {
+    window.setRetryScheduleForTests({300ms, 2});
     agent.answerLimit = 2;
     const auto started = Clock::now();
     browse("1");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 6000));
     const auto waited = Clock::now() - started;
-    EXPECT_GE(waited, 2900ms);
-    EXPECT_LT(waited, 4500ms);
+    EXPECT_GE(waited, 900ms);
     EXPECT_EQ(messages().front().text, "Service not availible");
     EXPECT_EQ(rows(), (Rows(kSystemRows.begin(), kSystemRows.begin() + 2)));
+    // Two answered requests, then the third sent three times over.
+    const auto requests = agent.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[3], requests[2]);
+    EXPECT_EQ(requests[4], requests[2]);
 }
 
 TEST_F(MibBrowser, StopIsAnsweredWhileTheEngineWaitsForTheAgent)
@@ -487,6 +524,7 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
         std::function<std::optional<MibFakeAgent::Bytes>(const MibFakeAgent::Bytes& request, int index)> answer;
         std::vector<std::string> asked;
         Rows rows;
+        std::vector<std::string> messages = {};
     };
     const auto empty = [](const MibFakeAgent::Bytes& request, int) { return std::optional(MibFakeAgent::emptyAnswerTo(request)); };
     const auto emptyThenSilent = [](const MibFakeAgent::Bytes& request, int index) {
@@ -505,14 +543,18 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
                                                 "1.3.6.1.2.1.4", "1.3.6.1.2.1.5"};
     const Case cases[] = {
         {"answers without Object ID", "", empty, fiveMoves, {}},
-        {"answer without Object ID, then silence", "", emptyThenSilent, fiveMoves, {}},
+        // The first move is sent three times; silence after every try is an agent gone.
+        {"answer without Object ID, then silence", "", emptyThenSilent,
+         {"1.3.6.1.2.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1"}, {}, {"Service not availible"}},
         {"first move from the entered group", "3.1", empty,
          {"1.3.6.1.2.1.3.1", "1.3.6.1.2.1.4", "1.3.6.1.2.1.5", "1.3.6.1.2.1.6", "1.3.6.1.2.1.7", "1.3.6.1.2.1.8"}, {}},
         {"move from the group last answered", "", rememberedGroup,
          {"1.3.6.1.2.1", "1.3.6.1.2.1.2.1.0", "1.3.6.1.2.1.3", "1.3.6.1.2.1.3.1.0"},
          {{"interfaces.ifNumber.0", "1"}, {"3.1.0", "3"}}},
     };
+    window.setRetryScheduleForTests({200ms, 2});
     for (const Case& c : cases) {
+        messages().clear();
         MibFakeAgent odd;
         auto index = std::make_shared<int>(0);
         odd.setResponder([&c, index](const MibFakeAgent::Bytes& request) {
@@ -527,7 +569,10 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
             objectIds.push_back(asked(request).objectId);
         EXPECT_EQ(objectIds, c.asked) << c.name;
         EXPECT_EQ(rows(), c.rows) << c.name;
-        EXPECT_TRUE(messages().empty()) << c.name;
+        std::vector<std::string> texts;
+        for (const auto& message : messages())
+            texts.push_back(message.text);
+        EXPECT_EQ(texts, c.messages) << c.name;
         EXPECT_EQ(window.job()->finished.load(), 1) << c.name;
     }
 }

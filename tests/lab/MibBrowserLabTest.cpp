@@ -88,10 +88,11 @@ struct AgentObject {
 };
 
 // What net-snmp's client reports: `tool` is snmpget or snmpwalk, `objectId` a full Object ID.
-std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, const char* objectId)
+std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, const char* objectId,
+                                    const char* host = lab::kFarAddress)
 {
     const std::string output = commandOutput(std::string(tool) + " -v1 -c " + community
-                                          + " -On -Ot -M /dev/null -m '' " + lab::kFarAddress + " " + objectId
+                                          + " -On -Ot -M /dev/null -m '' " + host + " " + objectId
                                           + " 2>/dev/null");
     std::vector<AgentObject> objects;
     std::istringstream lines(output);
@@ -103,7 +104,7 @@ std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, con
             std::string name = line.substr(0, equals);
             name = startsWith(name, kMib2) ? name.substr(kMib2.size()) : name;
             objects.push_back({name, line.substr(equals + 3)});
-        } else if (!objects.empty()) {
+        } else if (!objects.empty() && line != "End of MIB") { // snmpwalk's note after the last object
             objects.back().value += "\n" + line; // a value that runs over several lines
         }
     }
@@ -258,7 +259,7 @@ TEST_F(MibBrowserLab, CharacterPrefixTakesAnswersUnder1Point10And1Point11)
     EXPECT_EQ(rows(), expected);
 }
 
-TEST_F(MibBrowserLab, NoAgentOrAWrongCommunityIsServiceNotAvailableAtOnce)
+TEST_F(MibBrowserLab, NoAgentOrAWrongCommunityIsServiceNotAvailableAfterEveryTry)
 {
     struct Case {
         const char* name;
@@ -274,10 +275,10 @@ TEST_F(MibBrowserLab, NoAgentOrAWrongCommunityIsServiceNotAvailableAtOnce)
         field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(c.host));
         const auto started = Clock::now();
         browse("1", c.community);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 5000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !messages().empty(); }, 10000)) << c.name;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        // The probe's three tries of 20 ms, with room for a busy machine.
-        EXPECT_LT(waited, 300ms) << c.name;
+        // Six tries of a second each, as snmpwalk gives an agent.
+        EXPECT_GE(waited, 5900ms) << c.name;
         std::printf("%s: error box after %lld ms\n", c.name, static_cast<long long>(waited.count()));
         EXPECT_EQ(messages().front().text, "Service not availible") << c.name;
         EXPECT_EQ(messages().front().caption, "PortScan Status:") << c.name;
@@ -308,4 +309,49 @@ TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
     };
     EXPECT_FALSE(read(first).empty());
     EXPECT_EQ(read(second), read(first));
+}
+
+// The far host's agent behind links that add 80 ms and 500 ms (its ports 1161 and 1162,
+// tests/lab/peers.d/snmpd.sh),
+// and snmpsim on lab-host2 (tests/lab/peers.d/snmpsim.sh), directly and answering in 500 ms:
+// each walk shows what snmpwalk -v1, waiting as long, shows of the same agent.
+TEST_F(MibBrowserLab, WalksOverSlowLinksAndFromSlowAgentsShowWhatSnmpwalkShows)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        std::uint16_t port;
+        const char* community;
+        const char* objectId;     // as typed
+        const char* fullObjectId; // as snmpwalk is given it
+    };
+    const Case cases[] = {
+        {"snmpd behind 80 ms", lab::kFarAddress, 1161, "mirlon", "1", "1.3.6.1.2.1.1"},
+        {"snmpd behind 500 ms", lab::kFarAddress, 1162, "siblings", "1", "1.3.6.1.2.1.1"},
+        {"snmpsim", lab::kHost2Address, 161, "mirlon", "", "1.3.6.1.2.1"},
+        {"snmpsim answering in 500 ms", lab::kHost2Address, 161, "slow", "1", "1.3.6.1.2.1.1"},
+    };
+    for (const Case& c : cases) {
+        messages().clear();
+        field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(c.host));
+        window.setAgentPortForTests(c.port);
+        const auto started = Clock::now();
+        browse(c.objectId, c.community);
+        ASSERT_TRUE(waitForEnd(120000)) << c.name;
+        const auto walked = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        const std::string agent = std::string(c.host) + ":" + std::to_string(c.port);
+        const Rows expected = named(askNetSnmp("snmpwalk", c.community, c.fullObjectId, agent.c_str()));
+        const Rows shown = rows();
+        std::printf("%s: %zu rows in %lld ms\n", c.name, shown.size(), static_cast<long long>(walked.count()));
+        EXPECT_TRUE(messages().empty()) << c.name << ": " << (messages().empty() ? "" : messages().front().text);
+        ASSERT_GE(expected.size(), 3u) << c.name << ": the agent answers snmpwalk";
+        ASSERT_EQ(shown.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].first, expected[i].first) << c.name;
+            if (shown[i].first == "system.sysUpTime.0") // it went on counting between the two walks
+                EXPECT_NEAR(std::stod(shown[i].second), std::stod(expected[i].second), 6000.0) << c.name;
+            else
+                EXPECT_EQ(shown[i].second, expected[i].second) << c.name << ": " << shown[i].first;
+        }
+    }
 }

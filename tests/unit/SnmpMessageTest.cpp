@@ -11,6 +11,10 @@ using namespace snmp_test;
 
 namespace {
 
+// The request-ids of the captures below.
+constexpr std::uint32_t kCapturedRequestId = 0x01010103;
+constexpr std::uint32_t kCapturedFollowingId = 0x01010102;
+
 ByteVector request(std::string_view community, std::uint8_t tag, std::uint32_t requestId, const snmp::ObjectId& arcs)
 {
     return snmp::buildRequest(community, tag, requestId, snmp::encodeObjectId(arcs));
@@ -27,14 +31,14 @@ snmp::ObjectId underMib2(std::initializer_list<std::uint32_t> arcs)
 
 TEST(SnmpRequest, FirstRequestOfASingleFetchByteForByte)
 {
-    const ByteVector probe = request("mirlon", snmp::kTagGetNextRequest, snmp::kFirstRequestId, underMib2({1, 1, 0}));
+    const ByteVector probe = request("mirlon", snmp::kTagGetNextRequest, kCapturedRequestId, underMib2({1, 1, 0}));
     EXPECT_EQ(probe, hex("30 29 02 01 00 04 06 6D 69 72 6C 6F 6E A1 1C 02 04 01 01 01 03 02 01 00 02 01 00"
                          " 30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00"));
     EXPECT_EQ(probe.size(), 43u);
 
     ByteVector get = probe;
     get[13] = 0xA0;
-    EXPECT_EQ(request("mirlon", snmp::kTagGetRequest, snmp::kFirstRequestId, underMib2({1, 1, 0})), get);
+    EXPECT_EQ(request("mirlon", snmp::kTagGetRequest, kCapturedRequestId, underMib2({1, 1, 0})), get);
 }
 
 TEST(SnmpRequest, SizesFollowCommunityAndObjectId)
@@ -52,7 +56,7 @@ TEST(SnmpRequest, SizesFollowCommunityAndObjectId)
         {"mirlon", underMib2({2, 200}), 43}, // 200 takes two bytes
     };
     for (const Case& c : cases) {
-        const ByteVector bytes = request(c.community, snmp::kTagGetNextRequest, snmp::kFirstRequestId, c.arcs);
+        const ByteVector bytes = request(c.community, snmp::kTagGetNextRequest, kCapturedRequestId, c.arcs);
         ASSERT_EQ(bytes.size(), c.size) << c.community << " " << snmp::formatDotted(c.arcs);
         EXPECT_EQ(bytes[1], c.size - 2);
         EXPECT_EQ(bytes[6], c.community.size());
@@ -64,7 +68,7 @@ TEST(SnmpRequest, RequestFromAnAnswerCarriesItsObjectIdUnchanged)
 {
     // 1.3.6.1.2.1.2.2.1.5.3 as an agent sent it: J = 10 content bytes, L = 29 + K + J.
     const ByteVector answered = hex("2B 06 01 02 01 02 02 01 05 03");
-    const ByteVector next = snmp::buildRequest("mirlon", snmp::kTagGetNextRequest, snmp::kFollowingRequestId, answered);
+    const ByteVector next = snmp::buildRequest("mirlon", snmp::kTagGetNextRequest, kCapturedFollowingId, answered);
     EXPECT_EQ(next, concat({hex("30 2B 02 01 00 04 06"), text("mirlon"),
                             hex("A1 1E 02 04 01 01 01 02 02 01 00 02 01 00 30 10 30 0E 06 0A"), answered, hex("05 00")}));
     EXPECT_EQ(next.size(), 29u + 6 + answered.size());
@@ -73,7 +77,7 @@ TEST(SnmpRequest, RequestFromAnAnswerCarriesItsObjectIdUnchanged)
 TEST(SnmpRequest, LongCommunityGetsLongFormLengthsAndReadsBack)
 {
     const std::string community(150, 'c');
-    const ByteVector bytes = request(community, snmp::kTagGetNextRequest, snmp::kFirstRequestId, underMib2({1}));
+    const ByteVector bytes = request(community, snmp::kTagGetNextRequest, kCapturedRequestId, underMib2({1}));
     EXPECT_EQ(bytes[1], 0x81);
     const auto message = snmp::parseMessage(bytes);
     ASSERT_TRUE(message);

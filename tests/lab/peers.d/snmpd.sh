@@ -23,6 +23,59 @@ CONF
         lab_start_peer "$LAB_FAR" snmpd env SNMP_PERSISTENT_DIR="$LAB_RUN_DIR/snmp" \
             snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" udp:161 &&
         lab_wait_listen "$LAB_FAR" udp 161
+    # The same agent behind a slow link: the far host's UDP ports 1161 and 1162 pass every request
+    # on to it after 80 ms and 500 ms, and every answer back at once. The kernel may lack netem, so
+    # the delay is a relay of the lab's own; other ports keep the far link's addresses as they are.
+    if command -v python3 >/dev/null; then
+        cat >"$LAB_RUN_DIR/lab_udp_delay.py" <<'RELAY' &&
+import asyncio
+import sys
+
+address, port, delay = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]) / 1000
+
+
+class Upstream(asyncio.DatagramProtocol):
+    """One client's requests go out from a socket of their own, so answers find their way back."""
+
+    def __init__(self, downstream, client):
+        self.downstream, self.client = downstream, client
+
+    def datagram_received(self, data, _):
+        self.downstream.sendto(data, self.client)
+
+
+class Downstream(asyncio.DatagramProtocol):
+    def __init__(self):
+        self.upstreams = {}
+
+    def connection_made(self, transport):
+        self.transport = transport
+
+    def datagram_received(self, data, client):
+        asyncio.get_running_loop().call_later(delay, lambda: asyncio.ensure_future(self.forward(data, client)))
+
+    async def forward(self, data, client):
+        if client not in self.upstreams:
+            loop = asyncio.get_running_loop()
+            transport, _ = await loop.create_datagram_endpoint(
+                lambda: Upstream(self.transport, client), remote_addr=(address, 161))
+            self.upstreams[client] = transport
+        self.upstreams[client].sendto(data)
+
+
+async def main():
+    loop = asyncio.get_running_loop()
+    await loop.create_datagram_endpoint(Downstream, local_addr=(address, port))
+    await asyncio.Event().wait()
+
+asyncio.run(main())
+RELAY
+            lab_start_peer "$LAB_FAR" snmp-delay-80ms python3 "$LAB_RUN_DIR/lab_udp_delay.py" "$LAB_FAR_ADDR" 1161 80 &&
+            lab_start_peer "$LAB_FAR" snmp-delay-500ms python3 "$LAB_RUN_DIR/lab_udp_delay.py" "$LAB_FAR_ADDR" 1162 500 &&
+            lab_wait_listen "$LAB_FAR" udp 1161 && lab_wait_listen "$LAB_FAR" udp 1162
+    else
+        lab_log "python3 is not installed: the lab has no SNMP agent behind a slow link"
+    fi
 else
     lab_log "snmpd is not installed: the lab has no SNMP agent (package snmpd)"
 fi
