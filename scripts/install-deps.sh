@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages from scripts/packages.txt are missing. Needs root.
+# Installs whatever Debian packages are missing: those that building and running need
+# (scripts/packages.txt), and with --tests also those that the tests, the lab and the benchmarks
+# add (scripts/packages-test.txt), with the FTP servers the lab unpacks. Needs root.
+# Usage: install-deps.sh [--tests]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+lists=("$here/packages.txt")
+with_tests=0
+case "${1:-}" in
+  "") ;;
+  --tests) with_tests=1 lists+=("$here/packages-test.txt") ;;
+  *) echo "Usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
 # FTP servers that conflict with vsftpd (each a "ftp-server") are not installed but unpacked into
 # a folder of their own, where only the lab starts them (tests/lab/peers.d). Their libraries come
-# from packages.txt.
+# from packages-test.txt.
 lab_unpacked_dir=/opt/sondel-lab
 unpack_for_lab() { # PACKAGE
   local package=$1 target=$lab_unpacked_dir/$1 scratch
@@ -21,11 +32,13 @@ unpack_for_lab() { # PACKAGE
     dpkg-deb -x "$scratch"/*.deb "$target" && touch "$target/.unpacked"
   rm -rf "$scratch"
 }
-for package in inetutils-ftpd pure-ftpd; do
-  unpack_for_lab "$package"
-done
+if [ "$with_tests" = 1 ]; then
+  for package in inetutils-ftpd pure-ftpd; do
+    unpack_for_lab "$package"
+  done
+fi
 
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -45,6 +58,7 @@ apt-get install -y -qq --no-install-recommends "${missing[@]}"
 # The lab's peers (telnetd, snmpd, vsftpd) run only inside the lab's namespaces. Their packages
 # would also start them as services of this machine, a shell login on port 23 and an FTP server on
 # port 21 among them: keep them off.
+[ "$with_tests" = 1 ] || exit 0
 for service in inetutils-inetd snmpd vsftpd; do
   if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
     systemctl disable --now "$service" >/dev/null 2>&1 || true

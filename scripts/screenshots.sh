@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "scripts/screenshots.sh needs root: the pictures come from runs inside the lab's network namespaces" >&2
   exit 1
 fi
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" --tests
 # The picture tool is built with the tests.
 cmake -S "$top" -B "$build" -DSONDEL_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" --target sondel_screenshots -j"$(nproc)"

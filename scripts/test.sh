@@ -4,7 +4,7 @@
 # target for a short while.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" --tests
 "$top/scripts/build.sh" -DBUILD_TESTING=ON
 
 cmake -S "$top" -B "$top/build-sanitize" -DSONDEL_UNIT_ONLY=ON -DBUILD_TESTING=ON -DSONDEL_SANITIZE=ON \
