@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -80,6 +81,37 @@ std::string registryFileLocation()
 {
     return registryFileLocationFrom(std::getenv(RegistryFileVariable), std::getenv("XDG_CONFIG_HOME"),
                                     std::getenv("HOME"));
+}
+
+std::vector<std::string> systemRegistryFileLocationsFrom(const char* xdgConfigDirs)
+{
+    constexpr std::string_view kName = "/sondel/registry.reg";
+    std::vector<std::string> locations;
+    std::string_view folders = xdgConfigDirs != nullptr ? xdgConfigDirs : "";
+    while (!folders.empty()) {
+        const std::size_t colon = folders.find(':');
+        std::string_view folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+        // Relative entries are invalid there and are ignored, as the user's folder's are.
+        if (!folder.starts_with('/'))
+            continue;
+        while (folder.size() > 1 && folder.ends_with('/'))
+            folder.remove_suffix(1);
+        locations.push_back((folder == "/" ? std::string() : std::string(folder)) + std::string(kName));
+    }
+    if (locations.empty())
+        locations.push_back("/etc/xdg" + std::string(kName));
+    return locations;
+}
+
+std::vector<std::string> registryFileLocations()
+{
+    std::vector<std::string> locations;
+    if (std::string user = registryFileLocation(); !user.empty())
+        locations.push_back(std::move(user));
+    for (std::string& system : systemRegistryFileLocationsFrom(std::getenv("XDG_CONFIG_DIRS")))
+        locations.push_back(std::move(system));
+    return locations;
 }
 
 RegistryFile RegistryFile::parse(std::string_view text)

@@ -31,6 +31,13 @@ std::string registryFileLocationFrom(const char* setting, const char* xdgConfigH
 // The file in use: registryFileLocationFrom the environment.
 std::string registryFileLocation();
 
+// The system-wide files, in the order they are read: "sondel/registry.reg" in each absolute
+// folder of $XDG_CONFIG_DIRS (a colon-separated list); "/etc/xdg" when it is unset or names none.
+std::vector<std::string> systemRegistryFileLocationsFrom(const char* xdgConfigDirs);
+// The files to read, in order: the user's (registryFileLocation, when known), then the
+// system-wide ones from the environment.
+std::vector<std::string> registryFileLocations();
+
 class RegistryFile {
 public:
     RegistryFile() = default;

@@ -99,7 +99,11 @@ bool FindApplicationManager(const platform::RegistryFile& registry, std::string&
 
 bool FindApplicationManager(std::string& appMgrPath)
 {
-    return FindApplicationManager(platform::RegistryFile::load(platform::registryFileLocation()), appMgrPath);
+    for (const std::string& location : platform::registryFileLocations()) {
+        if (FindApplicationManager(platform::RegistryFile::load(location), appMgrPath))
+            return true;
+    }
+    return false;
 }
 
 TApplicationManagerCommand ApplicationManagerCommand(std::string_view appMgrPath, std::string_view setupFolder,

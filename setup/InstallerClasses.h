@@ -52,7 +52,9 @@ inline constexpr std::string_view ApplicationManagerKey =
 // key is not created: an empty key would only make the next look-up answer no as well, and the
 // registry stand-in belongs to whoever installs the application manager.
 bool FindApplicationManager(const platform::RegistryFile& registry, std::string& appMgrPath);
-// The same over the file that platform::registryFileLocation() names.
+// The same over the files that platform::registryFileLocations() names, the user's first: the
+// first that answers yes gives the path. So a user's own file can name another manager, and
+// without one the system-wide file that the package installs names its ceappmgr.
 bool FindApplicationManager(std::string& appMgrPath);
 
 // The two parts of the manager's command line: its path as the registry gives it, which is

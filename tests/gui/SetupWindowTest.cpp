@@ -7,6 +7,7 @@
 #include "setup/frLicense.h"
 #include "setup/uScramble.h"
 #include "tests/support/RecordingUserDialogs.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -34,12 +35,10 @@ public:
         std::filesystem::create_directory(root.path() / "My Setup");
         setupFolder = (root.path() / "My Setup").string() + "/";
         registry = root.file("registry.reg");
-        ::setenv("SONDEL_REGISTRY_FILE", registry.c_str(), 1);
         writeBytes(setupFolder + "CV.INI", "[Setup Info]\nRes_file=Resources.dat\nini_file=Sondel.ini\n");
         writeBytes(setupFolder + "Sondel.ini", "[CEAppManager]\nVersion=1.0\n");
         writeBytes(setupFolder + "EULA_English.txt", std::string(200, 'x') + std::string(400, '\n') + "end");
     }
-    ~SetupWindowTest() override { ::unsetenv("SONDEL_REGISTRY_FILE"); }
 
     void writeResources(const std::string& general, const std::string& languages = kEnglish)
     {
@@ -77,6 +76,9 @@ public:
     TempFolder root;
     std::string setupFolder;
     std::string registry;
+    // The registry stand-in is this file alone: the system-wide folders named hold none.
+    ScopedEnvironment registrySetting{"SONDEL_REGISTRY_FILE", root.file("registry.reg")};
+    ScopedEnvironment systemRegistryFolders{"XDG_CONFIG_DIRS", root.path().string()};
     RecordingUserDialogs dialogs;
 };
 

@@ -24,6 +24,7 @@ data=(
   "$datadir/icons/hicolor/scalable/apps/$app.svg"
   "$mandir/man1/sondel.1.gz" "$mandir/man1/sondel-setup.1.gz" "$mandir/man1/scramble.1.gz"
   "$mandir/man1/ceappmgr.1.gz"
+  "$datadir/doc/sondel/copyright" "$datadir/doc/sondel/changelog.Debian.gz" "$datadir/lintian/overrides/sondel"
 )
 icon_sizes=(16 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do data+=("$datadir/icons/hicolor/${size}x${size}/apps/$app.png"); done

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack from a build folder and installs it with dpkg in a private
-# mount namespace whose /usr, /etc and /var are overlays with their changes on a tmpfs, so that
-# this machine itself never changes. There: without setcap the postinst says so and the
-# installation succeeds; with it the ICMP helper, and only it, holds cap_net_raw; an unprivileged
-# user pings a lab host through the installed helper (when the check program is given, inside the
-# lab that lab.sh brought up); the purge leaves no file of the package behind.
+# Builds the Debian package with cpack from a build folder, checks it with lintian (any error or
+# warning fails, but for those the package's own overrides explain), and installs it with dpkg in
+# a private mount namespace whose /usr, /etc and /var are overlays with their changes on a tmpfs,
+# so that this machine itself never changes. There: without setcap the postinst says so and the
+# installation succeeds; with it the ICMP helper, and only it, holds cap_net_raw; the setup,
+# started through its installed link's folder, finds the installed ceappmgr through the installed
+# system-wide registry stand-in and walks to Finish, and ceappmgr puts the stripped device program
+# into a device folder; an unprivileged user pings a lab host through the installed helper (when
+# the check program is given, inside the lab that lab.sh brought up); the purge leaves no file of
+# the package behind.
 #
-# Usage: package-test.sh BUILD_DIR HELPER_PATH|- [PING_THROUGH_HELPER]
+# Usage: package-test.sh BUILD_DIR HELPER_PATH|- SETUP_ROAD [PING_THROUGH_HELPER]
 #   HELPER_PATH: where the package installs the ICMP helper, or - when the build has none.
+#   SETUP_ROAD: the program that walks the setup over a setup folder (tests/package/SetupRoad.cpp).
 #   Needs root; without it the test is skipped (exit 77).
 set -euo pipefail
 readonly namespace_stage=--inside-namespace
@@ -17,7 +22,7 @@ fail() { printf 'package: FAIL: %s\n' "$*" >&2; exit 1; }
 
 # --- inside the private mount namespace -------------------------------------------------------
 if [ "${1:-}" = "$namespace_stage" ]; then
-  work=$2 deb=$3 helper=$4 ping_program=${5:-}
+  work=$2 deb=$3 helper=$4 setup_road=$5 ping_program=${6:-}
 
   for dir in /usr /etc /var; do
     layer="$work/overlay${dir//\//-}"
@@ -62,6 +67,27 @@ if [ "${1:-}" = "$namespace_stage" ]; then
   done <"$work/package-paths"
   say "no file but the helper holds a capability"
 
+  # ---- The setup as a user starts it from the menu: its folder is where the installed link
+  # leads. The user has no registry stand-in of their own, so the system-wide one the package
+  # installed names the manager; ceappmgr accepts without a user and fills a device folder.
+  [ -f /etc/xdg/sondel/registry.reg ] || fail "the system-wide registry stand-in is not installed"
+  setup_folder=$(dirname "$(readlink -f /usr/bin/sondel-setup)")
+  device="$work/road/device"
+  mkdir -p "$work/road/config"
+  say "setup_road $setup_folder (welcome, agreement, Finish, ceappmgr)"
+  env -u SONDEL_REGISTRY_FILE -u XDG_CONFIG_DIRS XDG_CONFIG_HOME="$work/road/config" \
+    QT_QPA_PLATFORM=offscreen CEAPPMGR_AUTO=1 CEAPPMGR_DEVICE_DIR="$device" \
+    "$setup_road" "$setup_folder" >"$work/setup-road.log" 2>&1 ||
+    { cat "$work/setup-road.log"; fail "the installed setup did not walk to its end"; }
+  grep -qx 'setup_road: handed over to /usr/bin/ceappmgr' "$work/setup-road.log" ||
+    { cat "$work/setup-road.log"; fail "the setup did not hand over to /usr/bin/ceappmgr"; }
+  [ -f "$device/sondel" ] || fail "ceappmgr put no sondel into the device folder"
+  readelf -S "$device/sondel" >"$work/device-sections" || fail "the installed device program is no ELF file"
+  if grep -qE '\.(symtab|debug_info)\b' "$work/device-sections"; then
+    fail "the device program from the cabinet is not stripped"
+  fi
+  say "ceappmgr installed a stripped sondel of $(stat -c %s "$device/sondel") bytes into the device folder"
+
   if [ -n "$ping_program" ]; then
     # ---- The ICMP helper at work: an unprivileged user, with ping sockets switched off for
     # everyone in the lab's client namespace, pings a lab host through the installed helper.
@@ -94,12 +120,12 @@ if [ "${1:-}" = "$namespace_stage" ]; then
 fi
 
 # --- on the machine --------------------------------------------------------------------------
-build=$1 helper=$2 ping_program=${3:-}
+build=$1 helper=$2 setup_road=$3 ping_program=${4:-}
 if [ "$(id -u)" -ne 0 ]; then
   echo "package test skipped: dpkg in a private mount namespace needs root"
   exit 77
 fi
-for tool in cpack dpkg-deb dpkg-shlibdeps unshare getcap setpriv; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian readelf unshare getcap setpriv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 if [ -n "$ping_program" ] && [ -z "${SONDEL_LAB:-}" ]; then
@@ -129,7 +155,24 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Depends) == *libqt6widgets6* && $(field Depends) == *libc6* ]] ||
   fail "Depends '$(field Depends)' does not come from the shared-library check"
 [[ $(field Recommends) == *libcap2-bin* ]] || fail "Recommends '$(field Recommends)' lacks libcap2-bin"
-say "$(basename "$deb"): Version $(field Version), Depends $(field Depends)"
+say "$(basename "$deb"): Version $(field Version), Depends $(field Depends), $(stat -c %s "$deb") bytes"
+
+# lintian: no error and no warning, but for those the package's own overrides name, each under a
+# comment that gives the reason. (Its informational tags do not count.)
+overrides="$work/overrides"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/sondel >"$overrides" 2>/dev/null || true
+awk '/^[[:space:]]*#/ { reason = 1; next }
+     /^[[:space:]]*$/ { reason = 0; next }
+     !reason { print "an override without a reason above it: " $0; bad = 1 }
+     END { exit bad }' "$overrides" >&2 || fail "every lintian override needs its reason in a comment above it"
+say "lintian $(basename "$deb")"
+lintian_status=0
+lintian --allow-root --no-cfg --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+cat "$work/lintian.log"
+grep -vE '^[[:space:]]*(#|$)' "$overrides" | sed 's/^/package: lintian finding overridden: /' || true
+if [ "$lintian_status" != 0 ] || grep -qE '^[EW]: ' "$work/lintian.log"; then
+  fail "lintian found errors or warnings that the package's overrides do not explain (status $lintian_status)"
+fi
 
 # Which of the package's paths (directories such as /usr/bin among them) the machine has already.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' | grep -v '^/*$' >"$work/package-contents"
@@ -137,7 +180,8 @@ while read -r path; do
   if [ -e "$path" ] || [ -L "$path" ]; then echo "$path"; fi
 done <"$work/package-contents" >"$work/present-before"
 
-unshare --mount --propagation private -- "$BASH" "$0" "$namespace_stage" "$work" "$deb" "$helper" "$ping_program"
+unshare --mount --propagation private -- "$BASH" "$0" "$namespace_stage" "$work" "$deb" "$helper" "$setup_road" \
+  "$ping_program"
 
 # The machine itself is as it was.
 if dpkg-query -W -f='${db:Status-Status}' sondel 2>/dev/null | grep -qx installed; then

@@ -1,13 +1,16 @@
 #include "platform/RegistryFile.h"
 #include "setup/InstallerClasses.h"
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,34 +114,65 @@ TEST(RegistryFile, LocationSetting)
     }
 }
 
-// Points the setting at a file for one test and puts the old value back.
-class RegistrySetting {
-public:
-    explicit RegistrySetting(const std::string& fileName)
-    {
-        if (const char* old = std::getenv(platform::RegistryFileVariable))
-            old_ = old;
-        setenv(platform::RegistryFileVariable, fileName.c_str(), 1);
+TEST(RegistryFile, SystemRegistryFileLocationsFollowXdgConfigDirs)
+{
+    using Locations = std::vector<std::string>;
+    const struct {
+        const char* rule;
+        const char* xdgConfigDirs;
+        Locations expected;
+    } cases[] = {
+        {"unset: /etc/xdg", nullptr, {"/etc/xdg/sondel/registry.reg"}},
+        {"empty: /etc/xdg", "", {"/etc/xdg/sondel/registry.reg"}},
+        {"each folder in order", "/etc/xdg/kde:/etc/xdg",
+         {"/etc/xdg/kde/sondel/registry.reg", "/etc/xdg/sondel/registry.reg"}},
+        {"trailing slashes and empty entries", "/opt/cfg/::/etc/xdg//",
+         {"/opt/cfg/sondel/registry.reg", "/etc/xdg/sondel/registry.reg"}},
+        {"relative folders are ignored", "cfg:/etc/xdg", {"/etc/xdg/sondel/registry.reg"}},
+        {"only relative folders: /etc/xdg", "cfg:other", {"/etc/xdg/sondel/registry.reg"}},
+        {"the root folder", "/", {"/sondel/registry.reg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(platform::systemRegistryFileLocationsFrom(c.xdgConfigDirs), c.expected);
     }
-    ~RegistrySetting()
-    {
-        if (old_)
-            setenv(platform::RegistryFileVariable, old_->c_str(), 1);
-        else
-            unsetenv(platform::RegistryFileVariable);
-    }
-    RegistrySetting(const RegistrySetting&) = delete;
-    RegistrySetting& operator=(const RegistrySetting&) = delete;
+}
 
-private:
-    std::optional<std::string> old_;
-};
+TEST(RegistryFile, FindApplicationManagerReadsTheUsersFileThenTheSystemWideOnes)
+{
+    TempFolder folder;
+    const std::string user = folder.file("user.reg");
+    std::filesystem::create_directories(folder.path() / "first/sondel");
+    std::filesystem::create_directories(folder.path() / "second/sondel");
+    const std::string first = folder.file("first/sondel/registry.reg");
+    const std::string second = folder.file("second/sondel/registry.reg");
+    const ScopedEnvironment setting(platform::RegistryFileVariable, user);
+    const ScopedEnvironment systemFolders("XDG_CONFIG_DIRS", folder.file("first") + ":" + folder.file("second"));
+    const auto naming = [](const std::string& path) { return "REGEDIT4\n" + kKeyLine + "\n@=\"" + path + "\"\n"; };
+    std::string appMgrPath;
+
+    EXPECT_FALSE(FindApplicationManager(appMgrPath)) << "no file anywhere";
+    writeBytes(second, naming("/usr/bin/ceappmgr"));
+    EXPECT_TRUE(FindApplicationManager(appMgrPath));
+    EXPECT_EQ(appMgrPath, "/usr/bin/ceappmgr") << "the last system-wide folder";
+    writeBytes(first, naming("/opt/first/ceappmgr"));
+    EXPECT_TRUE(FindApplicationManager(appMgrPath));
+    EXPECT_EQ(appMgrPath, "/opt/first/ceappmgr") << "the first system-wide folder before the next";
+    writeBytes(user, naming("/home/u/bin/ceappmgr"));
+    EXPECT_TRUE(FindApplicationManager(appMgrPath));
+    EXPECT_EQ(appMgrPath, "/home/u/bin/ceappmgr") << "the user's file before the system-wide ones";
+    writeBytes(user, "REGEDIT4\n" + kKeyLine + "\n@=\"\"\n");
+    EXPECT_TRUE(FindApplicationManager(appMgrPath));
+    EXPECT_EQ(appMgrPath, "/opt/first/ceappmgr") << "a user's empty value leaves the system-wide one";
+}
 
 TEST(RegistryFile, FindApplicationManagerReadsTheFileTheSettingNames)
 {
     TempFolder folder;
     const std::string fileName = folder.file("registry.reg");
-    const RegistrySetting setting(fileName);
+    const ScopedEnvironment setting(platform::RegistryFileVariable, fileName);
+    // No system-wide file: the folders named hold none.
+    const ScopedEnvironment systemFolders("XDG_CONFIG_DIRS", folder.path().string());
     std::string appMgrPath;
 
     EXPECT_FALSE(FindApplicationManager(appMgrPath)) << "a missing file is an empty registry";
@@ -152,7 +186,7 @@ TEST(RegistryFile, FindApplicationManagerReadsTheFileTheSettingNames)
     EXPECT_FALSE(FindApplicationManager(appMgrPath));
     EXPECT_EQ(readBytes(fileName), "REGEDIT4\n" + kKeyLine + "\n@=\"\"\n") << "the file is only read";
 
-    const RegistrySetting folderInstead(folder.path().string());
+    const ScopedEnvironment folderInstead(platform::RegistryFileVariable, folder.path().string());
     EXPECT_FALSE(FindApplicationManager(appMgrPath)) << "a folder reads as an empty registry";
 }
 
