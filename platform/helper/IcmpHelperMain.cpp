@@ -1,6 +1,6 @@
 // The ICMP helper: the one program of the toolkit that may hold CAP_NET_RAW. It reads echo
 // requests from its parent on standard input, checks each of them, sends the accepted ones from
-// raw sockets and writes the answers to standard output. It runs nothing, keeps no other
+// a raw socket and writes the answers to standard output. It runs nothing, keeps no other
 // capability and ends when its parent ends or closes the connection.
 //   sondel-icmp-helper [<process id of the parent>]
 #include "platform/IcmpEchoSocket.h"
