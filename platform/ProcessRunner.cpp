@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -39,6 +38,34 @@ void closePipe(int (&ends)[2])
 bool makePipe(int (&ends)[2])
 {
     return ::pipe2(ends, O_CLOEXEC) == 0;
+}
+
+// The setup's read ends never wait: a read takes what the pipe holds.
+bool makeReadEndNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Appends what `fd` holds now to `tail`, keeping its last `keep` bytes; closes `fd` at the end
+// of the stream or on an error, so that it is not polled again.
+void readAvailable(int& fd, std::string& tail, std::size_t keep)
+{
+    char buffer[16384];
+    while (fd >= 0) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            tail.append(buffer, static_cast<std::size_t>(got));
+            if (tail.size() > keep)
+                tail.erase(0, tail.size() - keep);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        closeEnd(fd);
+    }
 }
 
 // A descriptor that becomes readable when the child ends, so that a slice ends at once then;
@@ -141,6 +168,10 @@ std::optional<StartFailure> ChildProcess::spawn(std::vector<std::string> argumen
         return fail(StartStep::OutputPipe, errno);
     if (!makePipe(error_))
         return fail(StartStep::ErrorPipe, errno);
+    if (!makeReadEndNonBlocking(output_[0]))
+        return fail(StartStep::OutputPipe, errno);
+    if (!makeReadEndNonBlocking(error_[0]))
+        return fail(StartStep::ErrorPipe, errno);
 
     if (arguments.empty())
         arguments.emplace_back(); // an empty program name, which the system reports as missing
@@ -159,6 +190,9 @@ std::optional<StartFailure> ChildProcess::spawn(std::vector<std::string> argumen
         return fail(StartStep::Process, failed);
     pid_ = pid;
     pidFd_ = openPidFd(pid);
+    // Nothing is ever written to the child: closing both of the setup's ends of its input gives a
+    // child that reads it the end of its input rather than a wait for ever.
+    closePipe(input_);
     return std::nullopt;
 }
 
@@ -176,6 +210,12 @@ void ChildProcess::reap(int options)
     closeEnd(pidFd_);
 }
 
+void ChildProcess::drainOutputs()
+{
+    readAvailable(output_[0], outputTail_, OutputTailBytes);
+    readAvailable(error_[0], errorTail_, OutputTailBytes);
+}
+
 ChildWait ChildProcess::waitFor(std::chrono::milliseconds slice)
 {
     if (pid_ < 0)
@@ -185,15 +225,21 @@ ChildWait ChildProcess::waitFor(std::chrono::milliseconds slice)
         const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        deadline - std::chrono::steady_clock::now()),
                                    std::chrono::milliseconds::zero());
+        // Without a pidfd the end of the child is looked for every 2 ms; the pipes wake the
+        // poll whenever the child writes.
+        pollfd entries[3] = {{pidFd_, POLLIN, 0}, {output_[0], POLLIN, 0}, {error_[0], POLLIN, 0}};
+        const int timeout = pidFd_ >= 0 ? static_cast<int>(left.count())
+                                        : static_cast<int>(std::min<long long>(left.count(), 2));
+        const int ready = ::poll(entries, 3, timeout);
+        if (ready < 0 && errno != EINTR)
+            return ChildWait::Failed;
+        drainOutputs();
         if (pidFd_ >= 0) {
-            pollfd entry{pidFd_, POLLIN, 0};
-            const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-            if (ready < 0 && errno != EINTR)
-                return ChildWait::Failed;
-            if (ready > 0) {
-                if ((entry.revents & POLLIN) == 0)
+            if (ready > 0 && entries[0].revents != 0) {
+                if ((entries[0].revents & POLLIN) == 0)
                     return ChildWait::Failed;
                 reap(0);
+                drainOutputs();
                 return ChildWait::Ended;
             }
         } else {
@@ -201,14 +247,13 @@ ChildWait ChildProcess::waitFor(std::chrono::milliseconds slice)
             const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
             if (reaped == pid_) {
                 pid_ = -1;
+                drainOutputs();
                 return ChildWait::Ended;
             }
             if (reaped < 0 && errno != EINTR) {
                 pid_ = -1;
                 return ChildWait::Failed;
             }
-            if (left.count() > 0)
-                std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(2)));
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return ChildWait::TimedOut;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +30,18 @@ enum class ChildWait {
     Failed,   // there is no child to wait for: never started, ended, terminated, or reaped elsewhere
 };
 
-// One child process. Its standard input, output and error are the child's ends of three pipes;
-// the setup keeps the other ends and never reads or writes them (a child that writes more than
-// a pipe holds, 64 KiB on Linux, waits until it is terminated). The child inherits no other
+// One child process. Its standard input, output and error are the child's ends of three pipes.
+// The setup writes nothing: its end of the input pipe is closed once the child runs, so a child
+// that reads its input sees the end at once. Output and error are read while the child is waited
+// for, so a child that writes more than a pipe holds (64 KiB on Linux) never blocks on them; the
+// last OutputTailBytes of each are kept for whoever wants to show them. The child inherits no other
 // descriptor, the setup's environment and current folder, an empty signal mask and the default
 // action for SIGPIPE. There is no window to hide: a program that shows windows shows them.
 class ChildProcess {
 public:
+    // How much of the end of the child's output and of its error stream each is kept.
+    static constexpr std::size_t OutputTailBytes = 4096;
+
     ChildProcess() = default;
     // Closes every descriptor still open. A child still running is left to run.
     ~ChildProcess();
@@ -50,7 +56,10 @@ public:
     // PATH) as it stands, whatever it holds, and only `argumentLine` is split.
     std::optional<StartFailure> startProgram(std::string_view program, std::string_view argumentLine);
 
-    // Waits at most `slice` for the child to end. Signals do not end the wait early.
+    // Waits at most `slice` for the child to end, reading what it writes to its output and
+    // error meanwhile. Signals do not end the wait early. Once it has ended, what it left in the
+    // pipes is read too (as far as it is there without waiting: a grandchild that holds a pipe
+    // open does not hold the wait).
     ChildWait waitFor(std::chrono::milliseconds slice);
 
     // Kills the child (SIGKILL, as it cannot refuse) and reaps it; later waits fail at once.
@@ -62,9 +71,15 @@ public:
     // The child's process id while it is ours to wait for, else -1.
     int pid() const { return pid_; }
 
+    // The last OutputTailBytes (or fewer) of what the child wrote to its output and its error.
+    const std::string& outputTail() const { return outputTail_; }
+    const std::string& errorTail() const { return errorTail_; }
+
 private:
     std::optional<StartFailure> spawn(std::vector<std::string> arguments);
     void reap(int options);
+    // Reads what the output and error pipes hold now, without waiting.
+    void drainOutputs();
 
     // Pipe ends, [0] read and [1] write; -1 when not open.
     int input_[2] = {-1, -1};
@@ -72,6 +87,8 @@ private:
     int error_[2] = {-1, -1};
     int pid_ = -1;
     int pidFd_ = -1; // readable once the child has ended; -1 where the kernel gives none
+    std::string outputTail_;
+    std::string errorTail_;
 };
 
 } // namespace platform

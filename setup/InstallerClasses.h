@@ -30,8 +30,10 @@ inline constexpr std::chrono::milliseconds RunAndWaitSlice{55};
 std::string SystemErrorText(int code);
 
 // Runs the command line `programPart` + " " + `argumentPart` (split into the program and its
-// arguments as WindowsCommandLine.h tells) with its standard input, output and error on pipes
-// that nobody reads or writes, and returns when it has ended; its exit status is not looked at.
+// arguments as WindowsCommandLine.h tells) with its standard input, output and error on pipes,
+// and returns when it has ended; its exit status is not looked at. Its input ends at once; what
+// it writes to its output and error is read and dropped while it is waited for, so it never
+// blocks on a full pipe.
 // The hourglass shows from the start until the end of the wait. Between slices of
 // RunAndWaitSlice, hooks.Terminated() true kills the program and ends the wait.
 // Throws SetupError with "Could not create IN_PIPE", "Could not create OUT_PIPE" or

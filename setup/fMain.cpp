@@ -12,10 +12,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -53,7 +55,17 @@ TfmSetup::TfmSetup(std::string setupFolder, QWidget* parent)
     setObjectName(QStringLiteral("fmSetup"));
     setWindowTitle(QStringLiteral("Setup Wizard"));
     setFixedSize(kClientWidth, kClientHeight);
+    centreOnScreen();
     qApp->installEventFilter(this);
+}
+
+void TfmSetup::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
 }
 
 TfmSetup::~TfmSetup()
@@ -95,8 +107,10 @@ void TfmSetup::FormCreate()
 
     const int style = setupInfo_->ReadInteger("General", "Style", 0);
     container_->SetStyle(style);
-    if ((style & 0xFF) == 0)
+    if ((style & 0xFF) == 0) {
         setFixedSize(kClientWidth, kClientHeight - TfrmContainter::kTitleBandHeight);
+        centreOnScreen();
+    }
 
     // Without a page the wizard hands over at once; the application manager must be known first.
     const bool noPage = setupInfo_->ReadInteger("General", "Use1", 0) == 0
@@ -107,6 +121,9 @@ void TfmSetup::FormCreate()
     container_->SetIniFile(setupInfo_.get());
     if (handedOver_)
         return;
+    // A failed hand-off leaves no page to stay on: it ends the setup as a start-up failure does.
+    if (noPageFailure_)
+        throw SetupError(*std::exchange(noPageFailure_, std::nullopt));
 
     container_->SetSourceFolder(setupFolder_);
     container_->SetCompanyName(companyName);
@@ -148,6 +165,10 @@ void TfmSetup::RunApplicationManager()
     try {
         ::RunApplicationManager(appMgrPath_, setupFolder_, appMgrIniName_, hooks);
     } catch (const SetupError& error) {
+        if (container_->Pages().empty()) {
+            noPageFailure_ = error.what();
+            return;
+        }
         userDialogs().message(error.what(), "Error", MessageIcon::Error);
         return;
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class TfrmContainter;
@@ -47,6 +48,8 @@ protected:
 private:
     void FormKeyDown(QObject* receiver, int key);
     void findApplicationManagerOrFail();
+    // The window starts in the middle of the screen's free area.
+    void centreOnScreen();
     std::string languageText(const char* key) const;
 
     std::string setupFolder_;
@@ -57,4 +60,6 @@ private:
     std::string appMgrPath_;
     bool keyPreview_ = true;
     bool handedOver_ = false;
+    // Why the hand-off of a wizard without pages failed, for the start-up to end with.
+    std::optional<std::string> noPageFailure_;
 };

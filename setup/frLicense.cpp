@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 TfrmLicense::TfrmLicense(QWidget* parent)
@@ -38,7 +39,10 @@ TfrmLicense::TfrmLicense(QWidget* parent)
     RichEdit1->setReadOnly(true);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
+    // The agreement is read, not edited: every paragraph wraps at the box's width, and a word
+    // longer than a line breaks where it must, so nothing runs off the right edge.
+    RichEdit1->setLineWrapMode(QTextEdit::WidgetWidth);
+    RichEdit1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

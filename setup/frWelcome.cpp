@@ -91,7 +91,7 @@ void TfrmWelcome::FrameResize()
     const int width = this->width() - 8;
     int top = 6;
     for (QLabel* label : {lWelcome1, lWelcome2, lWelcome3}) {
-        label->setGeometry(8, top, width - 8, label->heightForWidth(width - 8));
+        label->setGeometry(8, top, width, label->heightForWidth(width));
         top = label->geometry().bottom() + 1 + 8;
     }
     lWelcome4->adjustSize();

@@ -37,7 +37,11 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     QPushButton* start = makeButton(kStartId, QStringLiteral("Start"), true);
     QPushButton* stop = makeButton(kStopId, QStringLiteral("Stop"));
 
-    body()->addWidget(new QLabel(QStringLiteral("Enter HostName or IP Address:"), this));
+    // The prompt is wider than the handheld's screen at some fonts: it wraps rather than
+    // widening the window.
+    auto* prompt = new QLabel(QStringLiteral("Enter HostName or IP Address:"), this);
+    prompt->setWordWrap(true);
+    body()->addWidget(prompt);
     body()->addWidget(host_);
     auto* controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Max Hops"), this));

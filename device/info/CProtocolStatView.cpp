@@ -14,8 +14,10 @@ CProtocolStatView::CProtocolStatView(QWidget* parent)
     setWindowTitle(QStringLiteral("Protocol Statistic"));
     loadListToolbar();
 
+    // The label has a line of its own: with the four choices beside it the row is wider than
+    // the handheld's screen.
+    body()->addWidget(new QLabel(QStringLiteral("Protocol:"), this));
     auto* protocols = new QHBoxLayout;
-    protocols->addWidget(new QLabel(QStringLiteral("Protocol:"), this));
     protocols->addWidget(makeRadio(kIpId, QStringLiteral("IP"), ShownProtocol::Ip));
     protocols->addWidget(makeRadio(kTcpId, QStringLiteral("TCP"), ShownProtocol::Tcp));
     protocols->addWidget(makeRadio(kUdpId, QStringLiteral("UDP"), ShownProtocol::Udp));

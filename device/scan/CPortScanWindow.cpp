@@ -86,15 +86,18 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
 
     QPushButton* stop = makeButton(ids.stop, QStringLiteral("Stop"));
     QPushButton* start = makeButton(ids.start, QStringLiteral("Start"), true);
-    buttonRow_->addWidget(stop);
-    buttonRow_->addWidget(start);
-    body()->addLayout(buttonRow_);
-
     progress_->setProperty("controlId", ids.progress);
     progress_->setRange(kProgressMinimum, kProgressMaximum);
     progress_->setValue(kProgressMinimum);
     progress_->setTextVisible(false);
-    body()->addWidget(progress_);
+    // Its row holds up to three buttons as well; the bar takes what they leave.
+    progress_->setMinimumWidth(24);
+    // The progress bar shares the buttons' row: a row of its own leaves the list no room on the
+    // handheld's 320 pixels.
+    buttonRow_->addWidget(progress_, 1);
+    buttonRow_->addWidget(stop);
+    buttonRow_->addWidget(start);
+    body()->addLayout(buttonRow_);
     body()->addWidget(list_, 1);
 
     list_->addColumns({"Host", "Port", "Description"}, [](int clientWidth) {

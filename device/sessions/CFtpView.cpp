@@ -18,11 +18,14 @@
 #include <QFileIconProvider>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -187,21 +190,31 @@ void CFtpView::buildCommandBar()
     connect(actions_, &QComboBox::activated, this, [this](int index) { onActionChosen(index); });
 
     commandBar()->setProperty("toolbarId", 150);
+    // Toolbar 150's buttons are pictures with their texts as tool tips: with their words on
+    // them, the four buttons and the drop-down list do not fit the handheld's 240 pixels.
     const struct {
         int commandId;
         const char* text;
         const char* tip;
+        QStyle::StandardPixmap picture;
         void (CFtpView::*handler)();
     } buttons[] = {
-        {kConnectCommand, "Connect", "Connect to Remote Host", &CFtpView::onConnect},
-        {kDisconnectCommand, "Disconnect", "Disconnect from Remote Host", &CFtpView::onDisconnect},
-        {kUploadCommand, "Upload", "Upload File", &CFtpView::onUpload},
-        {kDownloadCommand, "Download", "Download File", &CFtpView::onDownload},
+        {kConnectCommand, "Connect", "Connect to Remote Host", QStyle::SP_DriveNetIcon, &CFtpView::onConnect},
+        {kDisconnectCommand, "Disconnect", "Disconnect from Remote Host", QStyle::SP_BrowserStop,
+         &CFtpView::onDisconnect},
+        {kUploadCommand, "Upload", "Upload File", QStyle::SP_ArrowUp, &CFtpView::onUpload},
+        {kDownloadCommand, "Download", "Download File", QStyle::SP_ArrowDown, &CFtpView::onDownload},
     };
+    commandBar()->setIconSize(QSize(16, 16));
+    // Every pixel of the bar is needed: the bar's buttons stand side by side without gaps.
+    commandBar()->layout()->setSpacing(0);
     for (const auto& button : buttons) {
         QAction* action = commandBar()->addAction(QString::fromLatin1(button.text));
         action->setProperty("commandId", button.commandId);
         action->setToolTip(QString::fromLatin1(button.tip));
+        action->setIcon(style()->standardIcon(button.picture, nullptr, this));
+        if (auto* shown = qobject_cast<QToolButton*>(commandBar()->widgetForAction(action)))
+            shown->setToolButtonStyle(Qt::ToolButtonIconOnly);
         connect(action, &QAction::triggered, this, button.handler);
     }
 }

@@ -1,5 +1,7 @@
 #include "device/sessions/CTelnetConnectDlg.h"
 
+#include "device/shell/window/ScreenFit.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,14 +23,24 @@ CTelnetConnectDlg::CTelnetConnectDlg(QWidget* parent)
 
     // Host field wide, port field narrow beside it, the button centred below, as in the template.
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Enter Hostname or IP Address:"), this), 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Port:"), this), 0, 1);
+    // Wider than the handheld's screen at some fonts: the prompt wraps over the host field.
+    auto* prompt = new QLabel(QStringLiteral("Enter Hostname or IP Address:"), this);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt, 0, 0, Qt::AlignBottom);
+    layout->addWidget(new QLabel(QStringLiteral("Port:"), this), 0, 1, Qt::AlignBottom);
     layout->addWidget(host_, 1, 0);
     layout->addWidget(port_, 1, 1);
     layout->addWidget(connectButton, 2, 0, 1, 2, Qt::AlignHCenter);
     layout->setColumnStretch(0, 9);
     layout->setColumnStretch(1, 2);
     layout->setRowStretch(3, 1);
+}
+
+void CTelnetConnectDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWidget* owner = parentWidget())
+        fitWithinScreen(*this, owner->window()->size());
 }
 
 void CTelnetConnectDlg::accept()

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -133,6 +134,9 @@ TEST_F(SetupWindowTest, StartsWithItsCaptionAndWithoutTheTitleBandIsShorter)
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Setup Wizard - Sondel %APPNAME%")) << "taken literally";
         EXPECT_EQ(window.width(), 575) << style;
         EXPECT_EQ(window.height(), height) << style;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(std::abs(window.geometry().center().x() - screen.center().x()), 1) << "centred, " << style;
+        EXPECT_LE(std::abs(window.geometry().center().y() - screen.center().y()), 1) << "centred, " << style;
     }
 }
 
@@ -194,6 +198,37 @@ TEST_F(SetupWindowTest, WithoutAnyPageTheHandOffHappensAtOnce)
     std::filesystem::remove(registry);
     TfmSetup without(setupFolder);
     EXPECT_EQ(startUpFailure(without), "No manager for Sondel %APPNAME%") << "looked up before the hand-off";
+}
+
+TEST_F(SetupWindowTest, AManagerThatFillsItsPipesIsWaitedForAndTheWizardGoesOn)
+{
+    // More than a pipe holds on each stream, then the record that it ran to its end.
+    const std::string manager = root.file("chatty manager.sh");
+    writeBytes(manager, "#!/bin/sh\nhead -c 1048576 /dev/zero\nhead -c 1048576 /dev/zero >&2\necho ended > \""
+                            + root.file("ran.txt") + "\"\n");
+    std::filesystem::permissions(manager, std::filesystem::perms::owner_all);
+    setManager(manager);
+    writeResources("Use3=1\n");
+    TfmSetup window(setupFolder);
+    ASSERT_EQ(startUpFailure(window), "");
+    window.show();
+    window.Container()->btFinish->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.handedOver());
+    EXPECT_EQ(readBytes(root.file("ran.txt")), "ended\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SetupWindowTest, AFailedHandOffWithoutAnyPageEndsTheStartUpWithItsMessage)
+{
+    installManager();
+    setManager(root.file("gone.sh"));
+    writeResources("");
+    TfmSetup window(setupFolder);
+    const std::string failure = startUpFailure(window);
+    EXPECT_EQ(failure.rfind("System Error.  Code: 2.", 0), 0u) << failure;
+    EXPECT_FALSE(window.handedOver());
+    EXPECT_TRUE(dialogs.messages.empty()) << "shown once, by the start-up's error box";
 }
 
 TEST_F(SetupWindowTest, PagingKeysOnTheAgreementPageScrollTheText)

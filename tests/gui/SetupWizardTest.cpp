@@ -9,7 +9,11 @@
 #include "setup/uScramble.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -240,6 +244,58 @@ TEST_F(SetupWizardTest, ARichTextAgreementKeepsItsMarks)
     EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
     at.setPosition(text->toPlainText().size());
     EXPECT_TRUE(at.charFormat().fontItalic());
+}
+
+TEST_F(SetupWizardTest, TheAgreementWrapsAtTheWidthOfItsBox)
+{
+    std::string paragraph;
+    for (int word = 0; word < 120; ++word)
+        paragraph += "agreement" + std::to_string(word) + " ";
+    const std::string unbroken(400, 'w');
+    const struct {
+        const char* kind;
+        std::string text;
+    } cases[] = {
+        {"plain", paragraph + "\n" + unbroken + "\nend"},
+        {"rich", "{\\rtf1\\ansi {\\b " + paragraph + "}\\par " + unbroken + "\\par end\\par}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        writeBytes(folder.file("EULA_English.txt"), c.text);
+        build("Use2=1\n", kEnglish);
+        container->resize(547, 356);
+        QApplication::processEvents();
+        QTextEdit* box = license()->RichEdit1;
+        const int boxWidth = box->viewport()->width();
+        ASSERT_GT(boxWidth, 100);
+        QTextDocument* text = box->document();
+        int lines = 0;
+        for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i, ++lines)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), boxWidth) << block.text().left(20).toStdString();
+        }
+        EXPECT_GT(lines, 6) << "the long paragraph and the long word take several lines each";
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "nothing to scroll to at the right";
+    }
+}
+
+TEST_F(SetupWizardTest, TheWelcomeLabelsAreThePageWidthLessEight)
+{
+    build("Use1=1\n", "[English]\n1.String1=Welcome to the Sondel setup, that installs Sondel on your computer.\n"
+                      "1.String2=Click Next to go on.\n1.String3=WARNING: protected by law.\n");
+    container->resize(547, 356);
+    QApplication::processEvents();
+    TfrmWelcome* page = welcome();
+    page->SetLanguage(manager.CurrentLanguage());
+    int top = 6;
+    for (QLabel* label : {page->lWelcome1, page->lWelcome2, page->lWelcome3}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->width(), page->width() - 8);
+        EXPECT_EQ(label->x(), 8);
+        EXPECT_EQ(label->y(), top);
+        top = label->geometry().bottom() + 1 + 8;
+    }
 }
 
 TEST_F(SetupWizardTest, AMissingAgreementTextIsTheFileOpenError)

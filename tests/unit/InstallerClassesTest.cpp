@@ -146,6 +146,10 @@ TEST(RunAndWait, ReturnsOnlyWhenTheProgramHasEndedWhateverItsOutcome)
         {"writes to its output and error", "echo out\necho err >&2\necho ended >&3\n", false},
         {"is killed", "echo ended >&3\nkill -9 $$\n", false},
         {"leaves a child of its own running", "sleep 3 &\necho ended >&3\n", false},
+        // More than a pipe holds, so that a setup that does not read its pipes waits for ever.
+        {"writes 1 MiB to its output and to its error",
+         "head -c 1048576 /dev/zero\nhead -c 1048576 /dev/zero >&2\necho ended >&3\n", false},
+        {"reads its input to the end", "cat >/dev/null\necho ended >&3\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -65,9 +66,22 @@ QPushButton* CToolWindow::makeButton(int controlId, const QString& text, bool is
 {
     auto* button = new QPushButton(text, this);
     button->setProperty("controlId", controlId);
+    fitButtonToText(button);
     button->setDefault(isDefault);
     button->setAutoDefault(true);
     return button;
+}
+
+void CToolWindow::fitButtonToText(QPushButton* button)
+{
+    // The style asks 80 pixels of every push button; on the handheld's 240 a row of three such
+    // buttons does not fit. A button keeps that width where there is room and narrows to its
+    // text where there is not.
+    const QStyle* style = button->style();
+    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 2 * (margin + frame) + 2);
+    button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
 }
 
 QLineEdit* CToolWindow::makeEdit(int controlId, const QString& text, EditKind kind)

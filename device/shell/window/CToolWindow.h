@@ -36,6 +36,8 @@ protected:
     // A push button with its control id. Enter presses the focused push button, and the default
     // button when the focus is elsewhere.
     QPushButton* makeButton(int controlId, const QString& text, bool isDefault = false);
+    // Lets `button` narrow to its text (from the style's wider least width) when its row needs it.
+    static void fitButtonToText(QPushButton* button);
     // An edit field with its control id that follows the soft input panel rule.
     enum class EditKind { Text, DigitsOnly };
     QLineEdit* makeEdit(int controlId, const QString& text = {}, EditKind kind = EditKind::Text);
