@@ -1,5 +1,7 @@
 #include "device/results/ResultListCommands.h"
 
+#include "device/results/ResultListLoad.h"
+
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CToolWindow.h"
 #include "device/shell/window/CommandIds.h"
@@ -29,13 +31,7 @@ void loadResultListInto(CReportList& list, ResultFileKind kind)
     if (!path)
         return;
     list.deleteAllRows();
-    loadResultList(*path, kind, [&list](const LoadedRow& loaded) {
-        QStringList texts;
-        for (const std::string& column : loaded.columns)
-            texts << widenBytes(column);
-        const int row = list.insertRow(loaded.position < 0 ? list.rowCount() : loaded.position, texts);
-        list.revealRow(row);
-    });
+    new ResultListLoad(list, *path, kind);
 }
 
 void connectResultListCommands(CToolWindow& window, CReportList& list, ResultFileKind kind)

@@ -186,6 +186,29 @@ void readRows(std::streambuf& in, ResultFileKind kind, const Insert& insert)
     }
 }
 
+// A file read in blocks that ends early, as if the file ended there, once `stop` is set.
+class StoppableFileBuffer : public std::streambuf {
+public:
+    StoppableFileBuffer(std::filebuf& file, const std::atomic<bool>& stop) : file_(file), stop_(stop) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (stop_.load())
+            return traits_type::eof();
+        const std::streamsize got = file_.sgetn(block_.data(), static_cast<std::streamsize>(block_.size()));
+        if (got <= 0)
+            return traits_type::eof();
+        setg(block_.data(), block_.data(), block_.data() + got);
+        return traits_type::to_int_type(block_[0]);
+    }
+
+private:
+    std::filebuf& file_;
+    const std::atomic<bool>& stop_;
+    std::array<char, 64 * 1024> block_{};
+};
+
 } // namespace
 
 const ResultFileFormat& resultFileFormat(ResultFileKind kind)
@@ -239,5 +262,19 @@ bool loadResultList(const std::string& path, ResultFileKind kind,
     if (!file.open(path, std::ios::in | std::ios::binary))
         return false;
     readRows(file, kind, insert);
+    return true;
+}
+
+bool loadResultList(const std::string& path, ResultFileKind kind,
+                    const std::function<void(const LoadedRow&)>& insert, const std::atomic<bool>& stop)
+{
+    std::filebuf file;
+    if (!file.open(path, std::ios::in | std::ios::binary))
+        return false;
+    StoppableFileBuffer stoppable(file, stop);
+    readRows(stoppable, kind, [&insert, &stop](const LoadedRow& row) {
+        if (!stop.load())
+            insert(row);
+    });
     return true;
 }

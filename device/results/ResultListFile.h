@@ -2,6 +2,7 @@
 
 #include "common/ui/UserDialogs.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,3 +53,6 @@ std::vector<LoadedRow> parseResultList(std::string_view text, ResultFileKind kin
 // opened.
 bool loadResultList(const std::string& path, ResultFileKind kind,
                     const std::function<void(const LoadedRow&)>& insert);
+// The same, reading no further once `stop` is set.
+bool loadResultList(const std::string& path, ResultFileKind kind,
+                    const std::function<void(const LoadedRow&)>& insert, const std::atomic<bool>& stop);

@@ -3,6 +3,7 @@
 // ICMP tool windows over a made-up network, names known to a fake resolver: nothing sends a
 // packet or asks DNS.
 #include "device/scan/CHostPortScanView.h"
+#include "device/shell/window/CReportList.h"
 #include "tests/support/FakeIcmpNetwork.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/WindowDriver.h"
@@ -31,6 +32,9 @@ protected:
     // that opens is closed again at once; returns its host line, empty when no window opened.
     static QString doubleClickRow(QTreeWidget* list, int row)
     {
+        // Rows handed over last are shown with the next frame; settle before the modal watch.
+        if (auto* report = qobject_cast<CReportList*>(list))
+            waitUntilListSettled(*report);
         auto opened = std::make_shared<QString>();
         QTimer::singleShot(0, [opened] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());

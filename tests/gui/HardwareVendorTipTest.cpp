@@ -9,6 +9,7 @@
 #include "device/shell/net/HardwareVendors.h"
 #include "tests/gui/FakeNetworkTest.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -101,6 +102,7 @@ TEST_F(HardwareVendorTipTest, NetworkScanRowsNameTheVendorOfTheirAddress)
     list->deleteAllRows();
     dialogs.fileAnswers.push_back(saved);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list));
     ASSERT_EQ(list->allRows(), kScanRows);
     EXPECT_EQ(rowTips(list, 0), tipsOf(kVendor));
     EXPECT_EQ(rowTips(list, 1), tipsOf(QString()));

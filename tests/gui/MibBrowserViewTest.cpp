@@ -134,6 +134,7 @@ protected:
         dialogs.fileAnswers = {first, first, second};
         window.commandAction(CommandId::Save)->trigger();
         window.commandAction(CommandId::Load)->trigger();
+        EXPECT_TRUE(waitUntilListSettled(*window.resultList()));
         const Rows loaded = rows();
         window.commandAction(CommandId::Save)->trigger();
         return {readBytes(first), readBytes(second), loaded};

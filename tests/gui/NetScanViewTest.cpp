@@ -2,6 +2,7 @@
 // and its rows.
 #include "device/icmp/CNetScanView.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
@@ -146,8 +147,7 @@ TEST_F(NetScanViewTest, AnOctetAbove255EndsTheRunAndKeepsTheRowsBefore)
 TEST_F(NetScanViewTest, ProgressStepsByTenAndStartsOver)
 {
     std::vector<int> seen; // the bar as each row arrives
-    QObject::connect(list()->model(), &QAbstractItemModel::rowsInserted, &window,
-                     [&] { seen.push_back(progress()->value()); });
+    QObject::connect(list(), &CReportList::rowInserted, &window, [&] { seen.push_back(progress()->value()); });
     sweep({"192", "0", "2", "1", "192", "0", "2", "12"});
     EXPECT_EQ(seen, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0, 10}));
     EXPECT_EQ(progress()->value(), 10);
@@ -184,6 +184,7 @@ TEST_F(NetScanViewTest, SaveAndLoadTheList)
     list()->deleteAllRows();
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     EXPECT_EQ(list()->allRows(), before);
 }
 

@@ -1,6 +1,7 @@
 // The Ping window over a made-up network: its controls, its run and its rows.
 #include "device/icmp/CNetScanView.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/shell/window/CReportList.h"
@@ -243,6 +244,7 @@ TEST_F(PingViewTest, SaveAndLoadTheList)
     list()->deleteAllRows();
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     ASSERT_EQ(list()->rowCount(), 3);
     EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "lab-host1", "02:00:00:00:00:14", "4", "64"}));
     EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", "lab-host1", "---", "4", "down"}));

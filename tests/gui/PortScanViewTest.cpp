@@ -313,6 +313,7 @@ TEST_F(HostPortScanTest, ADoubleClickedRowConnectsTelnetToItsHostAndPort)
         return true;
     });
     CReportList* list = window.resultList();
+    ASSERT_TRUE(waitUntilListSettled(*list));
     const QRect rect = list->visualItemRect(list->topLevelItem(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());

@@ -266,6 +266,7 @@ TEST_F(ResultListCommandsTest, SaveThenLoadGivesTheSameRows)
     window.list()->deleteAllRows();
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*window.list()));
     ASSERT_EQ(window.list()->rowCount(), 2);
     EXPECT_EQ(window.list()->rowTexts(0), (QStringList{"1", "lab-host1", "02:00:00:00:00:14", "5", "64"}));
     EXPECT_EQ(window.list()->rowTexts(1), (QStringList{"2", "lab-host1", "---", "5", "down"}));
@@ -278,6 +279,7 @@ TEST_F(ResultListCommandsTest, CancelledLoadKeepsTheRows)
     window.list()->insertRow(0, {"1", "x"});
     dialogs.fileAnswers.push_back(std::nullopt);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*window.list()));
     EXPECT_EQ(window.list()->rowCount(), 1);
 }
 
@@ -289,6 +291,7 @@ TEST_F(ResultListCommandsTest, LoadPlacesNumberedRowsByTheirCount)
     window.list()->insertRow(0, {"9", "old"});
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*window.list()));
     ASSERT_EQ(window.list()->rowCount(), 2);
     EXPECT_EQ(window.list()->rowTexts(0).first(), QStringLiteral("1"));
     EXPECT_EQ(window.list()->rowTexts(1).first(), QStringLiteral("2"));

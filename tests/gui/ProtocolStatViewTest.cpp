@@ -41,6 +41,7 @@ protected:
     {
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Load)->trigger();
+        waitUntilListSettled(*window.resultList());
     }
 
     RecordingUserDialogs dialogs;

@@ -1,6 +1,7 @@
 // The Trace Route window over a made-up network of two routers and a far host.
 #include "device/icmp/CTraceRouteView.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/gui/FakeNetworkTest.h"
@@ -178,6 +179,7 @@ TEST_F(TraceRouteViewTest, SaveAndLoadTheList)
     list()->deleteAllRows();
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     ASSERT_EQ(list()->rowCount(), 3);
     EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "1", "lab-gw [192.0.2.1]"}));
     EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", "*", "Host Unreachable"}));

@@ -170,6 +170,7 @@ protected:
         list->deleteAllRows();
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Load)->trigger();
+        waitUntilListSettled(*list);
         return list->allRows();
     }
     static QList<QStringList> trimmed(QList<QStringList> rows)

@@ -300,6 +300,7 @@ TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
     dialogs.fileAnswers = {first, first, second};
     window.commandAction(CommandId::Save)->trigger();
     window.commandAction(CommandId::Load)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*window.resultList()));
     EXPECT_EQ(rows(), walked);
     window.commandAction(CommandId::Save)->trigger();
 

@@ -209,6 +209,7 @@ void whenModalOpens(std::function<void(Window&)> work)
 // Double-clicks a row where a user would: on its first column, after selecting it.
 void doubleClickRow(CReportList* list, int row)
 {
+    ASSERT_TRUE(waitUntilListSettled(*list));
     ASSERT_LT(row, list->topLevelItemCount());
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
     const QPoint where(rect.left() + 4, rect.center().y());
@@ -664,6 +665,7 @@ TEST_F(PortScanLab, SaveLoadSaveOfBothKindsGivesTheSameBytes)
         window->commandAction(CommandId::Save)->trigger();
         window->resultList()->deleteAllRows();
         window->commandAction(CommandId::Load)->trigger();
+        ASSERT_TRUE(waitUntilListSettled(*window->resultList()));
         EXPECT_EQ(window->resultList()->allRows(), c.rows);
         window->commandAction(CommandId::Save)->trigger();
 

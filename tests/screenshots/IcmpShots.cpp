@@ -10,6 +10,7 @@
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
+#include "tests/support/WindowDriver.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -45,6 +46,7 @@ void takeNetworkScan(ShotContext& context)
 // Double-clicks a row where a user would: on its first column, after selecting it.
 void doubleClickRow(CReportList* list, int row)
 {
+    waitUntilListSettled(*list);
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
     const QPoint where(rect.left() + 4, rect.center().y());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);

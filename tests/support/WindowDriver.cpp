@@ -1,5 +1,6 @@
 #include "tests/support/WindowDriver.h"
 
+#include "device/results/ResultListLoad.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/EventLoopWait.h"
 
@@ -36,6 +37,11 @@ QWidget* findById(QWidget* root, const char* name, int id)
     return nullptr;
 }
 
+bool waitUntilListSettled(const CReportList& list, int ms)
+{
+    return waitInEventLoop([&list] { return !ResultListLoad::of(list) && list.pendingRowCount() == 0; }, ms);
+}
+
 QLineEdit* WindowDriver::edit(int controlId) const
 {
     return control<QLineEdit>(controlId);
@@ -63,6 +69,9 @@ bool WindowDriver::runToEnd(int startId, int ms) const
         return false;
     const bool ended = waitInEventLoop([this] { return !running_(); }, ms);
     QCoreApplication::processEvents();
+    // Rows handed over last are shown with the next frame.
+    for (const CReportList* list : window_.findChildren<CReportList*>())
+        waitUntilListSettled(*list);
     return ended;
 }
 

@@ -17,6 +17,11 @@ class QWidget;
 // The program's worker threads alive right now (they are named "sondel-..."); the toolkit's own
 // pooled threads come and go on their own and are not counted.
 int threadCount();
+class CReportList;
+// Serves events until every row inserted in `list` is shown and no Load is reading into it, or
+// `ms` have passed; true when settled.
+bool waitUntilListSettled(const CReportList& list, int ms = 10000);
+
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
 

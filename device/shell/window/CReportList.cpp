@@ -1,6 +1,7 @@
 #include "device/shell/window/CReportList.h"
 
 #include "device/shell/net/HardwareVendors.h"
+#include "device/shell/window/PackedRowTexts.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -9,14 +10,21 @@
 
 namespace {
 
-// A row whose tooltip the list works out when it is asked, so that rows shown before the
-// registry list was read get theirs too.
+// One frame: rows that arrive faster than this are shown together.
+constexpr int kFrameMs = 16;
+// The most rows shown in one frame, so that a frame stays short however many wait.
+constexpr std::size_t kMostRowsPerFrame = 2000;
+
+// A row that holds its texts packed, and works out its tooltip when it is asked, so that rows
+// shown before the registry list was read get theirs too.
 class ReportRow : public QTreeWidgetItem {
 public:
-    explicit ReportRow(const QStringList& texts) : QTreeWidgetItem(texts) {}
+    explicit ReportRow(const QStringList& texts) : texts_(texts) {}
 
     QVariant data(int column, int role) const override
     {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return column < texts_.count() ? QVariant(texts_.text(column)) : QVariant();
         if (role == Qt::ToolTipRole) {
             if (const auto* list = qobject_cast<const CReportList*>(treeWidget())) {
                 if (QString tip = list->rowToolTip(*this); !tip.isEmpty())
@@ -25,6 +33,21 @@ public:
         }
         return QTreeWidgetItem::data(column, role);
     }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        if (column < 0)
+            return;
+        texts_.setText(column, value.toString());
+        emitDataChanged();
+    }
+
+private:
+    PackedRowTexts texts_;
 };
 
 } // namespace
@@ -41,6 +64,9 @@ CReportList::CReportList(int controlId, QWidget* parent) : QTreeWidget(parent)
     setColumnCount(0);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    frame_.setSingleShot(true);
+    frame_.setInterval(kFrameMs);
+    connect(&frame_, &QTimer::timeout, this, [this] { showWaitingRows(kMostRowsPerFrame); });
 }
 
 int CReportList::widthUnit(int parts) const
@@ -76,36 +102,93 @@ void CReportList::addColumn(const QString& header, int width)
 int CReportList::insertRow(int position, const QStringList& texts)
 {
     const int row = std::clamp(position, 0, rowCount());
-    auto* item = new ReportRow(texts);
-    insertTopLevelItem(row, item);
+    const int shown = topLevelItemCount();
+    if (row < shown || isSortingEnabled()) {
+        // Rows among the shown ones, and rows of a sorted list, whose place only the view knows.
+        showPendingRows();
+        insertTopLevelItem(row, new ReportRow(texts));
+        emit rowInserted(row);
+        return row;
+    }
+    pending_.insert(pending_.begin() + (row - shown), texts);
+    if (!frame_.isActive())
+        frame_.start();
+    emit rowInserted(row);
     return row;
 }
 
 void CReportList::setCell(int row, int column, const QString& text)
 {
+    const int shown = topLevelItemCount();
+    if (row >= shown && row < rowCount()) {
+        QStringList& texts = pending_[static_cast<std::size_t>(row - shown)];
+        while (texts.size() <= column)
+            texts << QString();
+        texts[column] = text;
+        return;
+    }
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setText(column, text);
 }
 
 void CReportList::revealRow(int row)
 {
+    if (row >= topLevelItemCount()) {
+        rowToReveal_ = row;
+        return;
+    }
     if (QTreeWidgetItem* item = topLevelItem(row))
         scrollToItem(item);
 }
 
 void CReportList::deleteAllRows()
 {
+    frame_.stop();
+    pending_.clear();
+    rowToReveal_ = -1;
     clear();
+    emit allRowsDeleted();
+}
+
+void CReportList::showPendingRows()
+{
+    showWaitingRows(pending_.size());
+}
+
+void CReportList::showWaitingRows(std::size_t most)
+{
+    const std::size_t count = std::min(most, pending_.size());
+    if (count > 0) {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            items << new ReportRow(pending_[i]);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+        insertTopLevelItems(topLevelItemCount(), items);
+    }
+    if (rowToReveal_ >= 0 && rowToReveal_ < topLevelItemCount()) {
+        scrollToItem(topLevelItem(rowToReveal_));
+        rowToReveal_ = -1;
+    }
+    if (!pending_.empty())
+        frame_.start();
 }
 
 int CReportList::rowCount() const
 {
-    return topLevelItemCount();
+    return topLevelItemCount() + static_cast<int>(pending_.size());
 }
 
 QStringList CReportList::rowTexts(int row) const
 {
     QStringList texts;
+    const int shown = topLevelItemCount();
+    if (row >= shown && row < rowCount()) {
+        const QStringList& waiting = pending_[static_cast<std::size_t>(row - shown)];
+        for (int column = 0; column < columnCount(); ++column)
+            texts << waiting.value(column);
+        return texts;
+    }
     if (const QTreeWidgetItem* item = topLevelItem(row)) {
         for (int column = 0; column < columnCount(); ++column)
             texts << item->text(column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -9,6 +10,11 @@
 // The report-style result list of the tool windows: single selection that stays visible,
 // full-row selection, no tree decoration. Rows are inserted at a position like the handheld's
 // list control does: a position past the end appends.
+//
+// Rows appended while the list is unsorted wait for the next frame and are then shown together:
+// the view lays out all its rows again after every insertion it is told of, so a row shown on its
+// own would cost more the longer the list. Waiting rows count, read and change like shown ones;
+// only the view's own items (topLevelItem, selection) are limited to the rows shown.
 class CReportList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -32,6 +38,10 @@ public:
     // Redraws the row and scrolls it into view.
     void revealRow(int row);
     void deleteAllRows();
+    // Shows every row still waiting for the next frame now.
+    void showPendingRows();
+    // Rows inserted but not shown yet.
+    int pendingRowCount() const { return static_cast<int>(pending_.size()); }
 
     int rowCount() const;
     QStringList rowTexts(int row) const;
@@ -48,12 +58,24 @@ public:
 signals:
     // Any double-click on the list, on a row or below the last one.
     void listDoubleClicked();
+    // insertRow() placed a row at `row`, shown or waiting for the frame.
+    void rowInserted(int row);
+    // deleteAllRows() emptied the list.
+    void allRowsDeleted();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // Shows at most `most` of the waiting rows, in order, and reveals the last row asked for.
+    void showWaitingRows(std::size_t most);
+
     ColumnWidths columnWidths_;
+    // Rows after the shown ones, in order.
+    std::vector<QStringList> pending_;
+    // The row to scroll into view once it is shown, or -1.
+    int rowToReveal_ = -1;
+    QTimer frame_;
     int hardwareAddressColumn_ = -1;
 };

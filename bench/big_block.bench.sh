@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# A Network Scan of a whole /16 of loopback beside fping (its time, row cost, peak memory and the
+# longest hold of the window's thread), and Load of a 100,000-line file, inside the lab.
+exec bash "$(dirname "$0")/lab-bench.sh" "big block benchmarks" big_block_bench fping

@@ -1,0 +1,251 @@
+// A whole /16 and a 100,000-line result file through the real Network Scan window (offscreen),
+// taken inside the lab's client namespace (bench/big_block.bench.sh starts it there), where every
+// address of 127.0.0.0/8 answers on loopback:
+//   sweep-loopback-16                a Network Scan of 127.0.0.1-127.0.255.254 against
+//                                    fping -a -r0 -t500 -i1 -g over the same block;
+//   sweep-loopback-16-row-cost       the time a row took over the last tenth of the rows divided
+//                                    by that over the first tenth;
+//   sweep-loopback-16-peak-memory    the program's peak resident memory after the sweep;
+//   sweep-loopback-16-longest-block  the longest the window's thread was held during the sweep;
+//   load-100k                        Load of a 100,000-row .nts file, and the longest hold;
+//   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
+//                                    ping -i 0 -c 200 in the same run, and our own cost per echo.
+// Names of figures on the command line choose some of them.
+#include "bench/BenchSupport.h"
+#include "bench/FarBlockSweep.h"
+#include "device/icmp/CNetScanView.h"
+#include "device/icmp/CPingView.h"
+#include "device/results/ResultListCommands.h"
+#include "device/results/ResultListLoad.h"
+#include "device/shell/window/CReportList.h"
+#include "tests/support/LabTopology.h"
+#include "tests/support/RecordingUserDialogs.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WindowDriver.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using bench::Clock;
+using bench::secondsSince;
+
+namespace {
+
+constexpr std::array<const char*, 8> kLoopback16 = {"127", "0", "0", "1", "127", "0", "255", "254"};
+constexpr int kLoopback16Size = 65534;
+constexpr char kFpingLoopback16[] = "fping -a -r0 -t500 -i1 -g 127.0.0.1 127.0.255.254";
+constexpr int kLoadRows = 100000;
+constexpr int kPingEchoes = 200;
+constexpr char kPingOnLink[] = "ping -n -q -i 0 -c 200 192.0.2.20";
+constexpr auto kRunLimit = 1200s;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Peak resident memory of this process, in MB.
+double peakResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+// Serves this thread's events until `done` holds; a 1 ms timer looks, notes the longest gap
+// between two of its turns (how long the thread was held) and, through `each`, what grew.
+struct Watch {
+    double seconds = 0;
+    double longestBlockMs = 0;
+    bool ended = false;
+};
+
+Watch serveUntil(const std::function<bool()>& done, const std::function<void(Clock::time_point)>& each)
+{
+    Watch watch;
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.setInterval(1);
+    const auto start = Clock::now();
+    auto last = start;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        watch.longestBlockMs = std::max(watch.longestBlockMs, millisecondsBetween(last, now));
+        last = now;
+        each(now);
+        if (done()) {
+            watch.ended = true;
+            loop.quit();
+        }
+    });
+    look.start();
+    QTimer::singleShot(kRunLimit, &loop, &QEventLoop::quit);
+    loop.exec();
+    watch.seconds = secondsSince(start);
+    return watch;
+}
+
+// When the list first held each row count, sampled each millisecond.
+class RowClock {
+public:
+    explicit RowClock(int rows) : at_(static_cast<std::size_t>(rows) + 1) {}
+    void note(int shown, Clock::time_point now)
+    {
+        for (; reached_ <= shown && reached_ < static_cast<int>(at_.size()); ++reached_)
+            at_[static_cast<std::size_t>(reached_)] = now;
+    }
+    // The last tenth's time a row over the first tenth's.
+    double rowCostRatio() const
+    {
+        const std::size_t rows = at_.size() - 1;
+        const std::size_t tenth = rows / 10;
+        const double first = millisecondsBetween(at_[0], at_[tenth]);
+        const double last = millisecondsBetween(at_[rows - tenth], at_[rows]);
+        return last / std::max(first, 0.001);
+    }
+
+private:
+    std::vector<Clock::time_point> at_;
+    int reached_ = 0;
+};
+
+bool sweepLoopback16(RecordingUserDialogs& dialogs)
+{
+    dialogs.messageAnswer = MessageAnswer::Yes; // the question before a block wider than 1024
+    double seconds = 0;
+    Watch watch;
+    RowClock rows(kLoopback16Size);
+    int shown = 0;
+    {
+        CNetScanView window;
+        window.show();
+        const WindowDriver driver(window);
+        for (std::size_t i = 0; i < kLoopback16.size(); ++i)
+            driver.enterText(CNetScanView::kOctetIds[i], QString::fromLatin1(kLoopback16[i]));
+        auto* list = driver.control<CReportList>(CNetScanView::kListId);
+        const auto start = Clock::now();
+        rows.note(0, start);
+        driver.click(CNetScanView::kStartId);
+        watch = serveUntil([&] { return !window.run().isRunning() && list->pendingRowCount() == 0; },
+                           [&](Clock::time_point now) { rows.note(list->rowCount(), now); });
+        seconds = secondsSince(start);
+        shown = list->rowCount();
+    }
+    dialogs.messageAnswer = MessageAnswer::Ok;
+    if (!watch.ended || shown != kLoopback16Size) {
+        std::fprintf(stderr, "sweep-loopback-16: the sweep gave %d rows of %d\n", shown, kLoopback16Size);
+        return false;
+    }
+    const std::optional<double> fping = bench::peerSeconds(kFpingLoopback16);
+    if (!fping)
+        return false;
+    bench::printBesidePeer("sweep-loopback-16", seconds, "fping", *fping);
+    std::printf("sweep-loopback-16-row-cost: %.2f\n", rows.rowCostRatio());
+    std::printf("sweep-loopback-16-peak-memory: %.1f MB\n", peakResidentMegabytes());
+    std::printf("sweep-loopback-16-longest-block: %.1f ms\n", watch.longestBlockMs);
+    std::fflush(stdout);
+    return true;
+}
+
+bool load100k(RecordingUserDialogs& dialogs)
+{
+    TempFolder folder;
+    const std::string path = folder.file("big.nts");
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (int row = 0; row < kLoadRows; ++row)
+            file << row + 1 << " 10." << row / 65536 << '.' << row / 256 % 256 << '.' << row % 256
+                 << (row % 3 == 0 ? " --- 0 down\n" : " 02:00:00:00:00:01 1 64\n");
+    }
+    CReportList list(CNetScanView::kListId);
+    list.addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int width) { return std::vector<int>(5, width / 5); });
+    list.resize(240, 320);
+    list.show();
+    QApplication::processEvents();
+    dialogs.fileAnswers.push_back(path);
+    const auto start = Clock::now();
+    loadResultListInto(list, ResultFileKind::NetworkScan);
+    const Watch watch = serveUntil([&] { return !ResultListLoad::of(list) && list.pendingRowCount() == 0; },
+                                   [](Clock::time_point) {});
+    const double seconds = secondsSince(start);
+    if (!watch.ended || list.rowCount() != kLoadRows) {
+        std::fprintf(stderr, "load-100k: the list holds %d rows of %d\n", list.rowCount(), kLoadRows);
+        return false;
+    }
+    std::printf("load-100k: %.3f s\n", seconds);
+    std::printf("load-100k-longest-block: %.1f ms\n", watch.longestBlockMs);
+    std::fflush(stdout);
+    return true;
+}
+
+bool ping200OnLink(RecordingUserDialogs& dialogs)
+{
+    CPingView window;
+    window.show();
+    const WindowDriver driver(window);
+    driver.enterText(CPingView::kHostId, QString::fromLatin1(lab::kHost1Address));
+    // One echo first, so that the host's hardware address is known before anything is timed.
+    driver.enterText(CPingView::kRepliesId, QStringLiteral("1"));
+    driver.runToEnd(CPingView::kStartId, 10000);
+    driver.enterText(CPingView::kRepliesId, QString::number(kPingEchoes));
+    auto* list = driver.control<CReportList>(CPingView::kListId);
+    const auto start = Clock::now();
+    driver.click(CPingView::kStartId);
+    const Watch watch = serveUntil([&] { return list->rowCount() == kPingEchoes && list->pendingRowCount() == 0; },
+                                   [](Clock::time_point) {});
+    const double seconds = secondsSince(start);
+    int replies = 0;
+    for (int row = 0; row < list->rowCount(); ++row)
+        replies += list->rowTexts(row).value(4) != QStringLiteral("down") ? 1 : 0;
+    if (!watch.ended || replies != kPingEchoes || !dialogs.messages.empty()) {
+        std::fprintf(stderr, "ping-200-onlink: %d replies of %d\n", replies, kPingEchoes);
+        return false;
+    }
+    const std::optional<double> ping = bench::peerSeconds(kPingOnLink);
+    if (!ping)
+        return false;
+    bench::printBesidePeer("ping-200-onlink", seconds, "ping", *ping);
+    std::printf("ping-200-onlink-own-cost-per-echo: %.3f ms\n", (seconds - *ping) * 1000.0 / kPingEchoes);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every probe here must stay inside the lab.
+    if (const auto status = lab::benchmarkMayNotProbe("big block bench", "bench/big_block.bench.sh"))
+        return *status;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    RecordingUserDialogs dialogs;
+    const struct {
+        const char* name;
+        bool (*measure)(RecordingUserDialogs&);
+    } figures[] = {
+        {"sweep-loopback-16", sweepLoopback16},
+        {"load-100k", load100k},
+        {"ping-200-onlink", ping200OnLink},
+    };
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+}
