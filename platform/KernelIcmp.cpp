@@ -11,6 +11,10 @@ namespace {
 // helper, which all threads share.
 thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
 thread_local std::shared_ptr<IcmpHelper> threadHelper;
+// On a thread that keeps its socket (keepSocketOnThisThread), the socket of its last openEcho,
+// kept after closeEcho for its next one.
+thread_local bool keepsSocket = false;
+thread_local std::unique_ptr<IcmpEchoSocket> keptSocket;
 
 // The helper, when no socket can be opened: the reason of the socket's failure is the one to
 // report when there is no helper either, since the helper is only the way around it.
@@ -28,6 +32,10 @@ bool KernelIcmp::openEcho()
 {
     if (threadSocket || (threadHelper && threadHelper->alive()))
         return true;
+    if (keptSocket) {
+        threadSocket = std::move(keptSocket);
+        return true;
+    }
     int socketError = 0;
     threadSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &socketError);
     if (!threadSocket)
@@ -35,8 +43,15 @@ bool KernelIcmp::openEcho()
     return threadSocket || threadHelper;
 }
 
+void KernelIcmp::keepSocketOnThisThread()
+{
+    keepsSocket = true;
+}
+
 void KernelIcmp::closeEcho()
 {
+    if (keepsSocket && threadSocket)
+        keptSocket = std::move(threadSocket);
     threadSocket.reset();
     threadHelper.reset();
 }

@@ -16,6 +16,11 @@ public:
     // False when no socket of either kind can be opened.
     bool openEcho();
     void closeEcho();
+    // From now on, closeEcho on the calling thread keeps its socket for the thread's next
+    // openEcho; the socket is closed when the thread ends. For a run's threads, which echo again
+    // and again (Ping's echoes, a sweep's probes): making and setting up a socket costs several
+    // times an echo on the link.
+    void keepSocketOnThisThread();
     // A Failed outcome with the Winsock-style reason when no socket can be opened.
     IcmpOutcome echo(const IcmpProbe& probe);
     // See lookupHardwareAddress (ArpLookup.h).

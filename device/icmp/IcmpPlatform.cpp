@@ -10,6 +10,7 @@ class KernelIcmpPlatform final : public IcmpPlatform {
 public:
     bool openEcho() override { return kernel_.openEcho(); }
     void closeEcho() override { kernel_.closeEcho(); }
+    void keepEchoOpenOnThisThread() override { kernel_.keepSocketOnThisThread(); }
     EchoAnswer echo(const EchoAttempt& attempt) override { return kernel_.echo(attempt); }
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return kernel_.hardwareAddress(target); }
 

@@ -21,6 +21,9 @@ public:
     virtual bool openEcho() = 0;
     // Releases what openEcho took; echoes after it open a socket of their own.
     virtual void closeEcho() {}
+    // A run's thread that echoes again and again: what closeEcho releases may be kept for the
+    // thread's next openEcho until the thread ends.
+    virtual void keepEchoOpenOnThisThread() {}
     // One echo. Only the answer to this very request counts: a late answer to an earlier
     // request or another program's echo never does.
     virtual EchoAnswer echo(const EchoAttempt& attempt) = 0;

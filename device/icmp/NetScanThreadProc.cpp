@@ -1,5 +1,7 @@
 #include "device/icmp/NetScanThreadProc.h"
 
+#include "device/icmp/IcmpPlatform.h"
+
 namespace {
 
 ProbePipeline::Handed handOver(ScanJob& job, int index)
@@ -23,6 +25,8 @@ void NetScanThreadProc(ScanJob& job, ProbeLimits limits)
         },
         [&job](int index) {
             ScanSlot& slot = job.inFlight.at(index);
+            // The run's helper threads probe one address after another.
+            icmpPlatform().keepEchoOpenOnThisThread();
             CNetUtil netUtil; // each probe in flight has its own target and socket
             slot.probe = probeEcho(netUtil, slot.address, kNetScanEchoDataSize, true);
         },

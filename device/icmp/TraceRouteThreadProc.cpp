@@ -1,5 +1,6 @@
 #include "device/icmp/TraceRouteThreadProc.h"
 
+#include "device/icmp/IcmpPlatform.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/Resolver.h"
 
@@ -31,6 +32,7 @@ void probeHop(const TraceJob& job, TraceSlot& slot)
 {
     if (slot.probe.failure)
         return;
+    icmpPlatform().keepEchoOpenOnThisThread(); // the run's helper threads probe hop after hop
     CNetUtil netUtil; // each hop in flight has its own options and socket
     EchoOptions& options = netUtil.Options();
     options.Ttl = static_cast<std::uint8_t>(slot.hop);

@@ -1,6 +1,7 @@
 // The ICMP transport on the real lab network, once over a datagram ("ping") socket and once over
 // a raw socket; which of the two the client may open is switched through ping_group_range.
 #include "platform/IcmpEchoSocket.h"
+#include "platform/KernelIcmp.h"
 
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"
@@ -11,7 +12,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -273,6 +279,63 @@ TEST(EchoTransportChoice, EachKindCanBeAskedForOnItsOwn)
     const auto raw = IcmpEchoSocket::open(platform::IcmpSocketChoice::RawOnly);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->kind(), IcmpSocketKind::Raw);
+}
+
+// ICMP sockets this process holds open right now.
+int icmpSocketCount()
+{
+    // Every socket shows as socket:[inode]; /proc/net/icmp lists the ICMP ones that have sent,
+    // so the count compares the inodes of both.
+    std::set<std::string> icmpInodes;
+    std::ifstream table("/proc/net/icmp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 10 && fields >> field; ++i) {
+        }
+        icmpInodes.insert(field);
+    }
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0 && icmpInodes.count(target.substr(8, target.size() - 9)) == 1)
+            ++count;
+    }
+    return count;
+}
+
+TEST(KernelIcmpThreads, ARunsThreadKeepsOneSocketForAllItsEchoesUntilItEnds)
+{
+    SONDEL_REQUIRE_LAB();
+    PingGroupRange everyone(PingGroupRange::kEveryone);
+    platform::KernelIcmp kernel;
+    platform::IcmpProbe probe;
+    probe.destination = address(lab::kHost1Address);
+    probe.data.assign(32, 0x45);
+    const int before = icmpSocketCount();
+    int duringRun = -1;
+    std::thread run([&] {
+        kernel.keepSocketOnThisThread();
+        for (int echo = 0; echo < 5; ++echo) {
+            ASSERT_TRUE(kernel.openEcho());
+            EXPECT_EQ(kernel.echo(probe).kind, IcmpOutcome::Kind::Reply) << echo;
+            kernel.closeEcho();
+        }
+        duringRun = icmpSocketCount();
+    });
+    run.join();
+    EXPECT_EQ(duringRun, before + 1) << "one socket served every echo of the thread";
+    EXPECT_EQ(icmpSocketCount(), before) << "the socket went with the thread";
+
+    // Any other thread closes its socket with closeEcho, as before.
+    ASSERT_TRUE(kernel.openEcho());
+    EXPECT_EQ(kernel.echo(probe).kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(icmpSocketCount(), before + 1);
+    kernel.closeEcho();
+    EXPECT_EQ(icmpSocketCount(), before);
 }
 
 } // namespace
