@@ -45,7 +45,8 @@ using bench::secondsSince;
 namespace {
 
 constexpr std::array<const char*, 8> kLoopback16 = {"127", "0", "0", "1", "127", "0", "255", "254"};
-constexpr int kLoopback16Size = 65534;
+// A sweep passes over the .0 and .255 of every /24: 256 x 254 addresses.
+constexpr int kLoopback16Size = 65024;
 constexpr char kFpingLoopback16[] = "fping -a -r0 -t500 -i1 -g 127.0.0.1 127.0.255.254";
 constexpr int kLoadRows = 100000;
 constexpr int kPingEchoes = 200;
@@ -198,6 +199,7 @@ bool load100k(RecordingUserDialogs& dialogs)
 
 bool ping200OnLink(RecordingUserDialogs& dialogs)
 {
+    dialogs.messages.clear(); // what the figures before asked
     CPingView window;
     window.show();
     const WindowDriver driver(window);

@@ -5,6 +5,7 @@
 #include "device/results/ResultListCommands.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
+#include "device/shell/window/ProgressValue.h"
 #include "common/ui/UserDialogs.h"
 
 #include <QGridLayout>
@@ -110,7 +111,7 @@ void CNetScanView::onStart()
 
 int CNetScanView::onProbeStep(int index)
 {
-    progress_->setValue(progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
+    setProgressValue(*progress_, progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
     const ScanJob& job = *job_;
     if (job.probe.failure) {
         CNetUtil::TellUser(*job.probe.failure);

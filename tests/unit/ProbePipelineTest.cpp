@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ struct FakeSweep {
     std::vector<std::string> log;
     std::vector<int> handed;
     std::vector<Clock::time_point> sentAt;
+    std::map<int, int> handOverMs; // hand-overs that hold the worker, as a busy window does
     std::atomic<int> waiting{0};
     std::atomic<int> mostWaiting{0};
 
@@ -60,6 +62,8 @@ struct FakeSweep {
                 EXPECT_EQ(job.stepIndex.load(), index);
                 note("hand " + std::to_string(index));
                 handed.push_back(index);
+                if (const auto hold = handOverMs.find(index); hold != handOverMs.end())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(hold->second));
                 return index == finishAt ? ProbePipeline::Handed::Finished : ProbePipeline::Handed::GoOn;
             });
     }
@@ -115,8 +119,23 @@ TEST(ProbePipeline, ManyInFlightWaitTogetherAndSendsArePaced)
     sweep.waitMs = std::vector<int>(12, 60);
     sweep.run(job, {8, 2000us});
     EXPECT_EQ(sweep.mostWaiting.load(), 8) << "the silent steps wait together, up to the limit";
+    // Sends keep to a schedule of one interval each; only a send held up is made up for.
     for (std::size_t i = 1; i < sweep.sentAt.size(); ++i)
-        EXPECT_GE(sweep.sentAt[i] - sweep.sentAt[i - 1], 2000us) << i;
+        EXPECT_GE(sweep.sentAt[i] - sweep.sentAt[0], static_cast<int>(i - 1) * 2000us) << i;
+}
+
+TEST(ProbePipeline, SendsHeldUpByAHandOverAreMadeUpFor)
+{
+    JobControl job;
+    FakeSweep sweep;
+    sweep.waitMs = std::vector<int>(40, 0);
+    sweep.handOverMs = {{2, 40}}; // the window takes 40 ms over the third row
+    sweep.run(job, {64, 2000us});
+    ASSERT_EQ(sweep.sentAt.size(), 40u);
+    int backToBack = 0;
+    for (std::size_t i = 4; i < sweep.sentAt.size(); ++i)
+        backToBack += sweep.sentAt[i] - sweep.sentAt[i - 1] < 1000us ? 1 : 0;
+    EXPECT_GE(backToBack, 5) << "the sends due during the hold-up went out after it without their pause";
 }
 
 TEST(ProbePipeline, AHandOverThatFinishesTheRunWakesTheLaterProbes)

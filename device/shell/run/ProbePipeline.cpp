@@ -19,6 +19,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // How often the worker looks at the stop signal while nothing settles.
 constexpr auto kStopCheck = std::chrono::milliseconds(5);
+// The most sends that go out back to back to make up for a hold-up.
+constexpr int kMostMadeUpSends = 10;
 
 long settingOr(const char* name, long fallback)
 {
@@ -195,8 +197,11 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
                     settledHere.insert(sent);
                 }
                 ++sent;
-                // Paced from the send itself, however long preparing the step took.
-                nextSend = std::max(Clock::now(), nextSend) + limits_.sendInterval;
+                // Sends keep to their schedule: one the hand-overs held up is made up for by the
+                // next ones going out without pause, up to kMostMadeUpSends of them, so a sweep
+                // takes its interval a probe and not that and the window's time besides.
+                nextSend = std::max(Clock::now() - kMostMadeUpSends * limits_.sendInterval, nextSend) +
+                           limits_.sendInterval;
             } else {
                 noMore = true;
             }

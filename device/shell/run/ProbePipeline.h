@@ -11,7 +11,7 @@
 // How many probes of a sweep may wait for their answers at once, and how far apart they are sent.
 struct ProbeLimits {
     int inFlight = 64; // 1: one probe at a time, each sent when the one before has been shown
-    std::chrono::microseconds sendInterval{1000};
+    std::chrono::microseconds sendInterval{1000}; // between sends, on average
 };
 
 // The limits the settings give: SONDEL_PROBES_IN_FLIGHT (at least 1, at most `maxInFlight`) and

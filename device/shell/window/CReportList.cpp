@@ -12,7 +12,13 @@ namespace {
 
 // One frame: rows that arrive faster than this are shown together.
 constexpr int kFrameMs = 16;
-// The most rows shown in one frame, so that a frame stays short however many wait.
+// The view lays out all its rows again whenever rows are added to it, so a long list shows what
+// arrives a little less often: a millisecond more between showings for each this many rows shown
+// keeps that work a small share of the window's thread however long the list grows (a /16 of
+// 65,024 rows shows its new rows about every 80 ms).
+constexpr int kRowsPerLongerFrameMs = 1000;
+// The most rows shown in one frame of kFrameMs, so that a frame stays short however many wait;
+// a longer frame shows as many more.
 constexpr std::size_t kMostRowsPerFrame = 2000;
 
 // A row that holds its texts packed, and works out its tooltip when it is asked, so that rows
@@ -65,8 +71,9 @@ CReportList::CReportList(int controlId, QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     frame_.setSingleShot(true);
-    frame_.setInterval(kFrameMs);
-    connect(&frame_, &QTimer::timeout, this, [this] { showWaitingRows(kMostRowsPerFrame); });
+    connect(&frame_, &QTimer::timeout, this, [this] {
+        showWaitingRows(kMostRowsPerFrame * static_cast<std::size_t>(frame_.interval()) / kFrameMs);
+    });
 }
 
 int CReportList::widthUnit(int parts) const
@@ -112,7 +119,7 @@ int CReportList::insertRow(int position, const QStringList& texts)
     }
     pending_.insert(pending_.begin() + (row - shown), texts);
     if (!frame_.isActive())
-        frame_.start();
+        startFrame();
     emit rowInserted(row);
     return row;
 }
@@ -171,7 +178,12 @@ void CReportList::showWaitingRows(std::size_t most)
         rowToReveal_ = -1;
     }
     if (!pending_.empty())
-        frame_.start();
+        startFrame();
+}
+
+void CReportList::startFrame()
+{
+    frame_.start(kFrameMs + topLevelItemCount() / kRowsPerLongerFrameMs);
 }
 
 int CReportList::rowCount() const

@@ -70,6 +70,8 @@ protected:
 private:
     // Shows at most `most` of the waiting rows, in order, and reveals the last row asked for.
     void showWaitingRows(std::size_t most);
+    // Starts the wait before waiting rows are shown.
+    void startFrame();
 
     ColumnWidths columnWidths_;
     // Rows after the shown ones, in order.
