@@ -51,6 +51,16 @@ std::optional<platform::HostEntry> SystemHostResolver::hostEntry(const std::stri
     return platform::resolveHostEntry(name);
 }
 
+std::optional<Ipv6Bytes> HostResolver::firstIPv6(const std::string&) const
+{
+    return std::nullopt;
+}
+
+std::optional<Ipv6Bytes> SystemHostResolver::firstIPv6(const std::string& name) const
+{
+    return platform::resolveFirstIPv6(name);
+}
+
 std::optional<std::uint32_t> SystemHostResolver::firstIPv4(const std::string& name) const
 {
     return platform::resolveFirstIPv4(name);
@@ -85,6 +95,27 @@ std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resol
 std::uint32_t resolveHost(const std::string& hostText)
 {
     return resolveHost(hostText, hostResolver());
+}
+
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver)
+{
+    const std::string narrow = narrowedHostText(hostText);
+    if (const auto literal = parseIPv6Literal(narrow)) {
+        if (const auto mapped = mappedIPv4(literal->ipv6Bytes()))
+            return HostAddress::ipv4(*mapped);
+        return literal;
+    }
+    const std::uint32_t address = resolveHost(narrow, resolver);
+    if (address != kInvalidAddress)
+        return HostAddress::ipv4(address);
+    if (const auto v6 = resolver.firstIPv6(narrow))
+        return HostAddress::ipv6(*v6);
+    return std::nullopt;
+}
+
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText)
+{
+    return resolveHostAddress(hostText, hostResolver());
 }
 
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/shell/net/HostAddress.h"
 #include "platform/Resolver.h"
 
 #include <cstddef>
@@ -8,12 +9,14 @@
 #include <string>
 
 // The resolver every tool asks, as an interface so that tests can answer without DNS.
-// Addresses are IPv4 values in network byte order.
+// IPv4 addresses are values in network byte order, IPv6 addresses their 16 bytes.
 class HostResolver {
 public:
     virtual ~HostResolver() = default;
     // The first IPv4 address of a host name (or of a numeric address), or nothing.
     virtual std::optional<std::uint32_t> firstIPv4(const std::string& name) const = 0;
+    // The first IPv6 address of a host name, or nothing. A resolver that knows only IPv4 knows none.
+    virtual std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const;
     // The host name of an address, or nothing.
     virtual std::optional<std::string> nameOf(std::uint32_t address) const = 0;
     // The official name and every address of a host, or nothing. A resolver that knows only
@@ -25,6 +28,7 @@ public:
 class SystemHostResolver final : public HostResolver {
 public:
     std::optional<std::uint32_t> firstIPv4(const std::string& name) const override;
+    std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const override;
     std::optional<std::string> nameOf(std::uint32_t address) const override;
     std::optional<platform::HostEntry> hostEntry(const std::string& name) const override;
 };
@@ -44,6 +48,15 @@ std::string narrowedHostText(const std::string& text);
 // resolver first, the text itself as dotted text second. kInvalidAddress when neither works.
 std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resolver);
 std::uint32_t resolveHost(const std::string& hostText);
+
+// Host text to an address of either family, the same way in every tool that speaks IPv6:
+// - an IPv6 literal (parseIPv6Literal: brackets and a zone allowed) is that address, asking no one; an
+//   IPv4-mapped literal is the IPv4 address it maps;
+// - otherwise the IPv4 address resolveHost gives, when it gives one;
+// - otherwise the resolver's first IPv6 address of the name.
+// Nothing when none of these gives an address.
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver);
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText);
 
 // Dotted text to host name into `buffer` (never more than `capacity` bytes, terminator
 // included). 1 when the buffer holds the name; 0 when it holds a reason ("unable to resolve",
