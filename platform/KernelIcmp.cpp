@@ -11,6 +11,8 @@ namespace {
 // helper, which all threads share.
 thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
 thread_local std::shared_ptr<IcmpHelper> threadHelper;
+thread_local std::unique_ptr<Icmp6EchoSocket> threadSocket6;
+thread_local bool threadEchoOpen = false;
 
 // The helper, when no socket can be opened: the reason of the socket's failure is the one to
 // report when there is no helper either, since the helper is only the way around it.
@@ -26,6 +28,7 @@ std::shared_ptr<IcmpHelper> helperInstead(int socketError, int* error)
 
 bool KernelIcmp::openEcho()
 {
+    threadEchoOpen = true;
     if (threadSocket || (threadHelper && threadHelper->alive()))
         return true;
     int socketError = 0;
@@ -39,6 +42,29 @@ void KernelIcmp::closeEcho()
 {
     threadSocket.reset();
     threadHelper.reset();
+    threadSocket6.reset();
+    threadEchoOpen = false;
+}
+
+IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
+{
+    if (threadSocket6)
+        return threadSocket6->echo(probe);
+    IcmpOutcome outcome;
+    auto socket = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &outcome.error);
+    if (!socket) {
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        return outcome;
+    }
+    outcome = socket->echo(probe);
+    if (threadEchoOpen)
+        threadSocket6 = std::move(socket);
+    return outcome;
+}
+
+std::vector<std::uint8_t> KernelIcmp::hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId)
+{
+    return lookupHardwareAddress6(target, scopeId);
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)

@@ -15,6 +15,10 @@ struct EchoOptions {
     const std::uint8_t* OptionsData = nullptr;
 };
 
+// Which address families a tool's target may have. Tools whose rows and end rules hold IPv4
+// addresses prepare IPv4 targets only.
+enum class TargetFamilies { IPv4Only, IPv4OrIPv6 };
+
 // The network object each window owns. It is an adapter cursor; its echo half probes one target
 // at a time: PrepareTarget, EchoOnce, CloseEchoHandle per step.
 class CNetUtil : public AdapterCursor {
@@ -33,8 +37,11 @@ public:
     // Resolves the host text (a name or dotted text) into the target address and opens the echo
     // handle. Tells the user why when either fails, and then gives false.
     bool PrepareTarget(const std::string& hostText);
-    // The same on a worker, which tells nobody: what to tell the user when it fails.
-    std::optional<PrepareFailure> TryPrepareTarget(const std::string& hostText);
+    // The same on a worker, which tells nobody: what to tell the user when it fails. With
+    // IPv4OrIPv6 the host text may also be an IPv6 literal (a zone must name an interface) or a
+    // name with only IPv6 addresses (resolveHostAddress); echoes then go over ICMPv6.
+    std::optional<PrepareFailure> TryPrepareTarget(const std::string& hostText,
+                                                   TargetFamilies families = TargetFamilies::IPv4Only);
     // Shows `failure` as PrepareTarget does.
     static void TellUser(const PrepareFailure& failure);
     // Opens the ICMP socket; kInvalidEchoHandle when no socket of either kind can be opened.
@@ -51,7 +58,9 @@ public:
     // Takes over the result of an echo that another CNetUtil made, as EchoOnce would have kept it:
     // a reply's round-trip time and address; nothing of an echo without reply.
     void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress);
+    // kInvalidAddress when the target is an IPv6 one.
     std::uint32_t TargetAddress() const { return targetAddress_; }
+    bool TargetIsIPv6() const { return target6_.has_value(); }
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();
 
@@ -60,6 +69,13 @@ private:
     EchoOptions options_;
     std::uint32_t replyAddress_ = 0;
     std::uint32_t targetAddress_ = kInvalidAddress;
+    struct Ipv6Target {
+        Ipv6Bytes address;
+        std::uint32_t scopeId = 0;
+    };
+    std::optional<Ipv6Target> target6_;
+
+    std::string EchoOnce6(std::size_t dataSize);
 
     EchoHandle echoHandle_ = kInvalidEchoHandle;
 };

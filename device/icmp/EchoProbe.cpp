@@ -2,10 +2,11 @@
 
 #include "device/icmp/ProbeTargets.h"
 
-EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress)
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,
+                    TargetFamilies families)
 {
     EchoProbe probe;
-    probe.failure = netUtil.TryPrepareTarget(hostText);
+    probe.failure = netUtil.TryPrepareTarget(hostText, families);
     if (probe.failure) {
         netUtil.CloseEchoHandle();
         return probe;

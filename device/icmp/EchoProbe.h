@@ -20,7 +20,8 @@ struct EchoProbe {
     std::uint32_t targetAddress = 0;
 };
 
-EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress);
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,
+                    TargetFamilies families = TargetFamilies::IPv4Only);
 
 // `probe`, made by a CNetUtil of its own, as `sequence` would have shown it had it made every
 // probe of the run in turn: no reply keeps the round-trip time and reply address of the last one.

@@ -5,7 +5,10 @@
 void PingThreadProc(PingJob& job)
 {
     // No pause between echoes, and never two at once: a user watches one host answer in turn.
+    // Ping's rows hold no address, so its host may be of either family.
     ProbePipeline::walkOneAtATime(
         job, [&job](int index) { return job.hasStep(index); },
-        [&job](int) { job.probe = probeEcho(*job.netUtil, job.hostText, job.packetSize, true); });
+        [&job](int) {
+            job.probe = probeEcho(*job.netUtil, job.hostText, job.packetSize, true, TargetFamilies::IPv4OrIPv6);
+        });
 }

@@ -247,6 +247,40 @@ TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTri
     EXPECT_LT(timed.echoTimes[1], 900ms);
 }
 
+TEST_F(IcmpToolsLab, PingOfIPv6HostsAsTypedWithTheNeighbourTablesHardwareAddress)
+{
+    struct Case {
+        std::string host;
+        const char* hardwareAddress;
+        const char* bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {lab::kHost1Address6, "02:00:00:00:00:14", "64", "an on-link host by its address"},
+        {std::string("[") + lab::kHost2Address6 + "]", "02:00:00:00:00:15", "64", "bracketed"},
+        {"fe80::ff:fe00:14%eth0", "02:00:00:00:00:14", "64", "link-local with its zone"},
+        {lab::kFarName6, "---", "64", "a name with only an IPv6 address, behind both routers"},
+        {"2001:db8:1::99", "---", "down", "an address nobody holds"},
+    };
+    for (const Case& c : cases) {
+        CPingView window;
+        window.show();
+        WindowDriver(window).enterText(CPingView::kHostId, QString::fromStdString(c.host));
+        WindowDriver(window).enterText(CPingView::kRepliesId, "2");
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs)) << c.host;
+        const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
+        ASSERT_EQ(shown.size(), 2) << c.host << ": " << c.why;
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(shown[row].value(0), QString::number(row + 1)) << c.host;
+            EXPECT_EQ(shown[row].value(1), QString::fromStdString(c.host)) << "the host as typed";
+            EXPECT_EQ(shown[row].value(2), QString::fromLatin1(c.hardwareAddress)) << c.host << ": " << c.why;
+            EXPECT_EQ(shown[row].value(4), QString::fromLatin1(c.bytes)) << c.host << ": " << c.why;
+        }
+        EXPECT_TRUE(dialogs.messages.empty()) << c.host;
+        EXPECT_EQ(saveAndLoad(window, CPingView::kListId, "ping6.ics"), trimmed(shown)) << c.host;
+    }
+}
+
 TEST_F(IcmpToolsLab, FarHostHasNoHardwareAddress)
 {
     CPingView window;
