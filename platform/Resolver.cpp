@@ -139,13 +139,36 @@ std::optional<Result> lookUp(const std::string& name, int flags, Read read, int 
     return result;
 }
 
-std::optional<std::string> blockingNameOf(std::uint32_t addressNetworkOrder)
+// The address of either family whose name is asked for.
+struct ReverseAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+ReverseAddress reverseAddress(std::uint32_t addressNetworkOrder)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = addressNetworkOrder;
+    ReverseAddress reverse;
+    auto* address = reinterpret_cast<sockaddr_in*>(&reverse.storage);
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = addressNetworkOrder;
+    reverse.length = sizeof(sockaddr_in);
+    return reverse;
+}
+
+ReverseAddress reverseAddress(const std::array<std::uint8_t, 16>& bytes)
+{
+    ReverseAddress reverse;
+    auto* address = reinterpret_cast<sockaddr_in6*>(&reverse.storage);
+    address->sin6_family = AF_INET6;
+    std::memcpy(&address->sin6_addr, bytes.data(), bytes.size());
+    reverse.length = sizeof(sockaddr_in6);
+    return reverse;
+}
+
+std::optional<std::string> blockingNameOf(const ReverseAddress& address)
+{
     char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr, 0,
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address.storage), address.length, name, sizeof name, nullptr, 0,
                     NI_NAMEREQD)
         != 0)
         return std::nullopt;
@@ -207,14 +230,16 @@ std::uint32_t inetAddr(const std::string& dotted)
     return inet_addr(dotted.c_str());
 }
 
-std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
+namespace {
+
+std::optional<std::string> nameOf(const ReverseAddress& address)
 {
     if (interruptRaised())
         return std::nullopt;
     auto pending = std::make_shared<PendingReverse>();
     try {
-        std::thread lookup([pending, addressNetworkOrder] {
-            auto name = blockingNameOf(addressNetworkOrder);
+        std::thread lookup([pending, address] {
+            auto name = blockingNameOf(address);
             const std::lock_guard lock(pending->mutex);
             pending->name = std::move(name);
             pending->done = true;
@@ -224,7 +249,7 @@ std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
         nameThread(lookup, "resolver");
         lookup.detach();
     } catch (const std::system_error&) {
-        return blockingNameOf(addressNetworkOrder);
+        return blockingNameOf(address);
     }
     std::unique_lock lock(pending->mutex);
     while (!pending->done) {
@@ -233,6 +258,18 @@ std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
         pending->finished.wait_for(lock, std::chrono::nanoseconds(kInterruptCheckNs));
     }
     return pending->name;
+}
+
+} // namespace
+
+std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
+{
+    return nameOf(reverseAddress(addressNetworkOrder));
+}
+
+std::optional<std::string> nameOfIPv6Address(const std::array<std::uint8_t, 16>& address)
+{
+    return nameOf(reverseAddress(address));
 }
 
 std::string formatDotted(std::uint32_t addressNetworkOrder)

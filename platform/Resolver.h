@@ -52,6 +52,9 @@ std::uint32_t inetAddr(const std::string& dotted);
 // lookup, ends it at once with nothing.
 std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder);
 
+// The same for an IPv6 address (an ip6.arpa name or the hosts file).
+std::optional<std::string> nameOfIPv6Address(const std::array<std::uint8_t, 16>& address);
+
 // "a.b.c.d", as inet_ntoa gives it.
 std::string formatDotted(std::uint32_t addressNetworkOrder);
 

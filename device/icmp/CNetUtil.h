@@ -53,14 +53,26 @@ public:
     std::string EchoOnce(int dataSize);
     std::uint32_t RoundTripTime() const { return roundTripTime_; }
     std::uint32_t ReplyAddress() const { return replyAddress_; }
+    // The last reply's address in the family of the target: ReplyAddress() for an IPv4 target,
+    // the answering IPv6 address (all zeros before any) for an IPv6 one.
+    HostAddress ReplyHostAddress() const;
+    // The last IPv6 reply's address, whatever the target now is (all zeros before any).
+    const Ipv6Bytes& ReplyAddress6() const { return replyAddress6_; }
     // Forgets the last reply's address, so that a new run does not take it for an answer of its own.
-    void ClearReplyAddress() { replyAddress_ = 0; }
+    void ClearReplyAddress()
+    {
+        replyAddress_ = 0;
+        replyAddress6_ = {};
+    }
     // Takes over the result of an echo that another CNetUtil made, as EchoOnce would have kept it:
     // a reply's round-trip time and address; nothing of an echo without reply.
     void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress);
+    void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, const HostAddress& replyAddress);
     // kInvalidAddress when the target is an IPv6 one.
     std::uint32_t TargetAddress() const { return targetAddress_; }
     bool TargetIsIPv6() const { return target6_.has_value(); }
+    // The target of either family (its zone left out); an IPv4 one for an IPv4 target.
+    HostAddress TargetHostAddress() const;
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();
 
@@ -74,6 +86,7 @@ private:
         std::uint32_t scopeId = 0;
     };
     std::optional<Ipv6Target> target6_;
+    Ipv6Bytes replyAddress6_{};
 
     std::string EchoOnce6(std::size_t dataSize);
 

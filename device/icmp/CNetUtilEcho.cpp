@@ -144,7 +144,30 @@ std::string CNetUtil::EchoOnce6(std::size_t dataSize)
     if (answer.kind != EchoAnswer::Kind::Reply && answer.kind != EchoAnswer::Kind::TimeExceeded)
         return "down";
     roundTripTime_ = answer.roundTripUs / 1000;
+    replyAddress6_ = answer.from6;
     return std::to_string(answer.data.size());
+}
+
+HostAddress CNetUtil::ReplyHostAddress() const
+{
+    return target6_ ? HostAddress::ipv6(replyAddress6_) : HostAddress::ipv4(replyAddress_);
+}
+
+HostAddress CNetUtil::TargetHostAddress() const
+{
+    return target6_ ? HostAddress::ipv6(target6_->address) : HostAddress::ipv4(targetAddress_);
+}
+
+void CNetUtil::FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, const HostAddress& replyAddress)
+{
+    if (replyAddress.isIPv4()) {
+        FollowEcho(echoResult, roundTripMs, replyAddress.ipv4Value());
+        return;
+    }
+    if (echoResult.empty() || echoResult == "down")
+        return;
+    roundTripTime_ = roundTripMs;
+    replyAddress6_ = replyAddress.ipv6Bytes();
 }
 
 std::string CNetUtil::TargetHardwareAddress()

@@ -18,6 +18,9 @@ struct EchoProbe {
     std::uint32_t roundTripMs = 0; // CNetUtil's: kept from the last reply when none came
     std::uint32_t replyAddress = 0;
     std::uint32_t targetAddress = 0;
+    // The same two in the target's family; IPv4 ones hold the values above.
+    HostAddress replyHost;
+    HostAddress targetHost;
 };
 
 EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,

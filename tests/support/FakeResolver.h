@@ -88,6 +88,12 @@ public:
         return found == ipv6Addresses.end() || found->second.empty() ? std::nullopt
                                                                       : std::optional(found->second.front());
     }
+    std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const override
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = names6.find(address);
+        return found == names6.end() ? std::nullopt : std::optional(found->second);
+    }
     std::optional<std::string> nameOf(std::uint32_t address) const override
     {
         std::lock_guard lock(mutex_);
@@ -117,6 +123,7 @@ public:
     std::map<std::uint32_t, std::string> names;
     std::map<std::string, platform::HostEntry> entries;
     std::map<std::string, std::vector<Ipv6Bytes>> ipv6Addresses;
+    std::map<Ipv6Bytes, std::string> names6;
     // Read once the lookups are over.
     mutable std::vector<std::string> askedNames;
     mutable std::vector<std::uint32_t> askedAddresses;

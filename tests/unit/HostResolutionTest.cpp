@@ -174,6 +174,27 @@ TEST(ReverseLookup, WritesTheNameOrTheReason)
     }
 }
 
+TEST(ReverseLookup, IPv6AddressesAreLookedUpAsIPv6)
+{
+    FakeResolver resolver(FakeResolver::Install::No);
+    resolver.names6[parseIPv6Literal("2001:db8:1::1")->ipv6Bytes()] = "lab-gw-v6";
+    resolver.names6[parseIPv6Literal("2001:db8:1::2")->ipv6Bytes()] = std::string(64, 'n');
+    const LookupCase cases[] = {
+        {"2001:db8:1::1", 64, "lab-gw-v6", 1, "a known address"},
+        {"2001:DB8:1:0::1", 64, "lab-gw-v6", 1, "in any text form"},
+        {"2001:db8:1::9", 64, "", 0, "the resolver knows no name"},
+        {"2001:db8:1::2", 64, "buffer too small", 0, "a name too long for the buffer"},
+        {"::", 64, "unable to resolve", 0, "the unspecified address"},
+        {"2001:db8::1::2", 64, "unable to resolve", 0, "no address"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer(c.capacity, '#');
+        EXPECT_EQ(ReverseLookup(c.dotted, buffer.data(), buffer.size(), resolver), c.result) << c.dotted << ": " << c.why;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.dotted << ": " << c.why;
+    }
+    EXPECT_TRUE(resolver.askedAddresses.empty()) << "no IPv4 lookup for an IPv6 address";
+}
+
 TEST(ReverseLookup, InvalidAddressesAreNotAskedFor)
 {
     FakeResolver resolver(FakeResolver::Install::No);

@@ -19,6 +19,8 @@ public:
     virtual std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const;
     // The host name of an address, or nothing.
     virtual std::optional<std::string> nameOf(std::uint32_t address) const = 0;
+    // The host name of an IPv6 address, or nothing. A resolver that knows only IPv4 knows none.
+    virtual std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const;
     // The official name and every address of a host, or nothing. A resolver that knows only
     // first addresses answers with that one address under the asked name.
     virtual std::optional<platform::HostEntry> hostEntry(const std::string& name) const;
@@ -30,6 +32,7 @@ public:
     std::optional<std::uint32_t> firstIPv4(const std::string& name) const override;
     std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const override;
     std::optional<std::string> nameOf(std::uint32_t address) const override;
+    std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const override;
     std::optional<platform::HostEntry> hostEntry(const std::string& name) const override;
 };
 
@@ -60,6 +63,7 @@ std::optional<HostAddress> resolveHostAddress(const std::string& hostText);
 
 // Dotted text to host name into `buffer` (never more than `capacity` bytes, terminator
 // included). 1 when the buffer holds the name; 0 when it holds a reason ("unable to resolve",
-// "buffer too small", cut to fit) or, when the resolver knows no name, an empty text.
+// "buffer too small", cut to fit) or, when the resolver knows no name, an empty text. IPv6 text
+// (an RFC 4291 form without zone) is looked up the same way; "::" is as unable as 0.0.0.0.
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver);
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity);
