@@ -110,6 +110,20 @@ private:
     std::vector<char> request_ = std::vector<char>(MNL_SOCKET_BUFFER_SIZE);
 };
 
+// An address of either family as the neighbour table keys it, with the interface a link-local
+// IPv6 address belongs to (0 for none).
+struct NeighbourTarget {
+    int family = AF_INET;
+    Bytes address;
+    unsigned scope = 0;
+};
+
+NeighbourTarget ipv4Target(std::uint32_t address)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address);
+    return {AF_INET, Bytes(bytes, bytes + 4), 0};
+}
+
 struct RouteAnswer {
     bool found = false;
     unsigned char type = RTN_UNSPEC;
@@ -135,16 +149,19 @@ int readRoute(const nlmsghdr* message, void* data)
 }
 
 // The route the kernel would take to `target`.
-RouteAnswer routeTo(Netlink& netlink, std::uint32_t target)
+RouteAnswer routeTo(Netlink& netlink, const NeighbourTarget& target)
 {
     RouteAnswer answer;
     nlmsghdr* message = mnl_nlmsg_put_header(netlink.scratch());
     message->nlmsg_type = RTM_GETROUTE;
     message->nlmsg_flags = NLM_F_REQUEST;
     auto* route = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(rtmsg)));
-    route->rtm_family = AF_INET;
-    route->rtm_dst_len = 32;
-    mnl_attr_put_u32(message, RTA_DST, target);
+    route->rtm_family = static_cast<unsigned char>(target.family);
+    route->rtm_dst_len = static_cast<unsigned char>(8 * target.address.size());
+    mnl_attr_put(message, RTA_DST, target.address.size(), target.address.data());
+    // A link-local address means nothing without its link.
+    if (target.scope != 0)
+        mnl_attr_put_u32(message, RTA_OIF, target.scope);
     if (!netlink.request(message, readRoute, &answer))
         return RouteAnswer{};
     return answer;
@@ -152,7 +169,7 @@ RouteAnswer routeTo(Netlink& netlink, std::uint32_t target)
 
 // What the neighbour table says about one target on one link.
 struct NeighbourWatch {
-    std::uint32_t target = 0;
+    NeighbourTarget target;
     unsigned interfaceIndex = 0;
     std::optional<Bytes> hardwareAddress; // set once the entry is usable
     bool failed = false;                  // the kernel gave up resolving it
@@ -164,20 +181,22 @@ int readNeighbour(const nlmsghdr* message, void* data)
     if (message->nlmsg_type != RTM_NEWNEIGH)
         return MNL_CB_OK;
     const auto* neighbour = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(message));
-    if (neighbour->ndm_family != AF_INET || static_cast<unsigned>(neighbour->ndm_ifindex) != watch.interfaceIndex)
+    if (neighbour->ndm_family != watch.target.family
+        || static_cast<unsigned>(neighbour->ndm_ifindex) != watch.interfaceIndex)
         return MNL_CB_OK;
-    std::optional<std::uint32_t> destination;
+    std::optional<Bytes> destination;
     Bytes hardwareAddress;
     forEachAttribute(message, sizeof(ndmsg), [&](const nlattr* attribute) {
         const auto type = mnl_attr_get_type(attribute);
-        if (type == NDA_DST && mnl_attr_get_payload_len(attribute) == 4) {
-            destination = mnl_attr_get_u32(attribute);
+        if (type == NDA_DST) {
+            const auto* bytes = static_cast<const std::uint8_t*>(mnl_attr_get_payload(attribute));
+            destination = Bytes(bytes, bytes + mnl_attr_get_payload_len(attribute));
         } else if (type == NDA_LLADDR) {
             const auto* bytes = static_cast<const std::uint8_t*>(mnl_attr_get_payload(attribute));
             hardwareAddress.assign(bytes, bytes + mnl_attr_get_payload_len(attribute));
         }
     });
-    if (destination != watch.target)
+    if (destination != watch.target.address)
         return MNL_CB_OK;
     if ((neighbour->ndm_state & kUsableStates) && !hardwareAddress.empty())
         watch.hardwareAddress = std::move(hardwareAddress);
@@ -193,51 +212,72 @@ void readNeighbourTable(Netlink& netlink, NeighbourWatch& watch)
     message->nlmsg_type = RTM_GETNEIGH;
     message->nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
     auto* neighbour = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ndmsg)));
-    neighbour->ndm_family = AF_INET;
+    neighbour->ndm_family = static_cast<unsigned char>(watch.target.family);
     watch.failed = false;
     netlink.request(message, readNeighbour, &watch);
 }
 
 // Asks the kernel to resolve the neighbour as if a packet waited for it. Needs CAP_NET_ADMIN.
-bool askKernelToResolve(Netlink& netlink, std::uint32_t target, unsigned interfaceIndex)
+bool askKernelToResolve(Netlink& netlink, const NeighbourTarget& target, unsigned interfaceIndex)
 {
     nlmsghdr* message = mnl_nlmsg_put_header(netlink.scratch());
     message->nlmsg_type = RTM_NEWNEIGH;
     message->nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE | NLM_F_ACK;
     auto* neighbour = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ndmsg)));
-    neighbour->ndm_family = AF_INET;
+    neighbour->ndm_family = static_cast<unsigned char>(target.family);
     neighbour->ndm_ifindex = static_cast<int>(interfaceIndex);
     neighbour->ndm_state = NUD_NONE;
     neighbour->ndm_flags = NTF_USE;
-    mnl_attr_put_u32(message, NDA_DST, target);
+    mnl_attr_put(message, NDA_DST, target.address.size(), target.address.data());
     return netlink.request(message, [](const nlmsghdr*, void*) { return MNL_CB_OK; }, nullptr);
 }
 
 // Without the privilege to ask directly, a packet to the target makes the kernel resolve it:
 // an empty datagram to the discard port, which any host may drop.
-void sendResolvingDatagram(std::uint32_t target)
+void sendResolvingDatagram(const NeighbourTarget& target)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(target.family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(9);
-    address.sin_addr.s_addr = target;
-    ::sendto(fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (target.family == AF_INET6) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(9);
+        std::memcpy(&address.sin6_addr, target.address.data(), sizeof address.sin6_addr);
+        address.sin6_scope_id = target.scope;
+        ::sendto(fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } else {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(9);
+        std::memcpy(&address.sin_addr, target.address.data(), sizeof address.sin_addr);
+        ::sendto(fd, "", 0, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
     ::close(fd);
 }
 
+bool holdsAddress(const ifaddrs& entry, const NeighbourTarget& target)
+{
+    if (!entry.ifa_addr || entry.ifa_addr->sa_family != target.family)
+        return false;
+    if (target.family == AF_INET6)
+        return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(entry.ifa_addr)->sin6_addr, target.address.data(),
+                           target.address.size())
+            == 0;
+    return std::memcmp(&reinterpret_cast<const sockaddr_in*>(entry.ifa_addr)->sin_addr, target.address.data(),
+                       target.address.size())
+        == 0;
+}
+
 // The hardware address of the interface that holds one of this host's own addresses.
-Bytes localHardwareAddress(std::uint32_t address)
+Bytes localHardwareAddress(const NeighbourTarget& address)
 {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return {};
     std::string holder;
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET &&
-            reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr == address) {
+        if (holdsAddress(*entry, address)) {
             holder = entry->ifa_name;
             break;
         }
@@ -258,9 +298,7 @@ Bytes localHardwareAddress(std::uint32_t address)
     return {};
 }
 
-} // namespace
-
-std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target, std::chrono::milliseconds wait)
+Bytes lookUpNeighbour(const NeighbourTarget& target, std::chrono::milliseconds wait)
 {
     const auto deadline = Clock::now() + wait;
     Netlink requests;
@@ -296,6 +334,19 @@ std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target, std::chron
         readNeighbourTable(requests, watch);
     }
     return watch.hardwareAddress.value_or(Bytes{});
+}
+
+} // namespace
+
+std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target, std::chrono::milliseconds wait)
+{
+    return lookUpNeighbour(ipv4Target(target), wait);
+}
+
+std::vector<std::uint8_t> lookupHardwareAddress6(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
+                                                 std::chrono::milliseconds wait)
+{
+    return lookUpNeighbour({AF_INET6, Bytes(target.begin(), target.end()), scopeId}, wait);
 }
 
 } // namespace platform

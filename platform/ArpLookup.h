@@ -1,11 +1,12 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
 // The hardware address of a target, standing in for the handheld's ARP call: the kernel's
-// neighbour table over rtnetlink.
+// neighbour table over rtnetlink, for IPv4 (ARP) and IPv6 (neighbour discovery) alike.
 namespace platform {
 
 inline constexpr std::chrono::milliseconds kHardwareAddressWait{1000};
@@ -17,5 +18,10 @@ inline constexpr std::chrono::milliseconds kHardwareAddressWait{1000};
 // gives the address of the interface that holds it.
 std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target,
                                                 std::chrono::milliseconds wait = kHardwareAddressWait);
+
+// The same for an IPv6 target through neighbour discovery; `scopeId` names the interface of a
+// link-local target (0 for any other).
+std::vector<std::uint8_t> lookupHardwareAddress6(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
+                                                 std::chrono::milliseconds wait = kHardwareAddressWait);
 
 } // namespace platform

@@ -68,15 +68,9 @@ bool isEchoRequest(std::span<const std::uint8_t> icmp, std::uint16_t identifier,
            readBigEndian16(icmp, 4) == identifier && readBigEndian16(icmp, 6) == sequence;
 }
 
-struct ControlMessage {
-    int level = 0;
-    int type = 0;
-    std::span<const std::uint8_t> data;
-};
+} // namespace
 
-// The control messages of a recvmsg call as they lie in its buffer: header, data, padding to the
-// next header. Read with memcpy, as the bytes need not lie where a header may be read in place;
-// a length that is shorter than a header or overruns the buffer ends the walk.
+// Read with memcpy, as the bytes need not lie where a header may be read in place.
 std::vector<ControlMessage> controlMessages(std::span<const std::uint8_t> control)
 {
     std::vector<ControlMessage> messages;
@@ -94,8 +88,6 @@ std::vector<ControlMessage> controlMessages(std::span<const std::uint8_t> contro
     }
     return messages;
 }
-
-} // namespace
 
 std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +28,7 @@ std::vector<std::uint8_t> buildEchoRequest(std::uint16_t identifier, std::uint16
 struct EchoMatch {
     enum class Kind { NotOurs, Reply, TimeExceeded, Unreachable } kind = Kind::NotOurs;
     std::uint32_t from = 0; // source address of the answering packet, network order
+    std::array<std::uint8_t, 16> from6{}; // the same for an ICMPv6 answer
     std::uint8_t code = 0;  // ICMP code
     std::uint8_t ttl = 0;
     std::uint8_t tos = 0;
@@ -60,6 +62,17 @@ bool quotesOurRequest(std::span<const std::uint8_t> quoted, std::uint16_t sequen
 // makes up itself, and control messages too short to name an offender, are NotOurs.
 EchoMatch matchQueuedError(std::span<const std::uint8_t> control, std::span<const std::uint8_t> quoted,
                            std::uint16_t sequence);
+
+// One control message of a recvmsg call: its level, type and data.
+struct ControlMessage {
+    int level = 0;
+    int type = 0;
+    std::span<const std::uint8_t> data;
+};
+
+// The control messages of a recvmsg call as they lie in its buffer: header, data, padding to the
+// next header. A length that is shorter than a header or overruns the buffer ends the walk.
+std::vector<ControlMessage> controlMessages(std::span<const std::uint8_t> control);
 
 // Fills in the TTL and TOS of a reply from the control data recvmsg handed over with it.
 void readReplyControl(std::span<const std::uint8_t> control, EchoMatch& reply);

@@ -2,6 +2,7 @@
 
 #include "platform/PollDeadline.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,7 @@ struct IcmpOutcome {
     // Unreachable: a router (or this host) said the destination cannot be reached.
     enum class Kind { Reply, TimeExceeded, Unreachable, TimedOut, Failed } kind = Kind::TimedOut;
     std::uint32_t from = 0;        // address that answered
+    std::array<std::uint8_t, 16> from6{}; // address that answered an ICMPv6 echo
     std::uint32_t roundTripUs = 0; // from the send to the answer
     std::uint8_t ttl = 0, tos = 0; // of the answering packet
     std::uint8_t code = 0;         // ICMP code of an Unreachable or TimeExceeded answer

@@ -11,10 +11,13 @@ namespace {
 // helper, which all threads share.
 thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
 thread_local std::shared_ptr<IcmpHelper> threadHelper;
-// On a thread that keeps its socket (keepSocketOnThisThread), the socket of its last openEcho,
-// kept after closeEcho for its next one.
+thread_local std::unique_ptr<Icmp6EchoSocket> threadSocket6;
+thread_local bool threadEchoOpen = false;
+// On a thread that keeps its sockets (keepSocketOnThisThread), the sockets of its last echoes,
+// kept after closeEcho for its next ones.
 thread_local bool keepsSocket = false;
 thread_local std::unique_ptr<IcmpEchoSocket> keptSocket;
+thread_local std::unique_ptr<Icmp6EchoSocket> keptSocket6;
 
 // The helper, when no socket can be opened: the reason of the socket's failure is the one to
 // report when there is no helper either, since the helper is only the way around it.
@@ -30,6 +33,7 @@ std::shared_ptr<IcmpHelper> helperInstead(int socketError, int* error)
 
 bool KernelIcmp::openEcho()
 {
+    threadEchoOpen = true;
     if (threadSocket || (threadHelper && threadHelper->alive()))
         return true;
     if (keptSocket) {
@@ -52,8 +56,35 @@ void KernelIcmp::closeEcho()
 {
     if (keepsSocket && threadSocket)
         keptSocket = std::move(threadSocket);
+    if (keepsSocket && threadSocket6)
+        keptSocket6 = std::move(threadSocket6);
     threadSocket.reset();
     threadHelper.reset();
+    threadSocket6.reset();
+    threadEchoOpen = false;
+}
+
+IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
+{
+    if (threadEchoOpen && !threadSocket6 && keptSocket6)
+        threadSocket6 = std::move(keptSocket6);
+    if (threadSocket6)
+        return threadSocket6->echo(probe);
+    IcmpOutcome outcome;
+    auto socket = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &outcome.error);
+    if (!socket) {
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        return outcome;
+    }
+    outcome = socket->echo(probe);
+    if (threadEchoOpen)
+        threadSocket6 = std::move(socket);
+    return outcome;
+}
+
+std::vector<std::uint8_t> KernelIcmp::hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId)
+{
+    return lookupHardwareAddress6(target, scopeId);
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)

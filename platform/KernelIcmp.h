@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/IcmpEchoSocket.h"
 
 #include <cstdint>
@@ -25,6 +26,13 @@ public:
     IcmpOutcome echo(const IcmpProbe& probe);
     // See lookupHardwareAddress (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target);
+
+    // One ICMPv6 echo through this thread's ICMPv6 socket, opened on first use and closed (or
+    // kept, as above) by closeEcho (or a socket of its own outside openEcho and closeEcho). The
+    // helper speaks ICMPv4 only: without a socket the outcome is Failed with the socket's reason.
+    IcmpOutcome echo6(const Icmp6Probe& probe);
+    // See lookupHardwareAddress6 (ArpLookup.h).
+    std::vector<std::uint8_t> hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId);
 };
 
 } // namespace platform

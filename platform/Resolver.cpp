@@ -4,6 +4,7 @@
 
 #include "platform/ThreadName.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,10 +31,10 @@ constexpr long kInterruptCheckNs = 20'000'000;
 // be withdrawn and still writes into its request, so the block lives until both the asker and
 // glibc's completion notice have let go of it.
 struct PendingLookup {
-    PendingLookup(const std::string& host, int flags) : name(host)
+    PendingLookup(const std::string& host, int flags, int family) : name(host)
     {
         hints.ai_flags = flags;
-        hints.ai_family = AF_INET;
+        hints.ai_family = family;
         hints.ai_socktype = SOCK_STREAM; // one entry per address instead of one per socket type
         request.ar_name = name.c_str();
         request.ar_request = &hints;
@@ -72,6 +73,18 @@ std::optional<std::uint32_t> firstIPv4Of(const addrinfo* answer)
     return std::nullopt;
 }
 
+std::optional<std::array<std::uint8_t, 16>> firstIPv6Of(const addrinfo* answer)
+{
+    for (const addrinfo* entry = answer; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET6 && entry->ai_addr != nullptr) {
+            std::array<std::uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr, bytes.size());
+            return bytes;
+        }
+    }
+    return std::nullopt;
+}
+
 // Waits for the lookup to finish or the thread's interrupt, whichever comes first: true when it
 // finished.
 bool awaitLookup(PendingLookup& lookup)
@@ -101,11 +114,11 @@ HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
 // Asks glibc's resolver threads about `name` and waits for the answer or the thread's interrupt;
 // `read` turns an answer into the result while the answer is still held.
 template <typename Result, typename Read>
-std::optional<Result> lookUp(const std::string& name, int flags, Read read)
+std::optional<Result> lookUp(const std::string& name, int flags, Read read, int family = AF_INET)
 {
     if (interruptRaised())
         return std::nullopt;
-    auto* lookup = new PendingLookup(name, flags);
+    auto* lookup = new PendingLookup(name, flags, family);
     sigevent completion{};
     completion.sigev_notify = SIGEV_THREAD;
     completion.sigev_notify_function = lookupCompleted;
@@ -126,13 +139,36 @@ std::optional<Result> lookUp(const std::string& name, int flags, Read read)
     return result;
 }
 
-std::optional<std::string> blockingNameOf(std::uint32_t addressNetworkOrder)
+// The address of either family whose name is asked for.
+struct ReverseAddress {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+ReverseAddress reverseAddress(std::uint32_t addressNetworkOrder)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = addressNetworkOrder;
+    ReverseAddress reverse;
+    auto* address = reinterpret_cast<sockaddr_in*>(&reverse.storage);
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = addressNetworkOrder;
+    reverse.length = sizeof(sockaddr_in);
+    return reverse;
+}
+
+ReverseAddress reverseAddress(const std::array<std::uint8_t, 16>& bytes)
+{
+    ReverseAddress reverse;
+    auto* address = reinterpret_cast<sockaddr_in6*>(&reverse.storage);
+    address->sin6_family = AF_INET6;
+    std::memcpy(&address->sin6_addr, bytes.data(), bytes.size());
+    reverse.length = sizeof(sockaddr_in6);
+    return reverse;
+}
+
+std::optional<std::string> blockingNameOf(const ReverseAddress& address)
+{
     char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, name, sizeof name, nullptr, 0,
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address.storage), address.length, name, sizeof name, nullptr, 0,
                     NI_NAMEREQD)
         != 0)
         return std::nullopt;
@@ -167,6 +203,13 @@ std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name)
     return lookUp<std::uint32_t>(name, 0, [](const addrinfo* answer) { return firstIPv4Of(answer); });
 }
 
+std::optional<std::array<std::uint8_t, 16>> resolveFirstIPv6(const std::string& name)
+{
+    // Only AAAA answers: without AI_V4MAPPED an IPv4-only name gives nothing here.
+    return lookUp<std::array<std::uint8_t, 16>>(
+        name, 0, [](const addrinfo* answer) { return firstIPv6Of(answer); }, AF_INET6);
+}
+
 std::optional<HostEntry> resolveHostEntry(const std::string& name)
 {
     auto entry = lookUp<HostEntry>(name, AI_CANONNAME,
@@ -187,14 +230,16 @@ std::uint32_t inetAddr(const std::string& dotted)
     return inet_addr(dotted.c_str());
 }
 
-std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
+namespace {
+
+std::optional<std::string> nameOf(const ReverseAddress& address)
 {
     if (interruptRaised())
         return std::nullopt;
     auto pending = std::make_shared<PendingReverse>();
     try {
-        std::thread lookup([pending, addressNetworkOrder] {
-            auto name = blockingNameOf(addressNetworkOrder);
+        std::thread lookup([pending, address] {
+            auto name = blockingNameOf(address);
             const std::lock_guard lock(pending->mutex);
             pending->name = std::move(name);
             pending->done = true;
@@ -204,7 +249,7 @@ std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
         nameThread(lookup, "resolver");
         lookup.detach();
     } catch (const std::system_error&) {
-        return blockingNameOf(addressNetworkOrder);
+        return blockingNameOf(address);
     }
     std::unique_lock lock(pending->mutex);
     while (!pending->done) {
@@ -213,6 +258,18 @@ std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
         pending->finished.wait_for(lock, std::chrono::nanoseconds(kInterruptCheckNs));
     }
     return pending->name;
+}
+
+} // namespace
+
+std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder)
+{
+    return nameOf(reverseAddress(addressNetworkOrder));
+}
+
+std::optional<std::string> nameOfIPv6Address(const std::array<std::uint8_t, 16>& address)
+{
+    return nameOf(reverseAddress(address));
 }
 
 std::string formatDotted(std::uint32_t addressNetworkOrder)

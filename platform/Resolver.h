@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 namespace platform {
 
 // The system's name resolver, standing in for the handheld's socket layer. Addresses are IPv4
-// values in network byte order.
+// values in network byte order, IPv6 addresses their 16 bytes.
 
 inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
 
@@ -16,6 +17,10 @@ inline constexpr std::uint32_t kInAddrNone = 0xFFFFFFFFu;
 // or nothing when it gives none. The calling thread's interrupt (Interrupt.h), raised before or
 // during the lookup, ends it at once with nothing.
 std::optional<std::uint32_t> resolveFirstIPv4(const std::string& name);
+
+// The first IPv6 address the resolver gives for `name`, in network order, or nothing when it gives
+// none (IPv4 addresses are never turned into mapped ones). Interrupted like resolveFirstIPv4.
+std::optional<std::array<std::uint8_t, 16>> resolveFirstIPv6(const std::string& name);
 
 // The address the resolver answers numeric text with, asking no one: the text as inet_aton reads
 // it ("192.0.2.1", "127.1", "0x7f.0.0.1"); nothing for any other text.
@@ -46,6 +51,9 @@ std::uint32_t inetAddr(const std::string& dotted);
 // answer does not count as a name). The calling thread's interrupt, raised before or during the
 // lookup, ends it at once with nothing.
 std::optional<std::string> nameOfAddress(std::uint32_t addressNetworkOrder);
+
+// The same for an IPv6 address (an ip6.arpa name or the hosts file).
+std::optional<std::string> nameOfIPv6Address(const std::array<std::uint8_t, 16>& address);
 
 // "a.b.c.d", as inet_ntoa gives it.
 std::string formatDotted(std::uint32_t addressNetworkOrder);

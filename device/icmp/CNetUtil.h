@@ -15,6 +15,10 @@ struct EchoOptions {
     const std::uint8_t* OptionsData = nullptr;
 };
 
+// Which address families a tool's target may have. Tools whose rows and end rules hold IPv4
+// addresses prepare IPv4 targets only.
+enum class TargetFamilies { IPv4Only, IPv4OrIPv6 };
+
 // The network object each window owns. It is an adapter cursor; its echo half probes one target
 // at a time: PrepareTarget, EchoOnce, CloseEchoHandle per step.
 class CNetUtil : public AdapterCursor {
@@ -33,8 +37,11 @@ public:
     // Resolves the host text (a name or dotted text) into the target address and opens the echo
     // handle. Tells the user why when either fails, and then gives false.
     bool PrepareTarget(const std::string& hostText);
-    // The same on a worker, which tells nobody: what to tell the user when it fails.
-    std::optional<PrepareFailure> TryPrepareTarget(const std::string& hostText);
+    // The same on a worker, which tells nobody: what to tell the user when it fails. With
+    // IPv4OrIPv6 the host text may also be an IPv6 literal (a zone must name an interface) or a
+    // name with only IPv6 addresses (resolveHostAddress); echoes then go over ICMPv6.
+    std::optional<PrepareFailure> TryPrepareTarget(const std::string& hostText,
+                                                   TargetFamilies families = TargetFamilies::IPv4Only);
     // Shows `failure` as PrepareTarget does.
     static void TellUser(const PrepareFailure& failure);
     // Opens the ICMP socket; kInvalidEchoHandle when no socket of either kind can be opened.
@@ -46,12 +53,26 @@ public:
     std::string EchoOnce(int dataSize);
     std::uint32_t RoundTripTime() const { return roundTripTime_; }
     std::uint32_t ReplyAddress() const { return replyAddress_; }
+    // The last reply's address in the family of the target: ReplyAddress() for an IPv4 target,
+    // the answering IPv6 address (all zeros before any) for an IPv6 one.
+    HostAddress ReplyHostAddress() const;
+    // The last IPv6 reply's address, whatever the target now is (all zeros before any).
+    const Ipv6Bytes& ReplyAddress6() const { return replyAddress6_; }
     // Forgets the last reply's address, so that a new run does not take it for an answer of its own.
-    void ClearReplyAddress() { replyAddress_ = 0; }
+    void ClearReplyAddress()
+    {
+        replyAddress_ = 0;
+        replyAddress6_ = {};
+    }
     // Takes over the result of an echo that another CNetUtil made, as EchoOnce would have kept it:
     // a reply's round-trip time and address; nothing of an echo without reply.
     void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress);
+    void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, const HostAddress& replyAddress);
+    // kInvalidAddress when the target is an IPv6 one.
     std::uint32_t TargetAddress() const { return targetAddress_; }
+    bool TargetIsIPv6() const { return target6_.has_value(); }
+    // The target of either family (its zone left out); an IPv4 one for an IPv4 target.
+    HostAddress TargetHostAddress() const;
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
     std::string TargetHardwareAddress();
 
@@ -60,6 +81,14 @@ private:
     EchoOptions options_;
     std::uint32_t replyAddress_ = 0;
     std::uint32_t targetAddress_ = kInvalidAddress;
+    struct Ipv6Target {
+        Ipv6Bytes address;
+        std::uint32_t scopeId = 0;
+    };
+    std::optional<Ipv6Target> target6_;
+    Ipv6Bytes replyAddress6_{};
+
+    std::string EchoOnce6(std::size_t dataSize);
 
     EchoHandle echoHandle_ = kInvalidEchoHandle;
 };

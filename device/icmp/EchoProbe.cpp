@@ -2,10 +2,11 @@
 
 #include "device/icmp/ProbeTargets.h"
 
-EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress)
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,
+                    TargetFamilies families)
 {
     EchoProbe probe;
-    probe.failure = netUtil.TryPrepareTarget(hostText);
+    probe.failure = netUtil.TryPrepareTarget(hostText, families);
     if (probe.failure) {
         netUtil.CloseEchoHandle();
         return probe;
@@ -17,15 +18,19 @@ EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize
     probe.roundTripMs = netUtil.RoundTripTime();
     probe.replyAddress = netUtil.ReplyAddress();
     probe.targetAddress = netUtil.TargetAddress();
+    probe.replyHost = netUtil.ReplyHostAddress();
+    probe.targetHost = netUtil.TargetHostAddress();
     return probe;
 }
 
 EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe)
 {
     if (!probe.failure)
-        sequence.FollowEcho(probe.echoResult, probe.roundTripMs, probe.replyAddress);
+        sequence.FollowEcho(probe.echoResult, probe.roundTripMs, probe.replyHost);
     probe.roundTripMs = sequence.RoundTripTime();
     probe.replyAddress = sequence.ReplyAddress();
+    probe.replyHost = probe.replyHost.isIPv6() ? HostAddress::ipv6(sequence.ReplyAddress6())
+                                               : HostAddress::ipv4(probe.replyAddress);
     return probe;
 }
 

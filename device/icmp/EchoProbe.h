@@ -18,9 +18,13 @@ struct EchoProbe {
     std::uint32_t roundTripMs = 0; // CNetUtil's: kept from the last reply when none came
     std::uint32_t replyAddress = 0;
     std::uint32_t targetAddress = 0;
+    // The same two in the target's family; IPv4 ones hold the values above.
+    HostAddress replyHost;
+    HostAddress targetHost;
 };
 
-EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress);
+EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,
+                    TargetFamilies families = TargetFamilies::IPv4Only);
 
 // `probe`, made by a CNetUtil of its own, as `sequence` would have shown it had it made every
 // probe of the run in turn: no reply keeps the round-trip time and reply address of the last one.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/IcmpEchoSocket.h"
+
+#include <optional>
+#include <string>
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +16,7 @@
 // What one echo asks for, and how it ended: the platform's own records.
 using EchoAttempt = platform::IcmpProbe;
 using EchoAnswer = platform::IcmpOutcome;
+using Echo6Attempt = platform::Icmp6Probe;
 
 class IcmpPlatform {
 public:
@@ -30,6 +35,13 @@ public:
     // The hardware address of an on-link target, resolved if need be; empty when there is none
     // (off-link target, no answer).
     virtual std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) = 0;
+
+    // The same for IPv6 targets. A service that knows only IPv4 fails every ICMPv6 echo and
+    // knows no hardware address.
+    virtual EchoAnswer echo6(const Echo6Attempt& attempt);
+    virtual std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId);
+    // The interface a zone of a link-local address names ("eth0", "2"); nothing when none does.
+    virtual std::optional<std::uint32_t> interfaceOfZone(const std::string& zone);
 };
 
 // The service in use: the kernel's, unless something else is installed.

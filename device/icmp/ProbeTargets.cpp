@@ -30,6 +30,13 @@ bool traceSendsHop(int hop, int maxHops, std::uint32_t destination, std::uint32_
     return hop == 1 || lastReply != destination;
 }
 
+bool traceSendsHop(int hop, int maxHops, const std::optional<HostAddress>& destination, const HostAddress& lastReply)
+{
+    if (!destination || hop > maxHops)
+        return false;
+    return hop == 1 || lastReply != *destination;
+}
+
 std::string countText(int stepIndex)
 {
     return std::to_string(stepIndex + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/shell/net/AddressBlock.h"
+#include "device/shell/net/HostAddress.h"
 #include "common/text/LeadingNumber.h"
 
 #include <array>
@@ -24,6 +25,8 @@ const std::vector<std::string>& packetSizeEntries();
 // Whether Trace Route sends the probe for `hop` (1-based): not without a destination, not past
 // the maximum, and not once the previous hop's answer came from the destination itself.
 bool traceSendsHop(int hop, int maxHops, std::uint32_t destination, std::uint32_t lastReply);
+// The same rule for a destination of either family; nothing stands for no destination.
+bool traceSendsHop(int hop, int maxHops, const std::optional<HostAddress>& destination, const HostAddress& lastReply);
 
 // --- Row texts ---
 

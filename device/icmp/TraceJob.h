@@ -7,6 +7,7 @@
 #include "device/shell/run/WorkerRun.h"
 
 #include <atomic>
+#include <optional>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,10 @@ struct TraceJob : JobControl {
     std::string hostText;
     std::atomic<std::uint32_t> lastReply{0};   // network byte order
     std::atomic<std::uint32_t> destination{0}; // network byte order; 0: nothing to trace
+    // An IPv6 destination instead (destination stays 0) and its hops' last answer; the worker's
+    // alone.
+    std::optional<HostAddress> destinationIPv6;
+    HostAddress lastReplyIPv6;
     std::atomic<int> hop{0};                   // 1-based: the hop handed over
     int maxHops = 0;
     // The window's network object: it prepares the destination, and the end rule and the rows

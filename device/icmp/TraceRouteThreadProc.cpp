@@ -13,16 +13,22 @@ constexpr std::size_t kLookupCapacity = 255;
 bool nextHop(TraceJob& job, int index)
 {
     if (index == 0) {
-        const auto failure = job.netUtil->TryPrepareTarget(job.hostText);
+        const auto failure = job.netUtil->TryPrepareTarget(job.hostText, TargetFamilies::IPv4OrIPv6);
         job.netUtil->CloseEchoHandle();
         if (failure) {
             job.inFlight.add(index).probe.failure = failure;
             return true;
         }
-        job.destination = job.netUtil->TargetAddress();
+        if (job.netUtil->TargetIsIPv6())
+            job.destinationIPv6 = job.netUtil->TargetHostAddress();
+        else
+            job.destination = job.netUtil->TargetAddress();
     }
     const int hop = index + 1;
-    if (!traceSendsHop(hop, job.maxHops, job.destination.load(), job.lastReply.load()))
+    const bool sends = job.destinationIPv6
+        ? traceSendsHop(hop, job.maxHops, job.destinationIPv6, job.lastReplyIPv6)
+        : traceSendsHop(hop, job.maxHops, job.destination.load(), job.lastReply.load());
+    if (!sends)
         return false;
     job.inFlight.add(index).hop = hop;
     return true;
@@ -37,13 +43,15 @@ void probeHop(const TraceJob& job, TraceSlot& slot)
     EchoOptions& options = netUtil.Options();
     options.Ttl = static_cast<std::uint8_t>(slot.hop);
     options.Flags = kTraceEchoFlags;
-    slot.probe = probeEcho(netUtil, job.hostText, kTraceEchoDataSize, false);
+    slot.probe = probeEcho(netUtil, job.hostText, kTraceEchoDataSize, false, TargetFamilies::IPv4OrIPv6);
     if (slot.probe.failure)
         return;
-    const std::string dotted = platform::formatDotted(slot.probe.replyAddress);
+    // An IPv6 hop is shown in its RFC 5952 form and looked up under ip6.arpa.
+    const std::string address = slot.probe.replyHost.isIPv6() ? slot.probe.replyHost.text()
+                                                               : platform::formatDotted(slot.probe.replyAddress);
     char lookup[kLookupBufferSize] = {};
-    ReverseLookup(dotted.c_str(), lookup, kLookupCapacity);
-    slot.hostText = traceHostText(dotted, lookup);
+    ReverseLookup(address.c_str(), lookup, kLookupCapacity);
+    slot.hostText = traceHostText(address, lookup);
 }
 
 ProbePipeline::Handed handOver(TraceJob& job, int index)
@@ -51,14 +59,20 @@ ProbePipeline::Handed handOver(TraceJob& job, int index)
     const std::unique_ptr<TraceSlot> slot = job.inFlight.take(index);
     job.hop = slot->hop;
     job.probe = inSequence(*job.netUtil, slot->probe);
-    if (!slot->probe.failure)
+    if (!slot->probe.failure && slot->probe.targetHost.isIPv6()) {
+        job.destinationIPv6 = slot->probe.targetHost;
+    } else if (!slot->probe.failure) {
+        job.destinationIPv6.reset();
         job.destination = slot->probe.targetAddress;
+    }
     job.lastReply = job.netUtil->ReplyAddress();
+    job.lastReplyIPv6 = HostAddress::ipv6(job.netUtil->ReplyAddress6());
     job.hopHostText = slot->hostText;
     if (ProbePipeline::showStep(job) == ProbePipeline::Handed::Ended)
         return ProbePipeline::Handed::Ended;
-    return job.lastReply.load() == job.destination.load() ? ProbePipeline::Handed::Finished
-                                                          : ProbePipeline::Handed::GoOn;
+    const bool atDestination = job.destinationIPv6 ? job.lastReplyIPv6 == *job.destinationIPv6
+                                                   : job.lastReply.load() == job.destination.load();
+    return atDestination ? ProbePipeline::Handed::Finished : ProbePipeline::Handed::GoOn;
 }
 
 } // namespace

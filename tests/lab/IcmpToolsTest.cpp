@@ -49,22 +49,22 @@ bool succeeds(const std::string& command)
     return lab::runCommand(command).status == 0;
 }
 
-// An nftables table that lives as long as this object, in the lab namespace `ns` ("" for the
-// client's own).
+// An nftables table of `family` ("ip", "ip6") that lives as long as this object, in the lab
+// namespace `ns` ("" for the client's own).
 class NftTable {
 public:
-    NftTable(std::string ns, std::string name, const std::string& body)
-        : prefix_(ns.empty() ? std::string() : "ip netns exec " + ns + " "), name_(std::move(name))
+    NftTable(std::string ns, std::string name, const std::string& body, std::string family = "ip")
+        : prefix_(ns.empty() ? std::string() : "ip netns exec " + ns + " "), name_(family + " " + name)
     {
         const TempFolder folder;
         const std::string path = folder.file("ruleset.nft");
-        writeBytes(path, "table ip " + name_ + " {\n" + body + "\n}\n");
+        writeBytes(path, "table " + name_ + " {\n" + body + "\n}\n");
         added_ = succeeds(prefix_ + "nft -f " + path);
     }
     ~NftTable()
     {
         if (added_)
-            succeeds(prefix_ + "nft delete table ip " + name_);
+            succeeds(prefix_ + "nft delete table " + name_);
     }
     bool added() const { return added_; }
 
@@ -248,6 +248,40 @@ TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTri
     EXPECT_LT(timed.echoTimes[1], 900ms);
 }
 
+TEST_F(IcmpToolsLab, PingOfIPv6HostsAsTypedWithTheNeighbourTablesHardwareAddress)
+{
+    struct Case {
+        std::string host;
+        const char* hardwareAddress;
+        const char* bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {lab::kHost1Address6, "02:00:00:00:00:14", "64", "an on-link host by its address"},
+        {std::string("[") + lab::kHost2Address6 + "]", "02:00:00:00:00:15", "64", "bracketed"},
+        {"fe80::ff:fe00:14%eth0", "02:00:00:00:00:14", "64", "link-local with its zone"},
+        {lab::kFarName6, "---", "64", "a name with only an IPv6 address, behind both routers"},
+        {"2001:db8:1::99", "---", "down", "an address nobody holds"},
+    };
+    for (const Case& c : cases) {
+        CPingView window;
+        window.show();
+        WindowDriver(window).enterText(CPingView::kHostId, QString::fromStdString(c.host));
+        WindowDriver(window).enterText(CPingView::kRepliesId, "2");
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs)) << c.host;
+        const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
+        ASSERT_EQ(shown.size(), 2) << c.host << ": " << c.why;
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(shown[row].value(0), QString::number(row + 1)) << c.host;
+            EXPECT_EQ(shown[row].value(1), QString::fromStdString(c.host)) << "the host as typed";
+            EXPECT_EQ(shown[row].value(2), QString::fromLatin1(c.hardwareAddress)) << c.host << ": " << c.why;
+            EXPECT_EQ(shown[row].value(4), QString::fromLatin1(c.bytes)) << c.host << ": " << c.why;
+        }
+        EXPECT_TRUE(dialogs.messages.empty()) << c.host;
+        EXPECT_EQ(saveAndLoad(window, CPingView::kListId, "ping6.ics"), trimmed(shown)) << c.host;
+    }
+}
+
 TEST_F(IcmpToolsLab, FarHostHasNoHardwareAddress)
 {
     CPingView window;
@@ -384,4 +418,48 @@ TEST_F(IcmpToolsLab, RouterThatKeepsQuietShowsUnreachableAndLaterHopsStillAppear
     EXPECT_EQ(shown[1].value(2), QStringLiteral("lab-r2 [198.51.100.2]"));
     EXPECT_EQ(shown[2].value(2), QStringLiteral("lab-far [203.0.113.10]"));
     EXPECT_EQ(saveAndLoad(window, CTraceRouteView::kListId, "quiet.tcr"), trimmed(shown));
+}
+
+TEST_F(IcmpToolsLab, IPv6TraceThroughBothRoutersShowsEachHopsNameAndShortAddress)
+{
+    const QStringList hosts = {"lab-gw-v6 [2001:db8:1::1]", "lab-r2-v6 [2001:db8:2::2]", "lab-far-v6 [2001:db8:3::10]"};
+    for (const char* host : {lab::kFarName6, "2001:0DB8:0003:0000:0000:0000:0000:0010"}) {
+        CTraceRouteView window;
+        window.show();
+        WindowDriver(window).enterText(CTraceRouteView::kHostId, host);
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs)) << host;
+
+        const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
+        ASSERT_EQ(shown.size(), 3) << host;
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(shown[row].value(0), QString::number(row + 1)) << host;
+            EXPECT_NE(shown[row].value(1), QStringLiteral("*")) << host;
+            EXPECT_EQ(shown[row].value(2), hosts[row]) << host;
+        }
+        EXPECT_EQ(window.run().control()->finished.load(), 1) << host;
+        EXPECT_TRUE(dialogs.messages.empty()) << host;
+        EXPECT_EQ(saveAndLoad(window, CTraceRouteView::kListId, "trace6.tcr"), trimmed(shown)) << host;
+    }
+}
+
+TEST_F(IcmpToolsLab, IPv6TraceShowsASilentRouterAndASilentDestinationAsUnreachable)
+{
+    NftTable quiet("sdl-gw", "sondel_quiet_router6",
+                   "chain output { type filter hook output priority 0; policy accept;"
+                   " icmpv6 type time-exceeded drop; }",
+                   "ip6");
+    ASSERT_TRUE(quiet.added());
+    CTraceRouteView window;
+    window.show();
+    // Nobody holds this address on the far link.
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, "2001:db8:3::77");
+    WindowDriver(window).enterText(CTraceRouteView::kMaxHopsId, "4");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs));
+
+    const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], (QStringList{"1", "*", "Host Unreachable"}));
+    EXPECT_EQ(shown[1].value(2), QStringLiteral("lab-r2-v6 [2001:db8:2::2]"));
+    EXPECT_EQ(shown[2], (QStringList{"3", "*", "Host Unreachable"}));
+    EXPECT_EQ(shown[3], (QStringList{"4", "*", "Host Unreachable"}));
 }

@@ -17,6 +17,10 @@
 #   sdl-gw     eth0 192.0.2.1  ─┘
 #   sdl-gw     eth1 198.51.100.1  ── sdl-r2  eth0 198.51.100.2   (transit link 198.51.100.0/24)
 #   sdl-r2     eth1 203.0.113.1   ── sdl-far eth0 203.0.113.10   (far link 203.0.113.0/24)
+#
+# Every link also carries IPv6, one /64 of 2001:db8::/32 each, with the same last numbers:
+# client link 2001:db8:1::/64 (client ::10, host1 ::20, host2 ::21, gw ::1), transit link
+# 2001:db8:2::/64 (gw ::1, r2 ::2), far link 2001:db8:3::/64 (r2 ::1, far ::10), routed alike.
 
 LAB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -40,6 +44,15 @@ LAB_GW_TRANSIT_ADDR=198.51.100.1
 LAB_R2_ADDR=198.51.100.2
 LAB_R2_FAR_ADDR=203.0.113.1
 LAB_FAR_ADDR=203.0.113.10
+
+LAB_CLIENT_ADDR6=2001:db8:1::10
+LAB_HOST1_ADDR6=2001:db8:1::20
+LAB_HOST2_ADDR6=2001:db8:1::21
+LAB_GW_ADDR6=2001:db8:1::1
+LAB_GW_TRANSIT_ADDR6=2001:db8:2::1
+LAB_R2_ADDR6=2001:db8:2::2
+LAB_R2_FAR_ADDR6=2001:db8:3::1
+LAB_FAR_ADDR6=2001:db8:3::10
 
 # Fixed hardware addresses make ARP answers predictable: 02:00:00:00:<link>:<last octet in hex>.
 LAB_CLIENT_MAC=02:00:00:00:00:0a
@@ -67,9 +80,10 @@ lab_link() { # NS_A IF_A NS_B IF_B
     ip -n "$1" link add "$2" type veth peer name "$4" netns "$3"
 }
 
-lab_addr() { # NS IF ADDR/PREFIX MAC
+lab_addr() { # NS IF ADDR/PREFIX MAC ADDR6/PREFIX
     ip -n "$1" link set dev "$2" address "$4" &&
         ip -n "$1" addr add "$3" dev "$2" &&
+        ip -n "$1" addr add "$5" dev "$2" nodad &&
         ip -n "$1" link set dev "$2" up
 }
 
@@ -77,54 +91,63 @@ lab_make_namespaces() {
     local ns
     for ns in "${LAB_NAMESPACES[@]}"; do
         ip netns add "$ns" || return 1
+        # IPv6 is set before any interface exists, so that every link inherits it: on, with
+        # addresses usable at once (no duplicate address detection to wait for) and fixed routes
+        # only (no router solicitations sent, no router advertisements taken).
+        local key
+        for key in disable_ipv6:0 accept_dad:0 dad_transmits:0 router_solicitations:0 accept_ra:0 forwarding:0; do
+            lab_sysctl "$ns" "net.ipv6.conf.all.${key%%:*}" "${key#*:}" || return 1
+            lab_sysctl "$ns" "net.ipv6.conf.default.${key%%:*}" "${key#*:}" || return 1
+        done
         ip -n "$ns" link set dev lo up || return 1
-        # The lab speaks IPv4; without IPv6 no router solicitations or DAD frames clutter a capture.
-        if ip netns exec "$ns" test -d /proc/sys/net/ipv6; then
-            lab_sysctl "$ns" net.ipv6.conf.all.disable_ipv6 1 || return 1
-            lab_sysctl "$ns" net.ipv6.conf.default.disable_ipv6 1 || return 1
-        fi
         # New namespaces may inherit forwarding from the machine; only the routers forward.
         lab_sysctl "$ns" net.ipv4.ip_forward 0 || return 1
         # Error answers (time exceeded, port unreachable) must come every time a test asks.
         lab_sysctl "$ns" net.ipv4.icmp_ratelimit 0 || return 1
+        lab_sysctl "$ns" net.ipv6.icmp.ratelimit 0 || return 1
     done
 }
 
 lab_make_client_link() {
     ip -n "$LAB_SWITCH" link add br0 type bridge stp_state 0 forward_delay 0 || return 1
     ip -n "$LAB_SWITCH" link set dev br0 up || return 1
-    local ns port addr mac
-    while read -r ns port addr mac; do
+    local ns port addr mac addr6
+    while read -r ns port addr mac addr6; do
         lab_link "$LAB_SWITCH" "$port" "$ns" eth0 || return 1
         ip -n "$LAB_SWITCH" link set dev "$port" master br0 up || return 1
-        lab_addr "$ns" eth0 "$addr/24" "$mac" || return 1
+        lab_addr "$ns" eth0 "$addr/24" "$mac" "$addr6/64" || return 1
     done <<EOF
-$LAB_CLIENT port-client $LAB_CLIENT_ADDR $LAB_CLIENT_MAC
-$LAB_HOST1 port-host1 $LAB_HOST1_ADDR 02:00:00:00:00:14
-$LAB_HOST2 port-host2 $LAB_HOST2_ADDR 02:00:00:00:00:15
-$LAB_GW port-gw $LAB_GW_ADDR 02:00:00:00:00:01
+$LAB_CLIENT port-client $LAB_CLIENT_ADDR $LAB_CLIENT_MAC $LAB_CLIENT_ADDR6
+$LAB_HOST1 port-host1 $LAB_HOST1_ADDR 02:00:00:00:00:14 $LAB_HOST1_ADDR6
+$LAB_HOST2 port-host2 $LAB_HOST2_ADDR 02:00:00:00:00:15 $LAB_HOST2_ADDR6
+$LAB_GW port-gw $LAB_GW_ADDR 02:00:00:00:00:01 $LAB_GW_ADDR6
 EOF
 }
 
 lab_make_routed_links() {
     lab_link "$LAB_GW" eth1 "$LAB_R2" eth0 || return 1
-    lab_addr "$LAB_GW" eth1 "$LAB_GW_TRANSIT_ADDR/24" 02:00:00:00:01:01 || return 1
-    lab_addr "$LAB_R2" eth0 "$LAB_R2_ADDR/24" 02:00:00:00:01:02 || return 1
+    lab_addr "$LAB_GW" eth1 "$LAB_GW_TRANSIT_ADDR/24" 02:00:00:00:01:01 "$LAB_GW_TRANSIT_ADDR6/64" || return 1
+    lab_addr "$LAB_R2" eth0 "$LAB_R2_ADDR/24" 02:00:00:00:01:02 "$LAB_R2_ADDR6/64" || return 1
 
     lab_link "$LAB_R2" eth1 "$LAB_FAR" eth0 || return 1
-    lab_addr "$LAB_R2" eth1 "$LAB_R2_FAR_ADDR/24" 02:00:00:00:02:01 || return 1
-    lab_addr "$LAB_FAR" eth0 "$LAB_FAR_ADDR/24" 02:00:00:00:02:0a || return 1
+    lab_addr "$LAB_R2" eth1 "$LAB_R2_FAR_ADDR/24" 02:00:00:00:02:01 "$LAB_R2_FAR_ADDR6/64" || return 1
+    lab_addr "$LAB_FAR" eth0 "$LAB_FAR_ADDR/24" 02:00:00:00:02:0a "$LAB_FAR_ADDR6/64" || return 1
 
     local ns
     for ns in "$LAB_CLIENT" "$LAB_HOST1" "$LAB_HOST2"; do
         ip -n "$ns" route add default via "$LAB_GW_ADDR" || return 1
+        ip -n "$ns" -6 route add default via "$LAB_GW_ADDR6" || return 1
     done
     ip -n "$LAB_GW" route add 203.0.113.0/24 via "$LAB_R2_ADDR" || return 1
+    ip -n "$LAB_GW" -6 route add 2001:db8:3::/64 via "$LAB_R2_ADDR6" || return 1
     ip -n "$LAB_R2" route add default via "$LAB_GW_TRANSIT_ADDR" || return 1
+    ip -n "$LAB_R2" -6 route add default via "$LAB_GW_TRANSIT_ADDR6" || return 1
     ip -n "$LAB_FAR" route add default via "$LAB_R2_FAR_ADDR" || return 1
+    ip -n "$LAB_FAR" -6 route add default via "$LAB_R2_FAR_ADDR6" || return 1
 
     for ns in "$LAB_GW" "$LAB_R2"; do
         lab_sysctl "$ns" net.ipv4.ip_forward 1 || return 1
+        lab_sysctl "$ns" net.ipv6.conf.all.forwarding 1 || return 1
     done
 }
 
@@ -139,6 +162,15 @@ $LAB_GW_TRANSIT_ADDR lab-gw-transit
 $LAB_R2_ADDR lab-r2
 $LAB_R2_FAR_ADDR lab-r2-far
 $LAB_FAR_ADDR lab-far
+::1 localhost ip6-localhost
+$LAB_CLIENT_ADDR6 lab-client-v6 lab-client
+$LAB_HOST1_ADDR6 lab-host1-v6 lab-host1
+$LAB_HOST2_ADDR6 lab-host2-v6 lab-host2
+$LAB_GW_ADDR6 lab-gw-v6 lab-gw
+$LAB_GW_TRANSIT_ADDR6 lab-gw-transit-v6 lab-gw-transit
+$LAB_R2_ADDR6 lab-r2-v6 lab-r2
+$LAB_R2_FAR_ADDR6 lab-r2-far-v6 lab-r2-far
+$LAB_FAR_ADDR6 lab-far-v6 lab-far
 EOF
 }
 
@@ -278,6 +310,9 @@ lab_export_environment() {
     export SONDEL_LAB_CLIENT_ADDR=$LAB_CLIENT_ADDR SONDEL_LAB_HOST1_ADDR=$LAB_HOST1_ADDR
     export SONDEL_LAB_HOST2_ADDR=$LAB_HOST2_ADDR SONDEL_LAB_GW_ADDR=$LAB_GW_ADDR
     export SONDEL_LAB_R2_ADDR=$LAB_R2_ADDR SONDEL_LAB_FAR_ADDR=$LAB_FAR_ADDR
+    export SONDEL_LAB_CLIENT_ADDR6=$LAB_CLIENT_ADDR6 SONDEL_LAB_HOST1_ADDR6=$LAB_HOST1_ADDR6
+    export SONDEL_LAB_HOST2_ADDR6=$LAB_HOST2_ADDR6 SONDEL_LAB_GW_ADDR6=$LAB_GW_ADDR6
+    export SONDEL_LAB_R2_ADDR6=$LAB_R2_ADDR6 SONDEL_LAB_FAR_ADDR6=$LAB_FAR_ADDR6
 }
 
 # Runs CMD without a lab, telling it why, so that lab tests skip with that reason. With

@@ -11,8 +11,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A made-up network: hosts that answer or stay silent, routes of routers in front of them.
@@ -122,6 +124,10 @@ public:
     int opened = 0, closed = 0;
     std::vector<EchoAttempt> attempts;
     std::vector<std::uint32_t> hardwareAsked;
+    // ICMPv6: echoes are answered with `answer` as well; zones are interfaces by this table.
+    std::vector<Echo6Attempt> attempts6;
+    std::vector<std::pair<platform::Ipv6Address, std::uint32_t>> hardwareAsked6;
+    std::map<std::string, std::uint32_t> zones;
 
     bool openEcho() override
     {
@@ -138,6 +144,21 @@ public:
     {
         hardwareAsked.push_back(target);
         return hardware;
+    }
+    EchoAnswer echo6(const Echo6Attempt& attempt) override
+    {
+        attempts6.push_back(attempt);
+        return answer;
+    }
+    std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId) override
+    {
+        hardwareAsked6.emplace_back(target, scopeId);
+        return hardware;
+    }
+    std::optional<std::uint32_t> interfaceOfZone(const std::string& zone) override
+    {
+        const auto found = zones.find(zone);
+        return found == zones.end() ? std::nullopt : std::optional(found->second);
     }
 
     // A reply from `from` echoing `size` bytes of 0x45.

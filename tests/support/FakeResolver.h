@@ -52,6 +52,14 @@ public:
         entries[asked] = entry;
     }
 
+    // An IPv6 address of a name, after those it already has (RFC 4291 text).
+    void addIPv6(const std::string& name, const std::string& text)
+    {
+        const auto address = parseIPv6Literal(text);
+        if (address)
+            ipv6Addresses[name].push_back(address->ipv6Bytes());
+    }
+
     // Lookups of `name` wait until release(), or until the run that asks is stopped (its
     // interrupt raised), the way a wait on the network wakes; then they answer as usual.
     void hold(const std::string& name)
@@ -72,6 +80,20 @@ public:
             return entry->addresses.front();
         return addressOf(name);
     }
+    std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const override
+    {
+        ask(name);
+        std::lock_guard lock(mutex_);
+        const auto found = ipv6Addresses.find(name);
+        return found == ipv6Addresses.end() || found->second.empty() ? std::nullopt
+                                                                      : std::optional(found->second.front());
+    }
+    std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const override
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = names6.find(address);
+        return found == names6.end() ? std::nullopt : std::optional(found->second);
+    }
     std::optional<std::string> nameOf(std::uint32_t address) const override
     {
         std::lock_guard lock(mutex_);
@@ -89,7 +111,7 @@ public:
         return std::nullopt;
     }
 
-    // How many names it was asked for (first addresses and host entries alike).
+    // How many names it was asked for (first addresses of either family and host entries alike).
     int lookups() const
     {
         std::lock_guard lock(mutex_);
@@ -100,6 +122,8 @@ public:
     std::map<std::string, std::uint32_t> addresses;
     std::map<std::uint32_t, std::string> names;
     std::map<std::string, platform::HostEntry> entries;
+    std::map<std::string, std::vector<Ipv6Bytes>> ipv6Addresses;
+    std::map<Ipv6Bytes, std::string> names6;
     // Read once the lookups are over.
     mutable std::vector<std::string> askedNames;
     mutable std::vector<std::uint32_t> askedAddresses;

@@ -173,4 +173,99 @@ TEST_F(NetUtilEchoTest, NegativeSizeIsAnAllocationFailure)
     EXPECT_TRUE(platform.attempts.empty());
 }
 
+TEST_F(NetUtilEchoTest, TargetsOfEitherFamilyOnlyWhereTheToolTakesThem)
+{
+    resolver.addIPv6("lab-far-v6", "2001:db8:3::10");
+    resolver.addresses["lab-dual"] = kHost;
+    resolver.addIPv6("lab-dual", "2001:db8:1::20");
+    platform.zones["eth0"] = 2;
+    struct Case {
+        const char* host;
+        TargetFamilies families;
+        bool prepared;
+        bool ipv6;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"2001:db8:3::10", TargetFamilies::IPv4OrIPv6, true, true, "an IPv6 literal"},
+        {"[2001:db8:3::10]", TargetFamilies::IPv4OrIPv6, true, true, "bracketed"},
+        {"lab-far-v6", TargetFamilies::IPv4OrIPv6, true, true, "a name with only an IPv6 address"},
+        {"lab-dual", TargetFamilies::IPv4OrIPv6, true, false, "a dual-stack name keeps its IPv4 address"},
+        {"::ffff:192.0.2.20", TargetFamilies::IPv4OrIPv6, true, false, "IPv4-mapped is IPv4"},
+        {"fe80::14%eth0", TargetFamilies::IPv4OrIPv6, true, true, "a zone naming an interface"},
+        {"fe80::14%eth9", TargetFamilies::IPv4OrIPv6, false, false, "a zone naming none"},
+        {"2001:db8:3::10", TargetFamilies::IPv4Only, false, false, "a tool of IPv4 rows"},
+        {"lab-far-v6", TargetFamilies::IPv4Only, false, false, "nor by name"},
+        {"lab-dual", TargetFamilies::IPv4Only, true, false, "IPv4 as ever"},
+    };
+    for (const Case& c : cases) {
+        const auto failure = net.TryPrepareTarget(c.host, c.families);
+        EXPECT_EQ(!failure, c.prepared) << c.host << ": " << c.why;
+        if (failure) {
+            EXPECT_EQ(failure->text, "Invalid Host or IP Entered") << c.host;
+            EXPECT_EQ(failure->caption, "Ping Status:") << c.host;
+        }
+        EXPECT_EQ(net.TargetIsIPv6(), c.ipv6) << c.host << ": " << c.why;
+        if (c.prepared && !c.ipv6) {
+            EXPECT_EQ(net.TargetAddress(), kHost) << c.host;
+        }
+        net.CloseEchoHandle();
+    }
+}
+
+TEST_F(NetUtilEchoTest, IPv6EchoesCarryTheSizeOptionsAndZoneOfTheirIPv4Twins)
+{
+    platform.zones["eth0"] = 2;
+    ASSERT_FALSE(net.TryPrepareTarget("fe80::14%eth0", TargetFamilies::IPv4OrIPv6));
+    platform.replyFrom(0, 32, 7);
+    EXPECT_EQ(net.EchoOnce(32), "32");
+    EXPECT_EQ(net.RoundTripTime(), 7u);
+    ASSERT_EQ(platform.attempts6.size(), 1u);
+    EXPECT_TRUE(platform.attempts.empty()) << "nothing over ICMPv4";
+    const Echo6Attempt& plain = platform.attempts6.back();
+    EXPECT_EQ(plain.destination, parseIPv6Literal("fe80::14")->ipv6Bytes());
+    EXPECT_EQ(plain.scopeId, 2u);
+    EXPECT_EQ(plain.data, std::vector<std::uint8_t>(32, 0x45));
+    EXPECT_EQ(plain.hopLimit, 0);
+    EXPECT_EQ(plain.timeoutMs, 500u);
+
+    net.Options().Ttl = 5;
+    net.Options().Tos = 0x20;
+    net.Options().Flags = 2;
+    platform.answer = EchoAnswer{};
+    platform.answer.kind = EchoAnswer::Kind::TimeExceeded;
+    platform.answer.roundTripUs = 3000;
+    EXPECT_EQ(net.EchoOnce(16), "0") << "a router's time-exceeded answer counts, as for IPv4";
+    const Echo6Attempt& limited = platform.attempts6.back();
+    EXPECT_EQ(limited.hopLimit, 5);
+    EXPECT_EQ(limited.trafficClass, 0x20);
+    EXPECT_TRUE(limited.dontFragment);
+    EXPECT_EQ(limited.timeoutMs, 3000u);
+
+    for (const auto kind : {EchoAnswer::Kind::Unreachable, EchoAnswer::Kind::TimedOut, EchoAnswer::Kind::Failed}) {
+        platform.answer.kind = kind;
+        EXPECT_EQ(net.EchoOnce(16), "down");
+    }
+    EXPECT_EQ(net.RoundTripTime(), 3u) << "kept from the last answer";
+
+    // IPv4 option bytes have no IPv6 counterpart: such an echo is not sent.
+    const std::uint8_t route[] = {0x83, 3, 4};
+    net.Options().OptionsSize = sizeof route;
+    net.Options().OptionsData = route;
+    const auto sent = platform.attempts6.size();
+    EXPECT_EQ(net.EchoOnce(16), "down");
+    EXPECT_EQ(platform.attempts6.size(), sent);
+}
+
+TEST_F(NetUtilEchoTest, TheHardwareAddressOfAnIPv6TargetComesFromNeighbourDiscovery)
+{
+    ASSERT_FALSE(net.TryPrepareTarget("2001:db8:1::20", TargetFamilies::IPv4OrIPv6));
+    platform.hardware = {0x02, 0x00, 0x00, 0x00, 0x00, 0x14};
+    EXPECT_EQ(net.TargetHardwareAddress(), "02:00:00:00:00:14");
+    ASSERT_EQ(platform.hardwareAsked6.size(), 1u);
+    EXPECT_EQ(platform.hardwareAsked6[0].first, parseIPv6Literal("2001:db8:1::20")->ipv6Bytes());
+    EXPECT_EQ(platform.hardwareAsked6[0].second, 0u);
+    EXPECT_TRUE(platform.hardwareAsked.empty());
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +79,63 @@ TEST(ResolveHost, ANameCutAt255BytesIsResolvedAsCut)
     EXPECT_EQ(resolveHost(std::string(400, 'h'), resolver), ipv4(192, 0, 2, 9));
 }
 
+TEST(ResolveHostAddress, LiteralsAsTypedThenIPv4ThenIPv6)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> address; // as shown
+        std::vector<std::string> asked;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"router.lab", "203.0.113.1", {"router.lab"}, "an IPv4 name as today"},
+        {"dual.lab", "192.0.2.7", {"dual.lab"}, "a dual-stack name gives its first IPv4 address"},
+        {"v6only.lab", "2001:db8:2::10", {"v6only.lab", "v6only.lab"}, "no IPv4: the first IPv6 address"},
+        {"198.51.100.7", "198.51.100.7", {"198.51.100.7"}, "dotted text as today"},
+        {"2001:db8::1", "2001:db8::1", {}, "an IPv6 literal, asking no one"},
+        {"[2001:DB8:0::1]", "2001:db8::1", {}, "bracketed, shown in RFC 5952 form"},
+        {"fe80::1%eth0", "fe80::1%eth0", {}, "the zone is kept"},
+        {"::ffff:192.0.2.9", "192.0.2.9", {}, "IPv4-mapped is the IPv4 address"},
+        {"no.such.lab", std::nullopt, {"no.such.lab", "no.such.lab"}, "neither family"},
+        {"2001:db8::1::2", std::nullopt, {"2001:db8::1::2", "2001:db8::1::2"}, "no literal, no name"},
+    };
+    for (const auto& c : cases) {
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabNames(resolver);
+        resolver.addEntry("dual.lab", "dual.lab", {"192.0.2.7", "192.0.2.8"});
+        resolver.addIPv6("dual.lab", "2001:db8:1::7");
+        resolver.addIPv6("v6only.lab", "2001:db8:2::10");
+        resolver.addIPv6("v6only.lab", "2001:db8:2::11");
+        const auto address = resolveHostAddress(c.text, resolver);
+        EXPECT_EQ(address ? std::optional(address->text()) : std::nullopt, c.address) << c.text << ": " << c.why;
+        EXPECT_EQ(resolver.askedNames, c.asked) << c.text << ": " << c.why;
+    }
+}
+
+TEST(ResolveHostAddress, IPv4ResultsAreThoseOfResolveHost)
+{
+    const char* texts[] = {"router.lab", "192.0.2.5", "127.1", "192.0.2.256", "255.255.255.255", "broadcast.lab", ""};
+    for (const char* text : texts) {
+        FakeResolver resolver(FakeResolver::Install::No);
+        addLabNames(resolver);
+        const std::uint32_t expected = resolveHost(text, resolver);
+        const auto address = resolveHostAddress(text, resolver);
+        if (expected == kInvalidAddress) {
+            EXPECT_FALSE(address.has_value()) << text;
+        } else {
+            ASSERT_TRUE(address.has_value()) << text;
+            EXPECT_EQ(*address, HostAddress::ipv4(expected)) << text;
+        }
+    }
+}
+
+TEST(ResolveHostAddress, ALiteralIsReadFromTheNarrowedText)
+{
+    FakeResolver resolver(FakeResolver::Install::No);
+    const auto address = resolveHostAddress("2001:db8::5" + std::string(300, ' '), resolver);
+    EXPECT_FALSE(address.has_value()) << "white space after an address is no address";
+}
+
 namespace {
 
 struct LookupCase {
@@ -113,6 +172,27 @@ TEST(ReverseLookup, WritesTheNameOrTheReason)
         EXPECT_EQ(ReverseLookup(c.dotted, buffer.data(), buffer.size(), resolver), c.result) << c.dotted << ": " << c.why;
         EXPECT_EQ(std::string(buffer.data()), c.text) << c.dotted << ": " << c.why;
     }
+}
+
+TEST(ReverseLookup, IPv6AddressesAreLookedUpAsIPv6)
+{
+    FakeResolver resolver(FakeResolver::Install::No);
+    resolver.names6[parseIPv6Literal("2001:db8:1::1")->ipv6Bytes()] = "lab-gw-v6";
+    resolver.names6[parseIPv6Literal("2001:db8:1::2")->ipv6Bytes()] = std::string(64, 'n');
+    const LookupCase cases[] = {
+        {"2001:db8:1::1", 64, "lab-gw-v6", 1, "a known address"},
+        {"2001:DB8:1:0::1", 64, "lab-gw-v6", 1, "in any text form"},
+        {"2001:db8:1::9", 64, "", 0, "the resolver knows no name"},
+        {"2001:db8:1::2", 64, "buffer too small", 0, "a name too long for the buffer"},
+        {"::", 64, "unable to resolve", 0, "the unspecified address"},
+        {"2001:db8::1::2", 64, "unable to resolve", 0, "no address"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer(c.capacity, '#');
+        EXPECT_EQ(ReverseLookup(c.dotted, buffer.data(), buffer.size(), resolver), c.result) << c.dotted << ": " << c.why;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.dotted << ": " << c.why;
+    }
+    EXPECT_TRUE(resolver.askedAddresses.empty()) << "no IPv4 lookup for an IPv6 address";
 }
 
 TEST(ReverseLookup, InvalidAddressesAreNotAskedFor)
@@ -180,4 +260,7 @@ TEST(SystemHostResolver, LoopbackAndDottedAddresses)
     EXPECT_GT(std::strlen(buffer), 0u);
     EXPECT_EQ(ReverseLookup("0.0.0.0", buffer, sizeof buffer, system), 0);
     EXPECT_STREQ(buffer, "unable to resolve");
+
+    EXPECT_EQ(resolveHostAddress("::1", system), HostAddress::ipv6(parseIPv6Literal("::1")->ipv6Bytes()));
+    EXPECT_EQ(resolveHostAddress("localhost", system), HostAddress::ipv4(ipv4(127, 0, 0, 1)));
 }

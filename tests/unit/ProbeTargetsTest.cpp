@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <climits>
 
 namespace {
@@ -90,6 +92,31 @@ TEST(TraceSendsHop, EndRules)
     };
     for (const auto& c : cases)
         EXPECT_EQ(traceSendsHop(c.hop, c.maxHops, c.destination, c.lastReply), c.sent) << c.name;
+}
+
+TEST(TraceRule, AnIPv6DestinationEndsTheTraceWhenItAnswersItself)
+{
+    const HostAddress far = *parseIPv6Literal("2001:db8:3::10");
+    const HostAddress router = *parseIPv6Literal("2001:db8:2::2");
+    const HostAddress none = HostAddress::ipv6({});
+    struct Case {
+        const char* name;
+        int hop;
+        std::optional<HostAddress> destination;
+        HostAddress lastReply;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"first hop, whatever answered before", 1, far, far, true},
+        {"a router answered the last hop", 3, far, router, true},
+        {"nobody answered yet", 2, far, none, true},
+        {"the destination answered", 4, far, far, false},
+        {"no destination", 1, std::nullopt, none, false},
+        {"past the maximum", 31, far, router, false},
+        {"an IPv4 answer is not the IPv6 destination", 2, far, HostAddress::ipv4(0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(traceSendsHop(c.hop, 30, c.destination, c.lastReply), c.sent) << c.name;
 }
 
 TEST(RowTexts, CountsHardwareAddressesAndRoundTrips)

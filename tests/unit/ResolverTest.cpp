@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <optional>
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -113,4 +114,15 @@ TEST(SystemResolver, LookupsOnManyThreadsAtOnceEachGetTheirOwnAnswer)
     for (auto& asker : askers)
         asker.join();
     EXPECT_EQ(answers, expected);
+}
+
+TEST(ResolveFirstIPv6, NumericIPv6TextAndNeverAMappedIPv4Address)
+{
+    const auto loopback = platform::resolveFirstIPv6("::1");
+    ASSERT_TRUE(loopback.has_value());
+    std::array<std::uint8_t, 16> expected{};
+    expected[15] = 1;
+    EXPECT_EQ(*loopback, expected);
+    EXPECT_FALSE(platform::resolveFirstIPv6("127.0.0.1").has_value());
+    EXPECT_FALSE(platform::resolveFirstIPv6("").has_value());
 }

@@ -24,6 +24,21 @@ void writeCut(std::string_view text, char* buffer, std::size_t capacity)
     buffer[length] = '\0';
 }
 
+// 1 with the name in the buffer, or 0 with the reason there is none.
+int writeName(const std::optional<std::string>& name, char* buffer, std::size_t capacity)
+{
+    if (!name) {
+        writeCut("", buffer, capacity);
+        return 0;
+    }
+    if (buffer == nullptr || name->size() + 1 > capacity) {
+        writeCut("buffer too small", buffer, capacity);
+        return 0;
+    }
+    writeCut(*name, buffer, capacity);
+    return 1;
+}
+
 } // namespace
 
 // Cuts at a character boundary, as a narrowing conversion that runs out of room would: a UTF-8
@@ -51,9 +66,29 @@ std::optional<platform::HostEntry> SystemHostResolver::hostEntry(const std::stri
     return platform::resolveHostEntry(name);
 }
 
+std::optional<Ipv6Bytes> HostResolver::firstIPv6(const std::string&) const
+{
+    return std::nullopt;
+}
+
+std::optional<Ipv6Bytes> SystemHostResolver::firstIPv6(const std::string& name) const
+{
+    return platform::resolveFirstIPv6(name);
+}
+
 std::optional<std::uint32_t> SystemHostResolver::firstIPv4(const std::string& name) const
 {
     return platform::resolveFirstIPv4(name);
+}
+
+std::optional<std::string> HostResolver::nameOfIPv6(const Ipv6Bytes&) const
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> SystemHostResolver::nameOfIPv6(const Ipv6Bytes& address) const
+{
+    return platform::nameOfIPv6Address(address);
 }
 
 std::optional<std::string> SystemHostResolver::nameOf(std::uint32_t address) const
@@ -87,24 +122,43 @@ std::uint32_t resolveHost(const std::string& hostText)
     return resolveHost(hostText, hostResolver());
 }
 
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver)
+{
+    const std::string narrow = narrowedHostText(hostText);
+    if (const auto literal = parseIPv6Literal(narrow)) {
+        if (const auto mapped = mappedIPv4(literal->ipv6Bytes()))
+            return HostAddress::ipv4(*mapped);
+        return literal;
+    }
+    const std::uint32_t address = resolveHost(narrow, resolver);
+    if (address != kInvalidAddress)
+        return HostAddress::ipv4(address);
+    if (const auto v6 = resolver.firstIPv6(narrow))
+        return HostAddress::ipv6(*v6);
+    return std::nullopt;
+}
+
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText)
+{
+    return resolveHostAddress(hostText, hostResolver());
+}
+
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver)
 {
+    const std::optional<HostAddress> ipv6 = dottedAddress ? parseIPv6Literal(dottedAddress) : std::nullopt;
+    if (ipv6 && ipv6->zone().empty()) {
+        if (ipv6->ipv6Bytes() == Ipv6Bytes{}) {
+            writeCut("unable to resolve", buffer, capacity);
+            return 0;
+        }
+        return writeName(resolver.nameOfIPv6(ipv6->ipv6Bytes()), buffer, capacity);
+    }
     const std::uint32_t address = dottedAddress ? platform::inetAddr(dottedAddress) : kInvalidAddress;
     if (address == kInvalidAddress || address == 0) {
         writeCut("unable to resolve", buffer, capacity);
         return 0;
     }
-    const auto name = resolver.nameOf(address);
-    if (!name) {
-        writeCut("", buffer, capacity);
-        return 0;
-    }
-    if (buffer == nullptr || name->size() + 1 > capacity) {
-        writeCut("buffer too small", buffer, capacity);
-        return 0;
-    }
-    writeCut(*name, buffer, capacity);
-    return 1;
+    return writeName(resolver.nameOf(address), buffer, capacity);
 }
 
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/shell/net/HostAddress.h"
 #include "platform/Resolver.h"
 
 #include <cstddef>
@@ -8,14 +9,18 @@
 #include <string>
 
 // The resolver every tool asks, as an interface so that tests can answer without DNS.
-// Addresses are IPv4 values in network byte order.
+// IPv4 addresses are values in network byte order, IPv6 addresses their 16 bytes.
 class HostResolver {
 public:
     virtual ~HostResolver() = default;
     // The first IPv4 address of a host name (or of a numeric address), or nothing.
     virtual std::optional<std::uint32_t> firstIPv4(const std::string& name) const = 0;
+    // The first IPv6 address of a host name, or nothing. A resolver that knows only IPv4 knows none.
+    virtual std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const;
     // The host name of an address, or nothing.
     virtual std::optional<std::string> nameOf(std::uint32_t address) const = 0;
+    // The host name of an IPv6 address, or nothing. A resolver that knows only IPv4 knows none.
+    virtual std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const;
     // The official name and every address of a host, or nothing. A resolver that knows only
     // first addresses answers with that one address under the asked name.
     virtual std::optional<platform::HostEntry> hostEntry(const std::string& name) const;
@@ -25,7 +30,9 @@ public:
 class SystemHostResolver final : public HostResolver {
 public:
     std::optional<std::uint32_t> firstIPv4(const std::string& name) const override;
+    std::optional<Ipv6Bytes> firstIPv6(const std::string& name) const override;
     std::optional<std::string> nameOf(std::uint32_t address) const override;
+    std::optional<std::string> nameOfIPv6(const Ipv6Bytes& address) const override;
     std::optional<platform::HostEntry> hostEntry(const std::string& name) const override;
 };
 
@@ -45,8 +52,18 @@ std::string narrowedHostText(const std::string& text);
 std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resolver);
 std::uint32_t resolveHost(const std::string& hostText);
 
+// Host text to an address of either family, the same way in every tool that speaks IPv6:
+// - an IPv6 literal (parseIPv6Literal: brackets and a zone allowed) is that address, asking no one; an
+//   IPv4-mapped literal is the IPv4 address it maps;
+// - otherwise the IPv4 address resolveHost gives, when it gives one;
+// - otherwise the resolver's first IPv6 address of the name.
+// Nothing when none of these gives an address.
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver);
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText);
+
 // Dotted text to host name into `buffer` (never more than `capacity` bytes, terminator
 // included). 1 when the buffer holds the name; 0 when it holds a reason ("unable to resolve",
-// "buffer too small", cut to fit) or, when the resolver knows no name, an empty text.
+// "buffer too small", cut to fit) or, when the resolver knows no name, an empty text. IPv6 text
+// (an RFC 4291 form without zone) is looked up the same way; "::" is as unable as 0.0.0.0.
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity, const HostResolver& resolver);
 int ReverseLookup(const char* dottedAddress, char* buffer, std::size_t capacity);
