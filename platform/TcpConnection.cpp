@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -55,21 +56,53 @@ bool TcpConnection::create()
     return true;
 }
 
+bool TcpConnection::createIPv6()
+{
+    close();
+    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return fail();
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        fail();
+        close();
+        return false;
+    }
+    return true;
+}
+
 bool TcpConnection::connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = addressNetworkOrder;
+    target.sin_port = htons(port);
+    return connectTo(&target, sizeof target, timeout);
+}
+
+bool TcpConnection::connect6(const std::array<std::uint8_t, 16>& address, std::uint32_t scopeId, std::uint16_t port,
+                             std::chrono::milliseconds timeout)
+{
+    sockaddr_in6 target{};
+    target.sin6_family = AF_INET6;
+    std::memcpy(&target.sin6_addr, address.data(), address.size());
+    target.sin6_scope_id = scopeId;
+    target.sin6_port = htons(port);
+    return connectTo(&target, sizeof target, timeout);
+}
+
+bool TcpConnection::connectTo(const void* target, unsigned targetLength, std::chrono::milliseconds timeout)
 {
     if (fd_ < 0) {
         lastError_ = wsa::kNotASocket;
         return false;
     }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = addressNetworkOrder;
-    target.sin_port = htons(port);
-
     // Connecting without blocking and polling bounds the wait; afterwards the socket blocks again.
     if (!setBlocking(fd_, false))
         return fail();
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    if (::connect(fd_, static_cast<const sockaddr*>(target), targetLength) != 0) {
         if (errno != EINPROGRESS)
             return fail();
         switch (waitForEvents(fd_, POLLOUT, WaitClock::now() + timeout)) {

@@ -2,6 +2,7 @@
 
 #include "platform/PollDeadline.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,11 @@ public:
     // so that a host that never answers cannot hold the caller for minutes. The thread's
     // interrupt (Interrupt.h) ends the wait with wsa::kInterrupted.
     bool connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout);
+    // The same two for IPv6: a stream socket bound to any local IPv6 address and port 0, and a
+    // connect to an IPv6 address (16 bytes) on the link `scopeId` names (0 for none).
+    bool createIPv6();
+    bool connect6(const std::array<std::uint8_t, 16>& address, std::uint32_t scopeId, std::uint16_t port,
+                  std::chrono::milliseconds timeout);
     // Sends every byte, however many calls that takes.
     bool send(std::string_view bytes);
     // Waits as long as it takes for data: the count received, 0 when the peer closed the
@@ -54,6 +60,7 @@ private:
     friend class DataListener;
     explicit TcpConnection(int fd) : fd_(fd) {}
     bool fail();
+    bool connectTo(const void* target, unsigned targetLength, std::chrono::milliseconds timeout);
 
     int fd_ = -1;
     std::atomic<int> lastError_{0};
