@@ -13,6 +13,15 @@
 
 namespace platform {
 
+// One end of a stream connection, of either family, as the kernel names it.
+struct StreamAddress {
+    bool ipv6 = false;
+    std::uint32_t ipv4 = 0;                 // network byte order
+    std::array<std::uint8_t, 16> ipv6Bytes{};
+
+    bool operator==(const StreamAddress&) const = default;
+};
+
 // One TCP stream connection with blocking sends and receives, standing in for the handheld's
 // socket object. Errors are kept as the socket layer's numbers (WinsockErrors.h).
 //
@@ -48,6 +57,9 @@ public:
     // socket cannot say.
     std::optional<std::uint32_t> localAddress() const;
     std::optional<std::uint32_t> peerAddress() const;
+    // The same for a connection of either family.
+    std::optional<StreamAddress> localStreamAddress() const;
+    std::optional<StreamAddress> peerStreamAddress() const;
     // Ends both directions; a receive waiting in another thread returns at once.
     void shutdown();
     void close();
@@ -101,11 +113,15 @@ public:
     DataListener& operator=(const DataListener&) = delete;
 
     Failure open(std::uint32_t localAddressNetworkOrder, int backlog);
+    // On a local address of either family.
+    Failure open(const StreamAddress& local, int backlog);
     std::uint16_t port() const { return port_; }
     // The first connection from `expectedPeer` (network byte order) before `deadline`; one from
     // any other address is closed at once and the wait goes on. nullptr on time-out, on the
     // thread's interrupt (Interrupt.h) or on failure.
     std::unique_ptr<TcpConnection> acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline);
+    // The same with a peer of either family.
+    std::unique_ptr<TcpConnection> acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
     void close();
 
 private:
