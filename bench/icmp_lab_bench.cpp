@@ -1,7 +1,8 @@
 // ICMP figures of Ping and Network Scan, taken through their real windows (offscreen) inside the
 // lab's client namespace (bench/icmp.bench.sh starts it there):
 //   echo overhead - mean round-trip time of 50 echoes to an on-link host, against iputils ping
-//                   to the same host in the same run;
+//                   to the same host in the same run; ping6-rtt the same over IPv6 (against
+//                   ping -6 -c 50 -i 0.01);
 //   sweep floor   - wall time of a sweep of 8 silent addresses, against 8 x 500 ms.
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
@@ -27,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kEchoTarget[] = "192.0.2.20"; // lab-host1, on the client's link
+constexpr char kEchoTarget6[] = "2001:db8:1::20"; // the same host over IPv6
 constexpr int kEchoes = 50;
 // Nobody holds these; they lie behind both routers, so no hardware-address lookup waits for them
 // and the second router's own failed lookup answers long after the 500 ms are over.
@@ -40,6 +42,21 @@ public:
     explicit MeasuringPlatform(IcmpPlatform& real) : real_(real) {}
     bool openEcho() override { return real_.openEcho(); }
     void closeEcho() override { real_.closeEcho(); }
+    EchoAnswer echo6(const Echo6Attempt& attempt) override
+    {
+        EchoAnswer answer = real_.echo6(attempt);
+        if (answer.kind == EchoAnswer::Kind::Reply)
+            replyMicroseconds.push_back(answer.roundTripUs);
+        return answer;
+    }
+    std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId) override
+    {
+        return real_.hardwareAddress6(target, scopeId);
+    }
+    std::optional<std::uint32_t> interfaceOfZone(const std::string& zone) override
+    {
+        return real_.interfaceOfZone(zone);
+    }
     EchoAnswer echo(const EchoAttempt& attempt) override
     {
         EchoAnswer answer = real_.echo(attempt);
@@ -56,9 +73,10 @@ private:
 };
 
 // iputils' mean round-trip time in ms for `count` echoes 10 ms apart, or a negative value.
-double iputilsMeanMs(const char* target, int count)
+double iputilsMeanMs(const char* target, int count, const char* family = "")
 {
-    const std::string command = "ping -n -q -c " + std::to_string(count) + " -i 0.01 " + target + " 2>&1";
+    const std::string command =
+        std::string("ping ") + family + "-n -q -c " + std::to_string(count) + " -i 0.01 " + target + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -74,13 +92,15 @@ double iputilsMeanMs(const char* target, int count)
     return mean;
 }
 
-bool echoOverhead(const RecordingUserDialogs& dialogs)
+// Ping's exact mean round trip of kEchoes replies from `target`, beside iputils ping's (`family`:
+// "" or "-6 "), printed under `figure`.
+bool echoOverhead(const RecordingUserDialogs& dialogs, const char* figure, const char* target, const char* family)
 {
     MeasuringPlatform measuring(icmpPlatform());
     setIcmpPlatform(&measuring);
     CPingView window;
     window.show();
-    WindowDriver(window).control<QLineEdit>(CPingView::kHostId)->setText(QString::fromLatin1(kEchoTarget));
+    WindowDriver(window).control<QLineEdit>(CPingView::kHostId)->setText(QString::fromLatin1(target));
     // One echo first, so that the host's hardware address is known before anything is measured.
     WindowDriver(window).control<QLineEdit>(CPingView::kRepliesId)->setText(QStringLiteral("1"));
     WindowDriver(window).runToEnd(CPingView::kStartId, 10000);
@@ -91,7 +111,7 @@ bool echoOverhead(const RecordingUserDialogs& dialogs)
     setIcmpPlatform(nullptr);
     const auto* list = WindowDriver(window).control<CReportList>(CPingView::kListId);
     if (!ended || list->rowCount() != kEchoes || measuring.replyMicroseconds.size() != kEchoes || !dialogs.messages.empty()) {
-        std::fprintf(stderr, "icmp-echo: the Ping run did not give %d replies\n", kEchoes);
+        std::fprintf(stderr, "%s: the Ping run did not give %d replies\n", figure, kEchoes);
         return false;
     }
     double shownSum = 0;
@@ -103,15 +123,15 @@ bool echoOverhead(const RecordingUserDialogs& dialogs)
     const double shownMean = shownSum / kEchoes;
     const double exactMean = exactSum / kEchoes;
 
-    const double iputilsMean = iputilsMeanMs(kEchoTarget, kEchoes);
+    const double iputilsMean = iputilsMeanMs(target, kEchoes, family);
     if (iputilsMean <= 0) {
-        std::fprintf(stderr, "icmp-echo: iputils ping gave no mean round-trip time\n");
+        std::fprintf(stderr, "%s: iputils ping gave no mean round-trip time\n", figure);
         return false;
     }
-    std::printf("icmp-echo-ping-shown-mean: %.3f ms\n", shownMean);
-    std::printf("icmp-echo-ping-mean: %.3f ms\n", exactMean);
-    std::printf("icmp-echo-iputils-mean: %.3f ms\n", iputilsMean);
-    std::printf("icmp-echo-overhead-ratio: %.2f\n", exactMean / iputilsMean);
+    std::printf("%s-ping-shown-mean: %.3f ms\n", figure, shownMean);
+    std::printf("%s-ping-mean: %.3f ms\n", figure, exactMean);
+    std::printf("%s-iputils-mean: %.3f ms\n", figure, iputilsMean);
+    std::printf("%s-overhead-ratio: %.2f\n", figure, exactMean / iputilsMean);
     return true;
 }
 
@@ -148,7 +168,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Messages would mean a run went wrong; they are kept to say so instead of a figure.
     RecordingUserDialogs dialogs;
-    const bool echoed = echoOverhead(dialogs);
+    const bool echoed = echoOverhead(dialogs, "icmp-echo", kEchoTarget, "");
+    const bool echoed6 = echoOverhead(dialogs, "ping6-rtt", kEchoTarget6, "-6 ");
     const bool swept = sweepFloor(dialogs);
-    return echoed && swept ? 0 : 1;
+    return echoed && echoed6 && swept ? 0 : 1;
 }

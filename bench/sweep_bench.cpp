@@ -5,6 +5,8 @@
 //                             .10 answer) against fping -q -r0 -t500 -g over the same block;
 //   trace-silent-destination  a Trace Route, Max Hops 30, to 203.0.113.77, which the second router
 //                             drops, against traceroute -n -q 1 -w 3 -m 30;
+//   trace6-silent-destination the same over IPv6, to 2001:db8:3::77, against
+//                             traceroute -6 -n -q 1 -w 3 -m 30;
 //   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30.
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
@@ -45,6 +47,8 @@ constexpr Octets kFarBlock = {"203", "0", "113", "1", "203", "0", "113", "254"};
 // answer, only the routers' time-exceeded for the first two hops.
 constexpr char kSilentDestination[] = "203.0.113.77";
 constexpr char kTraceRouteSilent[] = "traceroute -n -q 1 -w 3 -m 30 203.0.113.77";
+constexpr char kSilentDestination6[] = "2001:db8:3::77";
+constexpr char kTraceRouteSilent6[] = "traceroute -6 -n -q 1 -w 3 -m 30 2001:db8:3::77";
 constexpr int kMaxHops = 30;
 constexpr Octets kLiveBlock = {"192", "0", "2", "1", "192", "0", "2", "30"};
 constexpr auto kRunLimit = 120s;
@@ -126,31 +130,44 @@ bool sweepSilent24(const RecordingUserDialogs& dialogs)
 }
 
 
-bool traceSilentDestination(const RecordingUserDialogs& dialogs)
+// A trace to `destination`, which the second router drops, beside `peer` (traceroute).
+bool traceSilent(const RecordingUserDialogs& dialogs, const char* figure, const char* family,
+                 const char* destination, const char* peer)
 {
-    const lab::LabFirewallRule firewall("sdl-r2", "forward", std::string("ip daddr ") + kSilentDestination + " drop");
+    const std::string ruleFamily = std::string(family) == "ip6" ? "ip6" : "ip";
+    const lab::LabFirewallRule firewall("sdl-r2", "forward", ruleFamily + " daddr " + destination + " drop",
+                                        "sondel_lab_rule", ruleFamily);
     if (!firewall.added()) {
-        std::fprintf(stderr, "trace-silent-destination: could not add the nftables rule in sdl-r2\n");
+        std::fprintf(stderr, "%s: could not add the nftables rule in sdl-r2\n", figure);
         return false;
     }
     CTraceRouteView window;
     window.show();
-    WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(kSilentDestination));
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(destination));
     WindowDriver(window).enterText(CTraceRouteView::kMaxHopsId, QString::number(kMaxHops));
     const Run ours = runWindow(window, CTraceRouteView::kStartId, CTraceRouteView::kListId);
     bool right = ours.ended && ours.rows.size() == kMaxHops && dialogs.messages.empty();
     for (int hop = 3; right && hop <= kMaxHops; ++hop)
         right = ours.rows[hop - 1].value(1) == QStringLiteral("*");
     if (!right) {
-        std::fprintf(stderr, "trace-silent-destination: the trace did not give %d hops, all silent after the second\n",
-                     kMaxHops);
+        std::fprintf(stderr, "%s: the trace did not give %d hops, all silent after the second\n", figure, kMaxHops);
         return false;
     }
-    const std::optional<double> traceroute = peerSeconds(kTraceRouteSilent);
+    const std::optional<double> traceroute = peerSeconds(peer);
     if (!traceroute)
         return false;
-    bench::printBesidePeer("trace-silent-destination", ours.seconds, "traceroute", *traceroute);
+    bench::printBesidePeer(figure, ours.seconds, "traceroute", *traceroute);
     return true;
+}
+
+bool traceSilentDestination(const RecordingUserDialogs& dialogs)
+{
+    return traceSilent(dialogs, "trace-silent-destination", "ip", kSilentDestination, kTraceRouteSilent);
+}
+
+bool traceSilentDestination6(const RecordingUserDialogs& dialogs)
+{
+    return traceSilent(dialogs, "trace6-silent-destination", "ip6", kSilentDestination6, kTraceRouteSilent6);
 }
 
 // The rows as both sweeps must agree on them: the round-trip time differs from run to run, so
@@ -193,6 +210,7 @@ int main(int argc, char** argv)
     } figures[] = {
         {"sweep-silent-24", sweepSilent24},
         {"trace-silent-destination", traceSilentDestination},
+        {"trace6-silent-destination", traceSilentDestination6},
         {"sweep-live-rows", sweepLiveRows},
     };
     // Names on the command line choose some of the figures; none: all of them.

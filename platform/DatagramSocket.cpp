@@ -3,6 +3,7 @@
 #include "platform/PollDeadline.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <netinet/in.h>
@@ -50,7 +51,27 @@ bool DatagramSocket::open(std::uint32_t address, std::uint16_t port)
     const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0)
         return false;
-    const sockaddr_in local = socketAddress({address, port});
+    DatagramPeer peer;
+    peer.address = address;
+    peer.port = port;
+    const sockaddr_in local = socketAddress(peer);
+    if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    descriptor_ = descriptor;
+    return true;
+}
+
+bool DatagramSocket::openIPv6()
+{
+    close();
+    const int descriptor = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    sockaddr_in6 local{};
+    local.sin6_family = AF_INET6;
+    local.sin6_addr = in6addr_any;
     if (::bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         ::close(descriptor);
         return false;
@@ -69,22 +90,35 @@ std::uint16_t DatagramSocket::localPort() const
 {
     if (descriptor_ < 0)
         return 0;
-    sockaddr_in local{};
+    sockaddr_storage local{};
     socklen_t length = sizeof local;
     if (::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&local), &length) != 0)
         return 0;
-    return ntohs(local.sin_port);
+    return local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                                       : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
 }
 
 bool DatagramSocket::sendTo(std::span<const std::uint8_t> bytes, DatagramPeer to)
 {
     if (descriptor_ < 0)
         return false;
-    const sockaddr_in remote = socketAddress(to);
+    sockaddr_storage remote{};
+    socklen_t remoteLength = 0;
+    if (to.ipv6) {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&remote);
+        address->sin6_family = AF_INET6;
+        std::memcpy(&address->sin6_addr, to.address6.data(), to.address6.size());
+        address->sin6_port = htons(to.port);
+        address->sin6_scope_id = to.scopeId;
+        remoteLength = sizeof(sockaddr_in6);
+    } else {
+        *reinterpret_cast<sockaddr_in*>(&remote) = socketAddress(to);
+        remoteLength = sizeof(sockaddr_in);
+    }
     ssize_t sent = -1;
     do {
         sent = ::sendto(descriptor_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&remote),
-                        sizeof remote);
+                        remoteLength);
     } while (sent < 0 && errno == EINTR);
     return sent >= 0 && static_cast<std::size_t>(sent) == bytes.size();
 }
@@ -106,7 +140,7 @@ DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer,
     case WaitResult::Failed:
         return received;
     }
-    sockaddr_in remote{};
+    sockaddr_storage remote{};
     socklen_t remoteLength = sizeof remote;
     ssize_t got = -1;
     do {
@@ -122,7 +156,17 @@ DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer,
     }
     received.outcome = Wait::Datagram;
     received.size = static_cast<std::size_t>(got);
-    received.from = {remote.sin_addr.s_addr, ntohs(remote.sin_port)};
+    if (remote.ss_family == AF_INET6) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(&remote);
+        received.from.ipv6 = true;
+        std::memcpy(received.from.address6.data(), &address->sin6_addr, received.from.address6.size());
+        received.from.port = ntohs(address->sin6_port);
+        received.from.scopeId = address->sin6_scope_id;
+    } else {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(&remote);
+        received.from.address = address->sin_addr.s_addr;
+        received.from.port = ntohs(address->sin_port);
+    }
     return received;
 }
 

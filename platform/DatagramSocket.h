@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +9,20 @@
 namespace platform {
 
 // Where a datagram goes to or came from. The address is an IPv4 value in network byte order, as
-// the resolver gives it; the port is a plain number.
+// the resolver gives it; the port is a plain number. An IPv6 peer has its 16 bytes instead, and the
+// interface of a link-local one.
 struct DatagramPeer {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
+    bool ipv6 = false;
+    std::array<std::uint8_t, 16> address6{};
+    std::uint32_t scopeId = 0;
 
     bool operator==(const DatagramPeer&) const = default;
 };
 
-// One UDP socket over IPv4. Receiving always has a bound, and the calling thread's interrupt
-// ends it early.
+// One UDP socket over IPv4, or over IPv6 when opened with openIPv6. Receiving always has a bound,
+// and the calling thread's interrupt ends it early.
 class DatagramSocket {
 public:
     DatagramSocket() = default;
@@ -30,6 +35,8 @@ public:
     // Opens the socket bound to `address` (network order; 0 for any) and `port` (0 for any free
     // one). False when the system refuses; the socket then stays closed.
     bool open(std::uint32_t address = 0, std::uint16_t port = 0);
+    // Opens an IPv6 socket bound to any IPv6 address and a free port; it sends to IPv6 peers only.
+    bool openIPv6();
     bool isOpen() const { return descriptor_ >= 0; }
     void close();
     // The local port the socket is bound to, or 0 when it is closed.

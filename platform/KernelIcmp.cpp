@@ -64,6 +64,14 @@ void KernelIcmp::closeEcho()
     threadEchoOpen = false;
 }
 
+bool KernelIcmp::openEcho6()
+{
+    threadEchoOpen = true;
+    if (!threadSocket6)
+        threadSocket6 = Icmp6EchoSocket::open(IcmpSocketChoice::Any);
+    return threadSocket6 != nullptr;
+}
+
 IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
 {
     if (threadEchoOpen && !threadSocket6 && keptSocket6)

@@ -31,6 +31,9 @@ public:
     // kept, as above) by closeEcho (or a socket of its own outside openEcho and closeEcho). The
     // helper speaks ICMPv4 only: without a socket the outcome is Failed with the socket's reason.
     IcmpOutcome echo6(const Icmp6Probe& probe);
+    // Opens this thread's ICMPv6 socket until closeEcho; false when no socket of either kind can
+    // be opened (the helper is no way around it here).
+    bool openEcho6();
     // See lookupHardwareAddress6 (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId);
 };

@@ -107,6 +107,11 @@ HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
     for (const addrinfo* item = answer; item != nullptr; item = item->ai_next) {
         if (item->ai_family == AF_INET && item->ai_addr != nullptr)
             entry.addresses.push_back(reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr.s_addr);
+        if (item->ai_family == AF_INET6 && item->ai_addr != nullptr) {
+            std::array<std::uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(item->ai_addr)->sin6_addr, bytes.size());
+            entry.ipv6Addresses.push_back(bytes);
+        }
     }
     return entry;
 }
@@ -212,9 +217,16 @@ std::optional<std::array<std::uint8_t, 16>> resolveFirstIPv6(const std::string& 
 
 std::optional<HostEntry> resolveHostEntry(const std::string& name)
 {
+    // IPv4 as ever, then IPv6 in a lookup of its own, so that the IPv4 answer stays what it was.
     auto entry = lookUp<HostEntry>(name, AI_CANONNAME,
                                    [&name](const addrinfo* answer) { return hostEntryOf(answer, name); });
-    if (entry && entry->addresses.empty())
+    const auto ipv6 = lookUp<HostEntry>(
+        name, AI_CANONNAME, [&name](const addrinfo* answer) { return hostEntryOf(answer, name); }, AF_INET6);
+    if (entry && ipv6)
+        entry->ipv6Addresses = ipv6->ipv6Addresses;
+    else if (!entry || entry->addresses.empty())
+        entry = ipv6;
+    if (entry && entry->addresses.empty() && entry->ipv6Addresses.empty())
         return std::nullopt;
     return entry;
 }

@@ -27,16 +27,18 @@ std::optional<std::array<std::uint8_t, 16>> resolveFirstIPv6(const std::string& 
 std::optional<std::uint32_t> numericIPv4(const std::string& text);
 
 // What the resolver answers about a host: its official (canonical) name and every IPv4 address,
-// in the resolver's order.
+// in the resolver's order, then every IPv6 address, in its order.
 struct HostEntry {
     std::string officialName;
     std::vector<std::uint32_t> addresses;
+    std::vector<std::array<std::uint8_t, 16>> ipv6Addresses;
 
     bool operator==(const HostEntry&) const = default;
 };
 
-// The whole answer for `name`, or nothing when the resolver gives no IPv4 address. An answer
-// without a canonical name carries `name` itself. Interrupted like resolveFirstIPv4.
+// The whole answer for `name`, or nothing when the resolver gives no address of either family.
+// The official name is the IPv4 answer's where there is one. An answer without a canonical name
+// carries `name` itself. Interrupted like resolveFirstIPv4.
 std::optional<HostEntry> resolveHostEntry(const std::string& name);
 
 // True when inet_aton reads `text` as an IPv4 address ("192.0.2.5", "127.1", "0x7f.0.0.1", also

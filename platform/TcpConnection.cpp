@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -55,21 +56,53 @@ bool TcpConnection::create()
     return true;
 }
 
+bool TcpConnection::createIPv6()
+{
+    close();
+    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return fail();
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        fail();
+        close();
+        return false;
+    }
+    return true;
+}
+
 bool TcpConnection::connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = addressNetworkOrder;
+    target.sin_port = htons(port);
+    return connectTo(&target, sizeof target, timeout);
+}
+
+bool TcpConnection::connect6(const std::array<std::uint8_t, 16>& address, std::uint32_t scopeId, std::uint16_t port,
+                             std::chrono::milliseconds timeout)
+{
+    sockaddr_in6 target{};
+    target.sin6_family = AF_INET6;
+    std::memcpy(&target.sin6_addr, address.data(), address.size());
+    target.sin6_scope_id = scopeId;
+    target.sin6_port = htons(port);
+    return connectTo(&target, sizeof target, timeout);
+}
+
+bool TcpConnection::connectTo(const void* target, unsigned targetLength, std::chrono::milliseconds timeout)
 {
     if (fd_ < 0) {
         lastError_ = wsa::kNotASocket;
         return false;
     }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = addressNetworkOrder;
-    target.sin_port = htons(port);
-
     // Connecting without blocking and polling bounds the wait; afterwards the socket blocks again.
     if (!setBlocking(fd_, false))
         return fail();
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+    if (::connect(fd_, static_cast<const sockaddr*>(target), targetLength) != 0) {
         if (errno != EINPROGRESS)
             return fail();
         switch (waitForEvents(fd_, POLLOUT, WaitClock::now() + timeout)) {
@@ -166,7 +199,42 @@ std::optional<std::uint32_t> addressOf(int fd, NameOf nameOf)
     return address.sin_addr.s_addr;
 }
 
+std::optional<StreamAddress> streamAddressOf(const sockaddr_storage& address)
+{
+    StreamAddress stream;
+    if (address.ss_family == AF_INET6) {
+        stream.ipv6 = true;
+        std::memcpy(stream.ipv6Bytes.data(), &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr,
+                    stream.ipv6Bytes.size());
+        return stream;
+    }
+    if (address.ss_family == AF_INET) {
+        stream.ipv4 = reinterpret_cast<const sockaddr_in*>(&address)->sin_addr.s_addr;
+        return stream;
+    }
+    return std::nullopt;
+}
+
+std::optional<StreamAddress> streamAddressOf(int fd, NameOf nameOf)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (fd < 0 || nameOf(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return std::nullopt;
+    return streamAddressOf(address);
+}
+
 } // namespace
+
+std::optional<StreamAddress> TcpConnection::localStreamAddress() const
+{
+    return streamAddressOf(fd_, ::getsockname);
+}
+
+std::optional<StreamAddress> TcpConnection::peerStreamAddress() const
+{
+    return streamAddressOf(fd_, ::getpeername);
+}
 
 std::optional<std::uint32_t> TcpConnection::localAddress() const
 {
@@ -252,6 +320,59 @@ DataListener::Failure DataListener::open(std::uint32_t localAddressNetworkOrder,
     }
     port_ = ntohs(local.sin_port);
     return Failure::None;
+}
+
+DataListener::Failure DataListener::open(const StreamAddress& local, int backlog)
+{
+    if (!local.ipv6)
+        return open(local.ipv4, backlog);
+    close();
+    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return Failure::Socket;
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    std::memcpy(&address.sin6_addr, local.ipv6Bytes.data(), local.ipv6Bytes.size());
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close();
+        return Failure::Socket;
+    }
+    if (::listen(fd_, backlog) != 0) {
+        close();
+        return Failure::Listen;
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close();
+        return Failure::LocalPort;
+    }
+    port_ = ntohs(address.sin6_port);
+    return Failure::None;
+}
+
+std::unique_ptr<TcpConnection> DataListener::acceptFrom(const StreamAddress& expectedPeer,
+                                                        WaitClock::time_point deadline)
+{
+    if (!expectedPeer.ipv6)
+        return acceptFrom(expectedPeer.ipv4, deadline);
+    if (fd_ < 0)
+        return nullptr;
+    for (;;) {
+        if (waitForEvents(fd_, POLLIN, deadline) != WaitResult::Ready)
+            return nullptr;
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int connected = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        if (connected < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+                continue;
+            return nullptr;
+        }
+        // As for IPv4: only the server we talk to may deliver the data.
+        if (streamAddressOf(peer) == expectedPeer)
+            return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+        ::close(connected);
+    }
 }
 
 std::unique_ptr<TcpConnection> DataListener::acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline)

@@ -2,6 +2,7 @@
 
 #include "platform/PollDeadline.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -11,6 +12,15 @@
 #include <string_view>
 
 namespace platform {
+
+// One end of a stream connection, of either family, as the kernel names it.
+struct StreamAddress {
+    bool ipv6 = false;
+    std::uint32_t ipv4 = 0;                 // network byte order
+    std::array<std::uint8_t, 16> ipv6Bytes{};
+
+    bool operator==(const StreamAddress&) const = default;
+};
 
 // One TCP stream connection with blocking sends and receives, standing in for the handheld's
 // socket object. Errors are kept as the socket layer's numbers (WinsockErrors.h).
@@ -30,6 +40,11 @@ public:
     // so that a host that never answers cannot hold the caller for minutes. The thread's
     // interrupt (Interrupt.h) ends the wait with wsa::kInterrupted.
     bool connect(std::uint32_t addressNetworkOrder, std::uint16_t port, std::chrono::milliseconds timeout);
+    // The same two for IPv6: a stream socket bound to any local IPv6 address and port 0, and a
+    // connect to an IPv6 address (16 bytes) on the link `scopeId` names (0 for none).
+    bool createIPv6();
+    bool connect6(const std::array<std::uint8_t, 16>& address, std::uint32_t scopeId, std::uint16_t port,
+                  std::chrono::milliseconds timeout);
     // Sends every byte, however many calls that takes.
     bool send(std::string_view bytes);
     // Waits as long as it takes for data: the count received, 0 when the peer closed the
@@ -42,6 +57,9 @@ public:
     // socket cannot say.
     std::optional<std::uint32_t> localAddress() const;
     std::optional<std::uint32_t> peerAddress() const;
+    // The same for a connection of either family.
+    std::optional<StreamAddress> localStreamAddress() const;
+    std::optional<StreamAddress> peerStreamAddress() const;
     // Ends both directions; a receive waiting in another thread returns at once.
     void shutdown();
     void close();
@@ -54,6 +72,7 @@ private:
     friend class DataListener;
     explicit TcpConnection(int fd) : fd_(fd) {}
     bool fail();
+    bool connectTo(const void* target, unsigned targetLength, std::chrono::milliseconds timeout);
 
     int fd_ = -1;
     std::atomic<int> lastError_{0};
@@ -94,11 +113,15 @@ public:
     DataListener& operator=(const DataListener&) = delete;
 
     Failure open(std::uint32_t localAddressNetworkOrder, int backlog);
+    // On a local address of either family.
+    Failure open(const StreamAddress& local, int backlog);
     std::uint16_t port() const { return port_; }
     // The first connection from `expectedPeer` (network byte order) before `deadline`; one from
     // any other address is closed at once and the wait goes on. nullptr on time-out, on the
     // thread's interrupt (Interrupt.h) or on failure.
     std::unique_ptr<TcpConnection> acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline);
+    // The same with a peer of either family.
+    std::unique_ptr<TcpConnection> acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
     void close();
 
 private:

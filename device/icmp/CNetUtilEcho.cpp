@@ -52,7 +52,11 @@ std::optional<CNetUtil::PrepareFailure> CNetUtil::TryPrepareTarget(const std::st
     }
     if (targetAddress_ == kInvalidAddress && !target6_)
         return invalidHost;
-    echoHandle_ = OpenEchoHandle();
+    // The helper speaks ICMPv4 only: an IPv6 target needs an ICMPv6 socket of this process.
+    if (target6_)
+        echoHandle_ = icmpPlatform().openEcho6() ? 1 : kInvalidEchoHandle;
+    else
+        echoHandle_ = OpenEchoHandle();
     if (echoHandle_ == kInvalidEchoHandle)
         return PrepareFailure{"Could not create ICMP handle", "Ping Error:"};
     return std::nullopt;

@@ -15,6 +15,7 @@ public:
     EchoAnswer echo(const EchoAttempt& attempt) override { return kernel_.echo(attempt); }
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return kernel_.hardwareAddress(target); }
     EchoAnswer echo6(const Echo6Attempt& attempt) override { return kernel_.echo6(attempt); }
+    bool openEcho6() override { return kernel_.openEcho6(); }
     std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId) override
     {
         return kernel_.hardwareAddress6(target, scopeId);

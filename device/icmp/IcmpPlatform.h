@@ -39,6 +39,9 @@ public:
     // The same for IPv6 targets. A service that knows only IPv4 fails every ICMPv6 echo and
     // knows no hardware address.
     virtual EchoAnswer echo6(const Echo6Attempt& attempt);
+    // openEcho for ICMPv6 echoes, released by closeEcho as well. A service that knows only IPv4
+    // opens what openEcho opens.
+    virtual bool openEcho6() { return openEcho(); }
     virtual std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId);
     // The interface a zone of a link-local address names ("eth0", "2"); nothing when none does.
     virtual std::optional<std::uint32_t> interfaceOfZone(const std::string& zone);

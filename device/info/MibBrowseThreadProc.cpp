@@ -5,6 +5,7 @@
 #include "device/info/SnmpValue.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/DatagramSocket.h"
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/Resolver.h"
 
 #include <algorithm>
@@ -45,16 +46,26 @@ public:
 
     bool send(std::span<const std::uint8_t> request) override
     {
+        // An IPv6 agent, given as an address or by a name with only IPv6 addresses, is asked
+        // from an IPv6 socket of its own; every other host as before.
+        if (const auto literal = parseIPv6Literal(job_.hostText); literal && !mappedIPv4(literal->ipv6Bytes()))
+            return sendToIPv6(request, *literal);
         std::uint32_t address = platform::inetAddr(job_.hostText);
+        if (const auto literal = parseIPv6Literal(job_.hostText))
+            address = *mappedIPv4(literal->ipv6Bytes());
         if (address == platform::kInAddrNone) {
             const std::optional<std::uint32_t> found = hostResolver().firstIPv4(job_.hostText);
             address = found ? *found : platform::kInAddrNone;
         }
         if (address == platform::kInAddrNone) {
+            if (const auto found = hostResolver().firstIPv6(job_.hostText))
+                return sendToIPv6(request, HostAddress::ipv6(*found));
             agent_.reset();
             return false;
         }
-        agent_ = platform::DatagramPeer{address, job_.agentPort};
+        agent_ = platform::DatagramPeer{};
+        agent_->address = address;
+        agent_->port = job_.agentPort;
         return socket_.sendTo(request, *agent_);
     }
 
@@ -66,7 +77,9 @@ public:
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return Outcome::TimedOut;
-            const auto received = socket_.receive(buffer_, std::min(left, kStopSlice));
+            // Only the socket of the agent's family can bring its answer.
+            platform::DatagramSocket& socket = agent_ && agent_->ipv6 ? socket6_ : socket_;
+            const auto received = socket.receive(buffer_, std::min(left, kStopSlice));
             if (received.outcome == platform::DatagramSocket::Wait::Interrupted)
                 return Outcome::Stopped;
             if (received.outcome == platform::DatagramSocket::Wait::Failed) {
@@ -83,8 +96,25 @@ public:
     }
 
 private:
+    bool sendToIPv6(std::span<const std::uint8_t> request, const HostAddress& address)
+    {
+        const auto scope = address.zone().empty() ? std::optional<std::uint32_t>(0)
+                                                  : platform::scopeIdOfZone(address.zone());
+        if (!scope || (!socket6_.isOpen() && !socket6_.openIPv6())) {
+            agent_.reset();
+            return false;
+        }
+        agent_ = platform::DatagramPeer{};
+        agent_->ipv6 = true;
+        agent_->address6 = address.ipv6Bytes();
+        agent_->scopeId = *scope;
+        agent_->port = job_.agentPort;
+        return socket6_.sendTo(request, *agent_);
+    }
+
     MibBrowseJob& job_;
     platform::DatagramSocket socket_;
+    platform::DatagramSocket socket6_;
     std::vector<std::uint8_t> buffer_;
     std::optional<platform::DatagramPeer> agent_;
 };

@@ -14,6 +14,8 @@ std::string forwardLookupText(const platform::HostEntry& answer, const std::stri
     std::string addresses;
     for (const std::uint32_t address : answer.addresses)
         addresses += platform::formatDotted(address) + "  ";
+    for (const auto& address : answer.ipv6Addresses)
+        addresses += formatIPv6(address) + "  ";
     return "Name: " + answer.officialName + "\nAddresses: " + addresses + "\nAliases: " + enteredText;
 }
 
@@ -25,7 +27,8 @@ std::string reverseLookupText(const std::string& enteredText, const std::string&
 std::string nsLookupText(const std::string& enteredText, const HostResolver& resolver)
 {
     const std::string narrow = narrowedHostText(enteredText);
-    if (!platform::isNumericIPv4(narrow)) {
+    // An IPv6 address, like a dotted one, is looked up in reverse (under ip6.arpa).
+    if (!platform::isNumericIPv4(narrow) && !parseIPv6Literal(narrow)) {
         if (const auto answer = resolver.hostEntry(narrow))
             return forwardLookupText(*answer, enteredText);
     }

@@ -2,6 +2,7 @@
 
 #include "device/scan/ServiceNameLookup.h"
 #include "device/shell/net/HostResolution.h"
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/TcpConnection.h"
 
 namespace {
@@ -34,6 +35,28 @@ PortProbeResult probePort(std::uint32_t addressNetworkOrder, int port, bool slow
         return PortProbeResult::Closed;
     const bool connected =
         connection.connect(addressNetworkOrder, static_cast<std::uint16_t>(port), connectBound(slow));
+    connection.close();
+    return connected ? PortProbeResult::Open : PortProbeResult::Closed;
+}
+
+PortProbeResult probePort(const std::optional<HostAddress>& address, int port, bool slow)
+{
+    if (!address || address->isIPv4())
+        return probePort(address ? address->ipv4Value() : kInvalidAddress, port, slow);
+    if (!isProbedPort(port))
+        return PortProbeResult::NotProbed;
+    platform::TcpConnection connection;
+    if (!connection.createIPv6())
+        return PortProbeResult::NoSocket;
+    std::uint32_t scopeId = 0;
+    if (!address->zone().empty()) {
+        const auto zone = platform::scopeIdOfZone(address->zone());
+        if (!zone)
+            return PortProbeResult::Closed;
+        scopeId = *zone;
+    }
+    const bool connected =
+        connection.connect6(address->ipv6Bytes(), scopeId, static_cast<std::uint16_t>(port), connectBound(slow));
     connection.close();
     return connected ? PortProbeResult::Open : PortProbeResult::Closed;
 }

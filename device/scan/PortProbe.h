@@ -1,6 +1,9 @@
 #pragma once
 
+#include "device/shell/net/HostAddress.h"
+
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +27,9 @@ bool isProbedPort(int port);
 // of its pipeline: the thread's interrupt ends the wait at once. An address that names no host
 // (kInvalidAddress) is not connected to, so an unresolved host gives no rows.
 PortProbeResult probePort(std::uint32_t addressNetworkOrder, int port, bool slow);
+// The same for an address of either family (over IPv6 for an IPv6 one, on the link its zone
+// names); nothing is an unresolved host.
+PortProbeResult probePort(const std::optional<HostAddress>& address, int port, bool slow);
 
 // The row of an open port: host text, the port in decimal and its service description.
 std::vector<std::string> openPortRowTexts(const std::string& hostText, int port);

@@ -12,7 +12,7 @@
 // One probe of a port-scan run while it is in flight.
 struct PortScanSlot {
     std::string host;         // the text the row shows
-    std::uint32_t address = 0; // what that text resolved to, network byte order
+    std::optional<HostAddress> address; // what that text resolved to; nothing: no address
     int port = 0;
     PortProbeResult result = PortProbeResult::Closed;
 };

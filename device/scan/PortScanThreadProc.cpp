@@ -51,7 +51,7 @@ private:
 void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
 {
     std::optional<std::string> resolvedHost;
-    std::uint32_t resolvedAddress = kInvalidAddress;
+    std::optional<HostAddress> resolvedAddress;
     const bool slow = job.slow == 1;
 
     const auto end = ProbePipeline(job, limits).run(
@@ -60,7 +60,7 @@ void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
             if (!target)
                 return false;
             if (target->host != resolvedHost) {
-                resolvedAddress = portScanAddress(target->host);
+                resolvedAddress = portScanHostAddress(target->host);
                 resolvedHost = target->host;
             }
             PortScanSlot& slot = job.inFlight.add(index);
@@ -104,6 +104,15 @@ std::uint32_t portScanAddress(const std::string& hostText)
     const std::string narrow = narrowedHostText(hostText);
     const std::uint32_t dotted = platform::inetAddr(narrow);
     return dotted != kInvalidAddress ? dotted : resolveHost(narrow);
+}
+
+std::optional<HostAddress> portScanHostAddress(const std::string& hostText)
+{
+    const std::string narrow = narrowedHostText(hostText);
+    const std::uint32_t dotted = platform::inetAddr(narrow);
+    if (dotted != kInvalidAddress)
+        return HostAddress::ipv4(dotted);
+    return resolveHostAddress(narrow);
 }
 
 void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits)

@@ -20,3 +20,6 @@ void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits);
 // The address a step connects to: the host text as dotted text when it is one, else the first
 // address the resolver gives; kInvalidAddress when neither works.
 std::uint32_t portScanAddress(const std::string& hostText);
+// The same for a host of either family: an IPv6 literal, or a name with only IPv6 addresses, gives
+// its IPv6 address; every IPv4 answer is portScanAddress's. Nothing when neither works.
+std::optional<HostAddress> portScanHostAddress(const std::string& hostText);

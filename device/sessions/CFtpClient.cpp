@@ -3,6 +3,7 @@
 #include "device/sessions/FtpCommands.h"
 #include "device/sessions/FtpSocketErrors.h"
 #include "device/shell/net/HostResolution.h"
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/Resolver.h"
 #include "platform/WinsockErrors.h"
 
@@ -166,13 +167,19 @@ bool CFtpClient::connect(const std::string& host, int port)
         replyCode_ = kStatusNoSocket;
         error = control->lastError();
     } else {
-        const std::uint32_t address = resolveHost(host);
-        if (address == kInvalidAddress)
+        const std::optional<HostAddress> address = resolveHostAddress(host);
+        const auto scope = !address || address->zone().empty() ? std::optional<std::uint32_t>(0)
+                                                               : platform::scopeIdOfZone(address->zone());
+        if (!address || !scope)
             error = platform::wsa::kInvalidArgument;
-        else if (control->connect(address, static_cast<std::uint16_t>(port), replyBound_))
+        else if (address->isIPv4() && control->connect(address->ipv4Value(), static_cast<std::uint16_t>(port), replyBound_))
+            session_ = true;
+        else if (address->isIPv6() && control->createIPv6()
+                 && control->connect6(address->ipv6Bytes(), *scope, static_cast<std::uint16_t>(port), replyBound_))
             session_ = true;
         else
             error = control->lastError();
+        controlScope_ = scope.value_or(0);
     }
     control_ = std::move(control);
     if (const std::string text = ftpSocketErrorText(error); !text.empty())
@@ -294,7 +301,7 @@ bool CFtpClient::openDataListener(platform::DataListener& listener)
 {
     if (!control_)
         return false;
-    const auto local = control_->localAddress();
+    const auto local = control_->localStreamAddress();
     if (!local)
         return false;
     switch (listener.open(*local, kDataBacklog)) {
@@ -326,11 +333,15 @@ bool CFtpClient::transferAnnounced()
 
 CFtpClient::DataFailure CFtpClient::openActive(DataChannel& channel, const std::string& text)
 {
-    const auto local = control_ ? control_->localAddress() : std::nullopt;
-    const auto peer = control_ ? control_->peerAddress() : std::nullopt;
+    const auto local = control_ ? control_->localStreamAddress() : std::nullopt;
+    const auto peer = control_ ? control_->peerStreamAddress() : std::nullopt;
     if (!local || !peer || !openDataListener(channel.listener))
         return DataFailure::Failed;
-    if (!sendCommand(ftpPortCommand(platform::formatDotted(*local), channel.listener.port()))) {
+    // Over IPv6 the data port is announced with EPRT, which PORT's four octets cannot carry.
+    const std::string announcement = local->ipv6
+        ? ftpEprtCommand(formatIPv6(local->ipv6Bytes), channel.listener.port())
+        : ftpPortCommand(platform::formatDotted(local->ipv4), channel.listener.port());
+    if (!sendCommand(announcement)) {
         replyCode_ = kStatusPortRefused;
         return DataFailure::Failed;
     }
@@ -417,7 +428,7 @@ CFtpClient::DataFailure CFtpClient::openActive(DataChannel& channel, const std::
 
 CFtpClient::DataFailure CFtpClient::openPassive(DataChannel& channel, const std::string& text)
 {
-    const auto peer = control_ ? control_->peerAddress() : std::nullopt;
+    const auto peer = control_ ? control_->peerStreamAddress() : std::nullopt;
     if (!peer)
         return DataFailure::Failed;
     std::optional<std::uint16_t> port;
@@ -443,11 +454,13 @@ CFtpClient::DataFailure CFtpClient::openPassive(DataChannel& channel, const std:
     }
     // The server's own address, whatever the reply named: no reply sends this client elsewhere.
     auto data = std::make_unique<platform::TcpConnection>();
-    if (!data->create()) {
+    if (!(peer->ipv6 ? data->createIPv6() : data->create())) {
         replyCode_ = kStatusNoSocket;
         return DataFailure::Failed;
     }
-    if (!data->connect(*peer, *port, activeDataBound_)) {
+    const bool connected = peer->ipv6 ? data->connect6(peer->ipv6Bytes, controlScope_, *port, activeDataBound_)
+                                      : data->connect(peer->ipv4, *port, activeDataBound_);
+    if (!connected) {
         // Nothing was asked of the server yet: the control connection is in step.
         replyCode_ = kStatusNoDataConnection;
         return DataFailure::Failed;

@@ -27,6 +27,11 @@ std::string ftpPortCommand(std::string_view dottedLocalAddress, int port)
     return "PORT " + address + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
 }
 
+std::string ftpEprtCommand(std::string_view ipv6LocalAddress, int port)
+{
+    return "EPRT |2|" + std::string(ipv6LocalAddress) + "|" + std::to_string(port) + "|";
+}
+
 std::string ftpTypeCommand(char transferType)
 {
     return std::string("TYPE ") + transferType;

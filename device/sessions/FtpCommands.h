@@ -18,6 +18,8 @@ bool isSafeFtpArgument(std::string_view argument);
 // The PORT command for a listener at the dotted local address and port: "PORT 192,168,1,5,4,1"
 // for 192.168.1.5 and 1025.
 std::string ftpPortCommand(std::string_view dottedLocalAddress, int port);
+// "EPRT |2|<address>|<port>|" (RFC 2428) for an IPv6 local address in its text form.
+std::string ftpEprtCommand(std::string_view ipv6LocalAddress, int port);
 
 // "TYPE A" or "TYPE I" for the transfer type letter.
 std::string ftpTypeCommand(char transferType);

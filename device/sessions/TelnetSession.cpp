@@ -1,6 +1,7 @@
 #include "device/sessions/TelnetSession.h"
 
 #include "device/shell/net/HostResolution.h"
+#include "platform/Icmp6EchoSocket.h"
 
 #include <chrono>
 #include <new>
@@ -49,10 +50,18 @@ std::unique_ptr<platform::TcpConnection> connectTo(TelnetSession& session)
     }
     if (!socket->create())
         return nullptr;
-    const std::optional<std::uint32_t> address = telnetTargetAddress(session.host, hostResolver());
+    const std::optional<HostAddress> address = telnetTargetHostAddress(session.host, hostResolver());
     // The port goes on the wire as 16 bits, as the socket layer's port conversion leaves it.
-    if (address && socket->connect(*address, static_cast<std::uint16_t>(session.port), kConnectTimeout))
+    const auto port = static_cast<std::uint16_t>(session.port);
+    if (address && address->isIPv4() && socket->connect(address->ipv4Value(), port, kConnectTimeout))
         return socket;
+    if (address && address->isIPv6()) {
+        // The IPv4 socket cannot reach it; an IPv6 one takes its place.
+        const auto scope = address->zone().empty() ? std::optional<std::uint32_t>(0)
+                                                   : platform::scopeIdOfZone(address->zone());
+        if (scope && socket->createIPv6() && socket->connect6(address->ipv6Bytes(), *scope, port, kConnectTimeout))
+            return socket;
+    }
     session.failureText = "Could not connect";
     return nullptr;
 }

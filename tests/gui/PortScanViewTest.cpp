@@ -449,7 +449,8 @@ TEST_F(NetPortScanTest, AHostNameIsOneHostResolvedOnce)
         resolver.askedNames.clear();
         ASSERT_TRUE(scanBlock(QString::fromLatin1(name), "127.0.0.9", port));
         EXPECT_TRUE(rows().isEmpty());
-        EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{name}));
+        // Once for the host: an IPv4 address asked for first, then, as there is none, an IPv6 one.
+        EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{name, name}));
         ASSERT_EQ(dialogs.messages.size(), 1u) << "an unknown name is no error";
         expectMessage(dialogs.messages[0], finish(0));
     }

@@ -156,6 +156,18 @@ TEST_F(EchoNetUtilLab, WithoutAnyIcmpSocketTheUserLearnsWhy)
     EXPECT_EQ(dialogs.messages[0].caption, "Ping Error:");
 }
 
+TEST_F(EchoNetUtilLab, WithoutAnyIcmpv6SocketTheUserLearnsWhy)
+{
+    PingGroupRange nobody(PingGroupRange::kNobody);
+    echo_lab::WithoutCapability noRaw(CAP_NET_RAW);
+    ASSERT_TRUE(noRaw.ok());
+    const auto failure = net.TryPrepareTarget(lab::kHost1Address6, TargetFamilies::IPv4OrIPv6);
+    net.CloseEchoHandle();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, "Could not create ICMP handle");
+    EXPECT_EQ(failure->caption, "Ping Error:");
+}
+
 // The bytes on the wire, as the target's own capture sees them, not as our code believes.
 struct CapturedPacket {
     std::vector<std::uint8_t> bytes; // from the IP header on

@@ -641,6 +641,37 @@ TEST_F(FtpLab, ClientOnAWorkerAgainstBothServers)
     EXPECT_TRUE(worker.told.empty()) << worker.told.front();
 }
 
+// The same server on its IPv6 address: a listing and a download in both modes, the active one
+// announcing its data port with EPRT, the passive one through EPSV.
+TEST_F(FtpLab, ClientOverIPv6InBothModes)
+{
+    const std::string account = accountSetting("user");
+    const std::string password = accountSetting("password");
+    const std::string expected = readBytes(accountFile("readme.txt"));
+    for (const auto mode : {CFtpClient::DataMode::Active, CFtpClient::DataMode::Passive}) {
+        for (const char* host : {lab::kHost2Address6, "[2001:db8:1::21]", lab::kHost2Name6}) {
+            const std::string what = std::string(host) + (mode == CFtpClient::DataMode::Active ? " active" : " passive");
+            const std::string local = folder.file("readme6.txt");
+            std::filesystem::remove(local);
+            WorkerClient worker;
+            worker.client.setDataMode(mode);
+            const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+                if (!client.connect(host, 21) || !client.logIn(account, password))
+                    return "no logon";
+                client.setBinary();
+                if (!client.retrieve("/readme.txt", local))
+                    return "retrieve failed: " + client.lastReply();
+                if (client.dataMode() != mode)
+                    return "the mode changed";
+                return client.quit() ? "done" : "no quit";
+            });
+            EXPECT_EQ(outcome, "done") << what;
+            EXPECT_TRUE(readBytes(local) == expected) << what;
+            EXPECT_TRUE(worker.told.empty()) << what << ": " << worker.told.front();
+        }
+    }
+}
+
 // A data connection is taken only from the control connection's peer: a scripted server whose
 // data comes from another lab host than the one the client talks to is turned away. Once the
 // bound for the server's data connection has passed, the session is renewed in passive mode,

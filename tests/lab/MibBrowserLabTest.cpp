@@ -218,6 +218,21 @@ TEST_F(MibBrowserLab, WalkOfTheSystemGroupShowsWhatSnmpwalkShows)
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(MibBrowserLab, WalkOfAnIPv6AgentShowsWhatSnmpwalkShowsOverIPv6)
+{
+    const Rows expected = named(askNetSnmp("snmpwalk", "mirlon", "1.3.6.1.2.1.1.5", "udp6:[2001:db8:3::10]"));
+    ASSERT_EQ(expected.size(), 1u) << "no answer from snmpd over IPv6";
+    for (const char* host : {lab::kFarAddress6, lab::kFarName6, "[2001:db8:3::10]"}) {
+        SCOPED_TRACE(host);
+        messages().clear();
+        field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(host));
+        browse("1.5"); // sysName, which does not change between the two walks
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(rows(), expected);
+        EXPECT_TRUE(messages().empty());
+    }
+}
+
 TEST_F(MibBrowserLab, EmptyObjectIdWalksMibIIToItsEndAndStopsByItself)
 {
     browse("");

@@ -81,7 +81,13 @@ TEST_F(NsLookupLab, AnswersOfARealServer)
         std::string shown;
     };
     const Case cases[] = {
-        {"lab-far", "Name: lab-far\nAddresses: 203.0.113.10  \nAliases: lab-far"}, // from the hosts file
+        // From the hosts file, which gives it an IPv6 address too: shown after the IPv4 one.
+        {"lab-far", "Name: lab-far\nAddresses: 203.0.113.10  2001:db8:3::10  \nAliases: lab-far"},
+        {"v6only.lab.test", "Name: v6only.lab.test\nAddresses: 2001:db8:3::60  \nAliases: v6only.lab.test"},
+        {"2001:db8:3::50", "Address: 2001:db8:3::50\nName: named.lab.test"},
+        {"[2001:DB8:3:0::50]", "Address: [2001:DB8:3:0::50]\nName: named.lab.test"},
+        {"2001:db8:3::77", "Address: 2001:db8:3::77\nName: "},
+        {"::", "Address: ::\nName: unable to resolve"},
         {"nobody.lab.test", "Address: nobody.lab.test\nName: unable to resolve"},
         {"203.0.113.50", "Address: 203.0.113.50\nName: named.lab.test"},
         {"203.0.113.77", "Address: 203.0.113.77\nName: "},

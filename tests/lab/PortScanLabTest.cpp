@@ -393,6 +393,27 @@ TEST_F(PortScanLab, ListAndRangeInBothSpeedsFindExactlyTheOpenPortsWithTheirName
     }
 }
 
+TEST_F(PortScanLab, AnIPv6HostIsScannedAlonePortByPortOverIPv6)
+{
+    // Every address here lies in the lab's IPv6 prefix too; the link's own neighbour discovery
+    // (link-local and link-scope multicast) must pass for anything to be reached.
+    const lab::LabFirewallRule guard6("", "output",
+                                      "ip6 daddr != { ::1, 2001:db8::/32, fe80::/10, ff02::/16 } drop",
+                                      "sondel_portscan_guard6", "ip6");
+    ASSERT_TRUE(guard6.added());
+    const char* const list = "8080,1,23,42,389,2049,8081";
+    const std::vector<int> open = {8080, 23, 42, 389, 2049};
+    // The network port scan's start is an address only as four dotted octets: an IPv6 address,
+    // like a name, is one host scanned alone.
+    for (const char* host : {lab::kFarAddress6, lab::kFarName6, "[2001:db8:3::10]"}) {
+        SCOPED_TRACE(host);
+        const Outcome outcome = netScan(host, host, false, listOf(list));
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.rows, portRows(QString::fromLatin1(host), open));
+        expectFinishMessage(outcome, static_cast<int>(open.size()));
+    }
+}
+
 TEST_F(PortScanLab, AnUnansweredPortCostsTheModesBoundAndARefusedOneAlmostNothing)
 {
     const struct {

@@ -191,6 +191,27 @@ TEST_F(TelnetLab, ShellSessionWithARealTelnetd)
     EXPECT_NE(traffic.toServer.find("echo lab-ok\r\n"), std::string::npos);
 }
 
+TEST_F(TelnetLab, IPv6HostsConnectAndShowTheShellsPrompt)
+{
+    for (const char* host : {lab::kFarAddress6, lab::kFarName6, "[2001:db8:3::10]"}) {
+        SCOPED_TRACE(host);
+        const QString server = QStringLiteral("%1:23").arg(QLatin1String(host));
+        CTelnetView window;
+        window.setPreset(QLatin1String(host), QStringLiteral("23"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return statusLine(&window)->text() == server + " connected"; }, 10000))
+            << statusLine(&window)->text().toStdString();
+        CTerminalEdit* edit = terminal(&window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->toPlainText().endsWith(QStringLiteral("# ")); }, 10000))
+            << edit->toPlainText().toStdString();
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("exit"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine(&window)->text() == QStringLiteral("disconnected"); }, 10000));
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
 TEST_F(TelnetLab, ClosedPortCouldNotConnect)
 {
     CTelnetView window;

@@ -219,6 +219,16 @@ lab_wait_listen() { # NS PROTO PORT [SECONDS]
     done
 }
 
+# Waits until something in NS listens on TCP ADDRESS:PORT ("[2001:db8::1]:21" for IPv6).
+lab_wait_listen_on() { # NS ADDRESS:PORT [SECONDS]
+    local ns=$1 where=$2 seconds=${3:-5}
+    local deadline=$((SECONDS + seconds))
+    until ip netns exec "$ns" ss -Hlnt "src $where" | grep -q .; do
+        [ "$SECONDS" -lt "$deadline" ] || { lab_log "nothing listens on tcp $where in $ns"; return 1; }
+        sleep 0.1
+    done
+}
+
 lab_ns_of_pid() { ip netns identify "$1" 2>/dev/null; }
 
 lab_is_lab_ns() { case "$1" in sdl-?*) return 0 ;; *) return 1 ;; esac; }

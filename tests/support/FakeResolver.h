@@ -46,7 +46,7 @@ public:
     // from the asked one (an alias), and every address it has, in order.
     void addEntry(const std::string& asked, const std::string& officialName, const std::vector<std::string>& dotted)
     {
-        platform::HostEntry entry{officialName, {}};
+        platform::HostEntry entry{officialName, {}, {}};
         for (const std::string& address : dotted)
             entry.addresses.push_back(platform::inetAddr(address));
         entries[asked] = entry;
@@ -107,7 +107,7 @@ public:
         if (const auto entry = entryOf(name))
             return entry;
         if (const auto address = addressOf(name))
-            return platform::HostEntry{name, {*address}};
+            return platform::HostEntry{name, {*address}, {}};
         return std::nullopt;
     }
 

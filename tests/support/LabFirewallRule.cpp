@@ -5,11 +5,11 @@
 namespace lab {
 
 LabFirewallRule::LabFirewallRule(const std::string& ns, const std::string& hook, const std::string& rule,
-                                 std::string table)
-    : nft_((ns.empty() ? std::string() : "ip netns exec " + ns + " ") + "nft "), table_(std::move(table))
+                                 const std::string& table, const std::string& family)
+    : nft_((ns.empty() ? std::string() : "ip netns exec " + ns + " ") + "nft "), table_(family + " " + table)
 {
-    added_ = runCommand(nft_ + "'add table ip " + table_ + "; add chain ip " + table_ + " c { type filter hook "
-                        + hook + " priority 0; policy accept; }; add rule ip " + table_ + " c " + rule + "'")
+    added_ = runCommand(nft_ + "'add table " + table_ + "; add chain " + table_ + " c { type filter hook " + hook
+                        + " priority 0; policy accept; }; add rule " + table_ + " c " + rule + "'")
                  .status
         == 0;
 }
@@ -17,7 +17,7 @@ LabFirewallRule::LabFirewallRule(const std::string& ns, const std::string& hook,
 LabFirewallRule::~LabFirewallRule()
 {
     if (added_)
-        runCommand(nft_ + "delete table ip " + table_);
+        runCommand(nft_ + "delete table " + table_);
 }
 
 } // namespace lab

@@ -11,7 +11,7 @@
 
 namespace lab {
 
-int socketInNamespace(const std::string& ns, int type, int protocol)
+int socketInNamespace(const std::string& ns, int type, int protocol, int family)
 {
     int fd = -1;
     std::thread([&] {
@@ -19,7 +19,7 @@ int socketInNamespace(const std::string& ns, int type, int protocol)
         if (nsFd < 0)
             return;
         if (::setns(nsFd, CLONE_NEWNET) == 0)
-            fd = ::socket(AF_INET, type | SOCK_CLOEXEC, protocol);
+            fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
         ::close(nsFd);
     }).join();
     return fd;
@@ -27,15 +27,17 @@ int socketInNamespace(const std::string& ns, int type, int protocol)
 
 int listenInNamespace(const std::string& ns, int port, int flags)
 {
-    const int fd = socketInNamespace(ns, SOCK_STREAM | flags);
+    const int fd = socketInNamespace(ns, SOCK_STREAM | flags, 0, AF_INET6);
     if (fd < 0)
         return -1;
     const int on = 1;
+    const int off = 0;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);

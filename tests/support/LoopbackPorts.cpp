@@ -33,6 +33,19 @@ std::uint16_t listenOn(int fd, std::uint32_t address, std::uint16_t port, int ba
 
 LoopbackListener::LoopbackListener(const std::string& dotted, std::uint16_t port)
 {
+    if (dotted == "::1") {
+        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(port);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || ::listen(fd_, 64) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin6_port);
+        return;
+    }
     const std::uint32_t address = platform::inetAddr(dotted);
     // Only loopback: what a test listens on must never be reachable from outside.
     if ((ntohl(address) >> 24) != 127)

@@ -12,8 +12,8 @@
 // Loopback stand-ins for the ports a scan meets: one that answers, one that never does, and a
 // process that can make no socket.
 
-// Listens on one address of 127.0.0.0/8 and a port (0: the system's choice), so that several
-// loopback addresses can differ in what they serve. Connects are taken by the kernel's queue.
+// Listens on one address of 127.0.0.0/8, or on "::1", and a port (0: the system's choice), so
+// that several loopback addresses can differ in what they serve. Connects are taken by the kernel's queue.
 class LoopbackListener {
 public:
     explicit LoopbackListener(const std::string& dotted, std::uint16_t port = 0);

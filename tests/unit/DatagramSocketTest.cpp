@@ -31,8 +31,34 @@ TEST(DatagramSocket, ReceivesWhatASecondSocketSendsOverLoopback)
     const auto received = receiver.receive(small, 2s);
     EXPECT_EQ(received.outcome, Wait::Datagram);
     EXPECT_EQ(received.size, small.size()); // cut to the buffer
-    EXPECT_EQ(received.from, (platform::DatagramPeer{kLoopback, sender.localPort()}));
+    platform::DatagramPeer expected;
+    expected.address = kLoopback;
+    expected.port = sender.localPort();
+    EXPECT_EQ(received.from, expected);
     EXPECT_EQ(small, (std::array<std::uint8_t, 2>{1, 2}));
+}
+
+TEST(DatagramSocket, IPv6SocketsSendAndReceiveOverIPv6Loopback)
+{
+    platform::DatagramSocket receiver;
+    platform::DatagramSocket sender;
+    ASSERT_TRUE(receiver.openIPv6());
+    ASSERT_TRUE(sender.openIPv6());
+    ASSERT_NE(receiver.localPort(), 0);
+    platform::DatagramPeer to;
+    to.ipv6 = true;
+    to.address6[15] = 1; // ::1
+    to.port = receiver.localPort();
+    const std::array<std::uint8_t, 3> bytes{4, 5, 6};
+    ASSERT_TRUE(sender.sendTo(bytes, to));
+
+    std::array<std::uint8_t, 8> buffer{};
+    const auto received = receiver.receive(buffer, 2s);
+    EXPECT_EQ(received.outcome, Wait::Datagram);
+    EXPECT_EQ(received.size, bytes.size());
+    platform::DatagramPeer expected = to;
+    expected.port = sender.localPort();
+    EXPECT_EQ(received.from, expected) << "the sender as an IPv6 peer, to be told apart by its address and port";
 }
 
 TEST(DatagramSocket, AQuietSocketTimesOutOrIsInterrupted)

@@ -213,6 +213,15 @@ TEST_F(NetUtilEchoTest, TargetsOfEitherFamilyOnlyWhereTheToolTakesThem)
     }
 }
 
+TEST_F(NetUtilEchoTest, NoIcmpv6SocketIsReportedAsForIPv4)
+{
+    platform.canOpen = false;
+    const auto failure = net.TryPrepareTarget("2001:db8:1::20", TargetFamilies::IPv4OrIPv6);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->text, "Could not create ICMP handle");
+    EXPECT_EQ(failure->caption, "Ping Error:");
+}
+
 TEST_F(NetUtilEchoTest, IPv6EchoesCarryTheSizeOptionsAndZoneOfTheirIPv4Twins)
 {
     platform.zones["eth0"] = 2;

@@ -84,6 +84,9 @@ TEST(FtpCommands, PortGivesAddressAndPortAsCommaSeparatedBytes)
     EXPECT_EQ(ftpPortCommand("192.0.2.10", 1025), "PORT 192,0,2,10,4,1");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 0), "PORT 203,0,113,10,0,0");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 255), "PORT 203,0,113,10,0,255");
+    // RFC 2428: protocol 2 for IPv6, the address in its text form, the port in decimal.
+    EXPECT_EQ(ftpEprtCommand("2001:db8:1::10", 1025), "EPRT |2|2001:db8:1::10|1025|");
+    EXPECT_EQ(ftpEprtCommand("::1", 65535), "EPRT |2|::1|65535|");
     EXPECT_EQ(ftpPortCommand("203.0.113.10", 256), "PORT 203,0,113,10,1,0");
     EXPECT_EQ(ftpPortCommand("127.0.0.1", 65535), "PORT 127,0,0,1,255,255");
 }

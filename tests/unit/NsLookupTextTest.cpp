@@ -51,6 +51,34 @@ TEST(NsLookupText, ForwardAndReverseForms)
     }
 }
 
+TEST(NsLookupText, IPv6AddressesAfterIPv4OnesAndIPv6TextInReverse)
+{
+    FakeResolver resolver(FakeResolver::Install::No);
+    addLabHosts(resolver);
+    platform::HostEntry dual{"dual.lab", {platform::inetAddr("192.0.2.7")}, {}};
+    dual.ipv6Addresses.push_back(parseIPv6Literal("2001:db8:1::7")->ipv6Bytes());
+    dual.ipv6Addresses.push_back(parseIPv6Literal("2001:DB8:1:0:0:0:0:8")->ipv6Bytes());
+    resolver.entries["dual.lab"] = dual;
+    resolver.entries["v6only.lab"] = platform::HostEntry{"v6only.lab", {}, {parseIPv6Literal("2001:db8::60")->ipv6Bytes()}};
+    resolver.names6[parseIPv6Literal("2001:db8::50")->ipv6Bytes()] = "named.lab";
+    struct Case {
+        std::string entered;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"dual.lab", "Name: dual.lab\nAddresses: 192.0.2.7  2001:db8:1::7  2001:db8:1::8  \nAliases: dual.lab"},
+        {"v6only.lab", "Name: v6only.lab\nAddresses: 2001:db8::60  \nAliases: v6only.lab"},
+        {"2001:db8::50", "Address: 2001:db8::50\nName: named.lab"},
+        {"[2001:0db8::0050]", "Address: [2001:0db8::0050]\nName: named.lab"},
+        {"2001:db8::51", "Address: 2001:db8::51\nName: "},
+        {"::", "Address: ::\nName: unable to resolve"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nsLookupText(c.entered, resolver), c.expected) << c.entered;
+    // An IPv6 address is never looked up by name.
+    EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{"dual.lab", "v6only.lab"}));
+}
+
 TEST(NsLookupText, ADottedAddressIsNeverLookedUpByName)
 {
     for (const char* dotted : {"192.0.2.1", "127.1", "0x7f.0.0.1", "0.0.0.0", "255.255.255.255"}) {

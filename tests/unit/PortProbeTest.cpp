@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 
 #include <climits>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -134,4 +135,33 @@ TEST(PortProbe, RowOfAnOpenPortNamesItsService)
     };
     for (const auto& c : cases)
         EXPECT_EQ(openPortRowTexts(c.host, c.port), c.texts) << c.port;
+}
+
+TEST(PortProbe, IPv6AddressesAreConnectedToOverIPv6)
+{
+    const HostAddress loopback6 = *parseIPv6Literal("::1");
+    int refusedPort = 0;
+    {
+        const LoopbackListener gone("::1");
+        refusedPort = gone.port();
+    }
+    const LoopbackListener listener("::1");
+    ASSERT_TRUE(listener.listening());
+    struct Case {
+        std::optional<HostAddress> address;
+        int port;
+        PortProbeResult result;
+        const char* why;
+    };
+    const Case cases[] = {
+        {loopback6, listener.port(), PortProbeResult::Open, "a listening port"},
+        {loopback6, refusedPort, PortProbeResult::Closed, "a refused port"},
+        {*parseIPv6Literal("::1%lo"), listener.port(), PortProbeResult::Open, "a zone naming an interface"},
+        {*parseIPv6Literal("::1%no-such-if0"), listener.port(), PortProbeResult::Closed, "a zone naming none"},
+        {loopback6, 65536, PortProbeResult::NotProbed, "no TCP port"},
+        {std::nullopt, listener.port(), PortProbeResult::Closed, "no address"},
+        {HostAddress::ipv4(kLoopback), listener.port(), PortProbeResult::Closed, "IPv4 loopback: nothing listens there"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probePort(c.address, c.port, false), c.result) << c.why;
 }

@@ -4,6 +4,7 @@
 #include "device/scan/PortSelection.h"
 #include "device/scan/ScanAddressText.h"
 #include "tests/support/FakeResolver.h"
+#include "tests/support/Ipv4.h"
 #include "tests/support/LoopbackPorts.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,46 @@ TEST(PortScanThreadProc, HandsEveryPortOverInListOrderThenTheEnd)
         EXPECT_EQ(served.steps, expected) << inFlight;
         EXPECT_EQ(served.messages, probeMessages(expected.size())) << inFlight;
         EXPECT_EQ(job.finished.load(), 1) << inFlight;
+    }
+}
+
+TEST(PortScanThreadProc, AnIPv6HostIsScannedOverIPv6AsTyped)
+{
+    LoopbackListener listener("::1");
+    ASSERT_TRUE(listener.listening());
+    for (const char* host : {"::1", "[::1]", "0:0:0:0:0:0:0:1"}) {
+        HostPortScanJob job;
+        job.host = host;
+        job.portList = {listener.port(), 70000};
+        ServedWalk served;
+        served.serve(job);
+        PortScanThreadProc(job, kManyInFlight);
+        const std::vector<SeenStep> expected = {
+            {host, listener.port(), PortProbeResult::Open},
+            {host, 70000, PortProbeResult::NotProbed},
+        };
+        EXPECT_EQ(served.steps, expected) << host;
+        EXPECT_EQ(job.finished.load(), 1) << host;
+    }
+}
+
+TEST(PortScanHostAddress, DottedTextFirstThenEitherFamily)
+{
+    FakeResolver resolver;
+    resolver.addresses["dual.lab"] = ipv4(192, 0, 2, 7);
+    resolver.addIPv6("dual.lab", "2001:db8::7");
+    resolver.addIPv6("v6only.lab", "2001:db8::8");
+    struct Case {
+        const char* text;
+        std::optional<std::string> address;
+    };
+    const Case cases[] = {
+        {"192.0.2.5", "192.0.2.5"}, {"dual.lab", "192.0.2.7"}, {"v6only.lab", "2001:db8::8"},
+        {"2001:DB8::9", "2001:db8::9"}, {"[2001:db8::9]", "2001:db8::9"}, {"nowhere.lab", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto address = portScanHostAddress(c.text);
+        EXPECT_EQ(address ? std::optional(address->text()) : std::nullopt, c.address) << c.text;
     }
 }
 

@@ -118,3 +118,26 @@ TEST(TcpListener, AcceptGivesUpAfterItsTimeout)
 }
 
 } // namespace
+
+TEST(DataListener, AnIPv6DataConnectionIsTakenOnlyFromTheExpectedPeer)
+{
+    platform::StreamAddress loopback6;
+    loopback6.ipv6 = true;
+    loopback6.ipv6Bytes[15] = 1; // ::1
+    platform::StreamAddress elsewhere = loopback6;
+    elsewhere.ipv6Bytes = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9}; // 2001:db8::9
+    for (const bool expected : {true, false}) {
+        platform::DataListener listener;
+        ASSERT_EQ(listener.open(loopback6, 4), platform::DataListener::Failure::None);
+        ASSERT_NE(listener.port(), 0);
+        platform::TcpConnection client;
+        ASSERT_TRUE(client.createIPv6());
+        ASSERT_TRUE(client.connect6(loopback6.ipv6Bytes, 0, listener.port(), 2s));
+        EXPECT_EQ(client.localStreamAddress(), loopback6);
+        EXPECT_EQ(client.peerStreamAddress(), loopback6);
+        // The kernel has taken the connection already: only the peer check decides.
+        const auto accepted =
+            listener.acceptFrom(expected ? loopback6 : elsewhere, platform::WaitClock::now() + 300ms);
+        EXPECT_EQ(accepted != nullptr, expected) << (expected ? "from ::1" : "while 2001:db8::9 is expected");
+    }
+}

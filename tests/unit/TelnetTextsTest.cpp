@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,3 +52,32 @@ TEST(TelnetTexts, NamesGoToTheResolver)
 }
 
 } // namespace
+
+TEST(TelnetTexts, HostsOfEitherFamily)
+{
+    FakeResolver resolver(FakeResolver::Install::No);
+    resolver.addresses["lab-far"] = ipv4(203, 0, 113, 10);
+    resolver.addIPv6("lab-far", "2001:db8:3::10");
+    resolver.addIPv6("lab-far-v6", "2001:db8:3::10");
+    struct Case {
+        const char* host;
+        std::optional<std::string> address;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"2001:db8:3::10", "2001:db8:3::10", {}},
+        {"[2001:db8:3::10]", "2001:db8:3::10", {}},
+        {"fe80::1%eth0", "fe80::1%eth0", {}},
+        {"::ffff:203.0.113.10", "203.0.113.10", {}},
+        {"203.0.113.10", "203.0.113.10", {}},
+        {"lab-far", "203.0.113.10", {"lab-far"}},
+        {"lab-far-v6", "2001:db8:3::10", {"lab-far-v6", "lab-far-v6"}},
+        {"nowhere", std::nullopt, {"nowhere", "nowhere"}},
+    };
+    for (const Case& c : cases) {
+        resolver.askedNames.clear();
+        const auto address = telnetTargetHostAddress(c.host, resolver);
+        EXPECT_EQ(address ? std::optional(address->text()) : std::nullopt, c.address) << c.host;
+        EXPECT_EQ(resolver.askedNames, c.asked) << c.host;
+    }
+}

@@ -58,7 +58,7 @@ std::optional<platform::HostEntry> HostResolver::hostEntry(const std::string& na
     const auto first = firstIPv4(name);
     if (!first)
         return std::nullopt;
-    return platform::HostEntry{name, {*first}};
+    return platform::HostEntry{name, {*first}, {}};
 }
 
 std::optional<platform::HostEntry> SystemHostResolver::hostEntry(const std::string& name) const

@@ -45,7 +45,11 @@ server.serve_forever()
 SERVER
         lab_start_peer "$LAB_HOST2" pyftpdlib /usr/bin/python3 "$LAB_RUN_DIR/lab_ftp_accounts.py" \
             "$LAB_RUN_DIR/pyftpdlib.account" "$LAB_HOST2_ADDR" &&
-        lab_wait_listen "$LAB_HOST2" tcp 21 10
+        lab_wait_listen "$LAB_HOST2" tcp 21 10 &&
+        # The same server on host2's IPv6 address: EPRT and EPSV data connections over IPv6.
+        lab_start_peer "$LAB_HOST2" pyftpdlib6 /usr/bin/python3 "$LAB_RUN_DIR/lab_ftp_accounts.py" \
+            "$LAB_RUN_DIR/pyftpdlib.account" "$LAB_HOST2_ADDR6" &&
+        lab_wait_listen_on "$LAB_HOST2" "[$LAB_HOST2_ADDR6]:21" 10
 else
     lab_log "pyftpdlib is not installed: the lab has no FTP server with accounts (package python3-pyftpdlib)"
 fi

@@ -1,4 +1,5 @@
-# A real SNMP agent on the far host: net-snmp's snmpd with community "mirlon", no MIB files, and
+# A real SNMP agent on the far host, on UDP port 161 of both families: net-snmp's snmpd with
+# community "mirlon" (IPv4 and IPv6 senders alike), no MIB files, and
 # nothing read or kept outside the lab's run folder. The MIB browser tests read sysLocation and
 # sysContact back from this configuration ($LAB_RUN_DIR/snmpd.conf) and compare every answer with
 # net-snmp's own client.
@@ -10,6 +11,7 @@ if command -v snmpd >/dev/null; then
     mkdir -p "$LAB_RUN_DIR/snmp" &&
         cat >"$LAB_RUN_DIR/snmpd.conf" <<'CONF' &&
 rocommunity mirlon
+rocommunity6 mirlon
 sysLocation far lab, rack 7
 sysContact lab operator <snmp@lab.example>
 override .1.3.6.1.2.1.1.10.0 octet_str "ten"
@@ -21,7 +23,7 @@ view siblings included .1.3.6.1.2.1.2
 rocommunity siblings default -V siblings
 CONF
         lab_start_peer "$LAB_FAR" snmpd env SNMP_PERSISTENT_DIR="$LAB_RUN_DIR/snmp" \
-            snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" udp:161 &&
+            snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" udp:161,udp6:161 &&
         lab_wait_listen "$LAB_FAR" udp 161
     # The same agent behind a slow link: the far host's UDP ports 1161 and 1162 pass every request
     # on to it after 80 ms and 500 ms, and every answer back at once. The kernel may lack netem, so
