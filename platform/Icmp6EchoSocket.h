@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 // ICMPv6 echo over the kernel's sockets: the IPv6 side of IcmpEchoSocket, with the same kinds
@@ -60,9 +58,5 @@ private:
     IcmpSocketKind kind_;
     std::uint16_t identifier_; // of the raw kind; the kernel picks it for the datagram kind
 };
-
-// The interface a zone names: an interface name ("eth0") or its number ("2"); nothing when no
-// interface has that name or number.
-std::optional<std::uint32_t> scopeIdOfZone(const std::string& zone);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "device/icmp/IcmpPlatform.h"
 
+#include "platform/InterfaceZone.h"
 #include "platform/KernelIcmp.h"
 #include "platform/WinsockErrors.h"
 

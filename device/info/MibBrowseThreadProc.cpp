@@ -5,7 +5,7 @@
 #include "device/info/SnmpValue.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/DatagramSocket.h"
-#include "platform/Icmp6EchoSocket.h"
+#include "platform/InterfaceZone.h"
 #include "platform/Resolver.h"
 
 #include <algorithm>

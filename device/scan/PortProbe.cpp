@@ -2,7 +2,7 @@
 
 #include "device/scan/ServiceNameLookup.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/Icmp6EchoSocket.h"
+#include "platform/InterfaceZone.h"
 #include "platform/TcpConnection.h"
 
 namespace {

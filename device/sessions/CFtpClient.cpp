@@ -3,7 +3,7 @@
 #include "device/sessions/FtpCommands.h"
 #include "device/sessions/FtpSocketErrors.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/Icmp6EchoSocket.h"
+#include "platform/InterfaceZone.h"
 #include "platform/Resolver.h"
 #include "platform/WinsockErrors.h"
 

@@ -2,6 +2,7 @@
 // over a raw socket; which of the two the client may open is switched through ping_group_range,
 // which governs ICMPv6 datagram sockets as well.
 #include "platform/Icmp6EchoSocket.h"
+#include "platform/InterfaceZone.h"
 
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"
