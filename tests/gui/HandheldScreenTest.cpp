@@ -103,7 +103,7 @@ bool isInsideAnotherControl(const QWidget* widget, const QWidget* window)
     return false;
 }
 
-// The part of `widget` that its parents leave to be seen, in the window's coordinates.
+// What of `widget` its parents leave to be seen, in the window's coordinates.
 QRect visiblePart(const QWidget* widget, const QWidget* window)
 {
     QRect seen(widget->mapTo(window, QPoint(0, 0)), widget->size());
