@@ -1,7 +1,7 @@
 #include "platform/Icmp6EchoSocket.h"
 
+#include "platform/IcmpSocketSupport.h"
 #include "platform/PollDeadline.h"
-#include "platform/WinsockErrors.h"
 
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -19,22 +18,6 @@
 namespace platform {
 
 namespace {
-
-int winsockError(int error)
-{
-    return error == 0 ? wsa::kNetworkDown : winsockErrorFromErrno(error);
-}
-
-std::uint16_t nextSequence()
-{
-    static std::atomic<std::uint16_t> sequence{static_cast<std::uint16_t>(std::random_device{}())};
-    return sequence.fetch_add(1, std::memory_order_relaxed);
-}
-
-int setIntOption(int fd, int level, int name, int value)
-{
-    return ::setsockopt(fd, level, name, &value, sizeof value);
-}
 
 int openKind(IcmpSocketKind kind)
 {
@@ -59,36 +42,6 @@ bool prepareSocket(int fd, IcmpSocketKind kind)
     ICMP6_FILTER_SETPASS(kIcmp6DestinationUnreachable, &filter);
     ICMP6_FILTER_SETPASS(kIcmp6TimeExceeded, &filter);
     return ::setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0;
-}
-
-void clearPendingError(int fd)
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-}
-
-bool settle(EchoMatch&& match, IcmpOutcome& outcome)
-{
-    switch (match.kind) {
-    case EchoMatch::Kind::NotOurs:
-        return false;
-    case EchoMatch::Kind::Reply:
-        outcome.kind = IcmpOutcome::Kind::Reply;
-        break;
-    case EchoMatch::Kind::TimeExceeded:
-        outcome.kind = IcmpOutcome::Kind::TimeExceeded;
-        break;
-    case EchoMatch::Kind::Unreachable:
-        outcome.kind = IcmpOutcome::Kind::Unreachable;
-        break;
-    }
-    outcome.from6 = match.from6;
-    outcome.code = match.code;
-    outcome.ttl = match.ttl;
-    outcome.tos = match.tos;
-    outcome.data = std::move(match.data);
-    return true;
 }
 
 struct ReceivedMessage {
@@ -144,7 +97,7 @@ std::unique_ptr<Icmp6EchoSocket> Icmp6EchoSocket::open(IcmpSocketChoice choice, 
         return std::unique_ptr<Icmp6EchoSocket>(new Icmp6EchoSocket(fd, kinds[i], identifier));
     }
     if (error)
-        *error = winsockError(lastError);
+        *error = icmpSocketFailure(lastError);
     return nullptr;
 }
 
@@ -167,7 +120,7 @@ bool Icmp6EchoSocket::applyOptions(const Icmp6Probe& probe, IcmpOutcome& outcome
         || setIntOption(fd_, IPPROTO_IPV6, IPV6_TCLASS, probe.trafficClass) != 0
         || setIntOption(fd_, IPPROTO_IPV6, IPV6_MTU_DISCOVER, pmtu) != 0) {
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
         return false;
     }
     return true;
@@ -192,7 +145,7 @@ bool Icmp6EchoSocket::readRawMessage(const Ipv6Address& destination, std::uint16
         return false;
     EchoMatch match = matchRaw6Message(received.bytes, received.source, destination, identifier_, sequence);
     readReply6Control(received.controlBytes(), match);
-    return settle(std::move(match), outcome);
+    return settleAnswer(std::move(match), outcome);
 }
 
 bool Icmp6EchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome)
@@ -202,7 +155,7 @@ bool Icmp6EchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outco
         clearPendingError(fd_);
         return false;
     }
-    return settle(matchQueued6Error(received.controlBytes(), received.bytes, sequence), outcome);
+    return settleAnswer(matchQueued6Error(received.controlBytes(), received.bytes, sequence), outcome);
 }
 
 bool Icmp6EchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome)
@@ -213,7 +166,7 @@ bool Icmp6EchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& out
     EchoMatch match = matchDatagram6Reply(received.bytes, sequence);
     readReply6Control(received.controlBytes(), match);
     match.from6 = received.source;
-    return settle(std::move(match), outcome);
+    return settleAnswer(std::move(match), outcome);
 }
 
 bool Icmp6EchoSocket::sendRequest(const Icmp6Probe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
@@ -237,7 +190,7 @@ bool Icmp6EchoSocket::sendRequest(const Icmp6Probe& probe, std::uint16_t sequenc
         outcome.code = errno == ENETUNREACH ? 0 : 3;
     } else {
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
     }
     return false;
 }
@@ -267,7 +220,7 @@ IcmpOutcome Icmp6EchoSocket::echo(const Icmp6Probe& probe)
         return outcome;
     discardPending();
 
-    const std::uint16_t sequence = nextSequence();
+    const std::uint16_t sequence = nextEchoSequence();
     const auto sentAt = Clock::now();
     if (!sendRequest(probe, sequence, outcome))
         return outcome;
@@ -283,7 +236,7 @@ IcmpOutcome Icmp6EchoSocket::echo(const Icmp6Probe& probe)
         break;
     case WaitResult::Failed:
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
         break;
     }
     return outcome;

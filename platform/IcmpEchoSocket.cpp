@@ -2,8 +2,8 @@
 
 #include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpEchoPacket.h"
+#include "platform/IcmpSocketSupport.h"
 #include "platform/PollDeadline.h"
-#include "platform/WinsockErrors.h"
 
 #include <linux/icmp.h>
 #include <netinet/in.h>
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,31 +25,12 @@ namespace platform {
 
 namespace {
 
-int winsockError(int error)
-{
-    // Something failed, so a code of 0 would read as success further up.
-    return error == 0 ? wsa::kNetworkDown : winsockErrorFromErrno(error);
-}
-
-// Sequence numbers are shared by every socket of the process, so that no two requests that
-// might be in flight at once carry the same one.
-std::uint16_t nextSequence()
-{
-    static std::atomic<std::uint16_t> sequence{static_cast<std::uint16_t>(std::random_device{}())};
-    return sequence.fetch_add(1, std::memory_order_relaxed);
-}
-
 sockaddr_in socketAddress(std::uint32_t address)
 {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = address;
     return target;
-}
-
-int setIntOption(int fd, int level, int name, int value)
-{
-    return ::setsockopt(fd, level, name, &value, sizeof value);
 }
 
 int openKind(IcmpSocketKind kind)
@@ -82,43 +62,6 @@ bool prepareSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
     return ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0 &&
            attachEchoAnswerFilter(fd, identifier) &&
            setIntOption(fd, SOL_SOCKET, SO_RCVBUF, kRawReceiveBufferBytes) == 0;
-}
-
-// A pending socket error that no queued message explains would keep poll reporting POLLERR.
-void clearPendingError(int fd)
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-}
-
-IcmpOutcome::Kind outcomeKind(EchoMatch::Kind kind)
-{
-    switch (kind) {
-    case EchoMatch::Kind::Reply:
-        return IcmpOutcome::Kind::Reply;
-    case EchoMatch::Kind::TimeExceeded:
-        return IcmpOutcome::Kind::TimeExceeded;
-    case EchoMatch::Kind::Unreachable:
-        return IcmpOutcome::Kind::Unreachable;
-    case EchoMatch::Kind::NotOurs:
-        break;
-    }
-    return IcmpOutcome::Kind::TimedOut;
-}
-
-// Takes a matched answer into the outcome: true when the packet answered the request.
-bool settle(EchoMatch&& match, IcmpOutcome& outcome)
-{
-    if (match.kind == EchoMatch::Kind::NotOurs)
-        return false;
-    outcome.kind = outcomeKind(match.kind);
-    outcome.from = match.from;
-    outcome.code = match.code;
-    outcome.ttl = match.ttl;
-    outcome.tos = match.tos;
-    outcome.data = std::move(match.data);
-    return true;
 }
 
 // One packet as the socket hands it over, with the control data that came along.
@@ -178,7 +121,7 @@ std::unique_ptr<IcmpEchoSocket> IcmpEchoSocket::open(IcmpSocketChoice choice, in
         return std::unique_ptr<IcmpEchoSocket>(new IcmpEchoSocket(fd, kinds[i], identifier));
     }
     if (error)
-        *error = winsockError(lastError);
+        *error = icmpSocketFailure(lastError);
     return nullptr;
 }
 
@@ -203,7 +146,7 @@ bool IcmpEchoSocket::applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome)
         ::setsockopt(fd_, IPPROTO_IP, IP_OPTIONS, probe.options.empty() ? nullptr : probe.options.data(),
                      static_cast<socklen_t>(probe.options.size())) != 0) {
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
         return false;
     }
     return true;
@@ -228,7 +171,7 @@ bool IcmpEchoSocket::readRawPacket(std::uint32_t destination, std::uint16_t sequ
     ReceivedPacket packet;
     if (!receivePacket(fd_, 0, packet))
         return false;
-    return settle(matchRawPacket(packet.bytes, destination, identifier_, sequence), outcome);
+    return settleAnswer(matchRawPacket(packet.bytes, destination, identifier_, sequence), outcome);
 }
 
 bool IcmpEchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome)
@@ -239,7 +182,7 @@ bool IcmpEchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcom
         clearPendingError(fd_);
         return false;
     }
-    return settle(matchQueuedError(packet.controlBytes(), packet.bytes, sequence), outcome);
+    return settleAnswer(matchQueuedError(packet.controlBytes(), packet.bytes, sequence), outcome);
 }
 
 bool IcmpEchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome)
@@ -251,7 +194,7 @@ bool IcmpEchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outc
     readReplyControl(packet.controlBytes(), match);
     // The kernel has taken the IP header away; the source comes with the packet instead.
     match.from = packet.source;
-    return settle(std::move(match), outcome);
+    return settleAnswer(std::move(match), outcome);
 }
 
 bool IcmpEchoSocket::sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
@@ -272,7 +215,7 @@ bool IcmpEchoSocket::sendRequest(const IcmpProbe& probe, std::uint16_t sequence,
         outcome.code = errno == ENETUNREACH ? 0 : 1;
     } else {
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
     }
     return false;
 }
@@ -308,7 +251,7 @@ bool IcmpEchoSocket::nextAnswer(const std::function<std::optional<std::uint32_t>
     while (receivePacket(fd_, 0, packet)) {
         const auto answered = answeredSequence(packet.bytes, identifier_);
         const auto destination = answered ? destinationOf(*answered) : std::nullopt;
-        if (destination && settle(matchRawPacket(packet.bytes, *destination, identifier_, *answered), outcome)) {
+        if (destination && settleAnswer(matchRawPacket(packet.bytes, *destination, identifier_, *answered), outcome)) {
             sequence = *answered;
             return true;
         }
@@ -324,7 +267,7 @@ IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
         return outcome;
     discardPending();
 
-    const std::uint16_t sequence = nextSequence();
+    const std::uint16_t sequence = nextEchoSequence();
     const auto sentAt = Clock::now();
     if (!sendRequest(probe, sequence, outcome))
         return outcome;
@@ -340,7 +283,7 @@ IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
         break;
     case WaitResult::Failed:
         outcome.kind = IcmpOutcome::Kind::Failed;
-        outcome.error = winsockError(errno);
+        outcome.error = icmpSocketFailure(errno);
         break;
     }
     return outcome;

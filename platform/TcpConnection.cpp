@@ -296,44 +296,26 @@ DataListener::~DataListener()
     close();
 }
 
-DataListener::Failure DataListener::open(std::uint32_t localAddressNetworkOrder, int backlog)
-{
-    close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0)
-        return Failure::Socket;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = localAddressNetworkOrder;
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        close();
-        return Failure::Socket;
-    }
-    if (::listen(fd_, backlog) != 0) {
-        close();
-        return Failure::Listen;
-    }
-    socklen_t length = sizeof local;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        close();
-        return Failure::LocalPort;
-    }
-    port_ = ntohs(local.sin_port);
-    return Failure::None;
-}
-
 DataListener::Failure DataListener::open(const StreamAddress& local, int backlog)
 {
-    if (!local.ipv6)
-        return open(local.ipv4, backlog);
     close();
-    fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (local.ipv6) {
+        auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+        ipv6.sin6_family = AF_INET6;
+        std::memcpy(&ipv6.sin6_addr, local.ipv6Bytes.data(), local.ipv6Bytes.size());
+        length = sizeof ipv6;
+    } else {
+        auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+        ipv4.sin_family = AF_INET;
+        ipv4.sin_addr.s_addr = local.ipv4;
+        length = sizeof ipv4;
+    }
+    fd_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return Failure::Socket;
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    std::memcpy(&address.sin6_addr, local.ipv6Bytes.data(), local.ipv6Bytes.size());
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         close();
         return Failure::Socket;
     }
@@ -341,20 +323,18 @@ DataListener::Failure DataListener::open(const StreamAddress& local, int backlog
         close();
         return Failure::Listen;
     }
-    socklen_t length = sizeof address;
     if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close();
         return Failure::LocalPort;
     }
-    port_ = ntohs(address.sin6_port);
+    port_ = ntohs(local.ipv6 ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                             : reinterpret_cast<const sockaddr_in&>(address).sin_port);
     return Failure::None;
 }
 
 std::unique_ptr<TcpConnection> DataListener::acceptFrom(const StreamAddress& expectedPeer,
                                                         WaitClock::time_point deadline)
 {
-    if (!expectedPeer.ipv6)
-        return acceptFrom(expectedPeer.ipv4, deadline);
     if (fd_ < 0)
         return nullptr;
     for (;;) {
@@ -368,31 +348,9 @@ std::unique_ptr<TcpConnection> DataListener::acceptFrom(const StreamAddress& exp
                 continue;
             return nullptr;
         }
-        // As for IPv4: only the server we talk to may deliver the data.
-        if (streamAddressOf(peer) == expectedPeer)
-            return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
-        ::close(connected);
-    }
-}
-
-std::unique_ptr<TcpConnection> DataListener::acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline)
-{
-    if (fd_ < 0)
-        return nullptr;
-    for (;;) {
-        if (waitForEvents(fd_, POLLIN, deadline) != WaitResult::Ready)
-            return nullptr;
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int connected = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (connected < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
-                continue;
-            return nullptr;
-        }
         // Only the server we talk to may deliver the data; anyone else who found the port is
         // turned away.
-        if (peer.sin_family == AF_INET && peer.sin_addr.s_addr == expectedPeer)
+        if (streamAddressOf(peer) == expectedPeer)
             return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
         ::close(connected);
     }

@@ -112,15 +112,12 @@ public:
     DataListener(const DataListener&) = delete;
     DataListener& operator=(const DataListener&) = delete;
 
-    Failure open(std::uint32_t localAddressNetworkOrder, int backlog);
     // On a local address of either family.
     Failure open(const StreamAddress& local, int backlog);
     std::uint16_t port() const { return port_; }
-    // The first connection from `expectedPeer` (network byte order) before `deadline`; one from
-    // any other address is closed at once and the wait goes on. nullptr on time-out, on the
-    // thread's interrupt (Interrupt.h) or on failure.
-    std::unique_ptr<TcpConnection> acceptFrom(std::uint32_t expectedPeer, WaitClock::time_point deadline);
-    // The same with a peer of either family.
+    // The first connection from `expectedPeer` before `deadline`; one from any other address is
+    // closed at once and the wait goes on. nullptr on time-out, on the thread's interrupt
+    // (Interrupt.h) or on failure.
     std::unique_ptr<TcpConnection> acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
     void close();
 
