@@ -1,5 +1,6 @@
 #include "platform/Icmp6EchoSocket.h"
 
+#include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpSocketSupport.h"
 #include "platform/PollDeadline.h"
 
@@ -25,7 +26,7 @@ int openKind(IcmpSocketKind kind)
                     IPPROTO_ICMPV6);
 }
 
-bool prepareSocket(int fd, IcmpSocketKind kind)
+bool prepareSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
 {
     // The hop limit and traffic class of replies come as control messages.
     if (setIntOption(fd, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, 1) != 0 || setIntOption(fd, IPPROTO_IPV6, IPV6_RECVTCLASS, 1) != 0)
@@ -34,14 +35,17 @@ bool prepareSocket(int fd, IcmpSocketKind kind)
         // Time-exceeded and unreachable answers reach a datagram socket only through its error queue.
         return setIntOption(fd, IPPROTO_IPV6, IPV6_RECVERR, 1) == 0;
     }
-    // A raw socket sees every ICMPv6 message of this namespace (neighbour discovery included);
-    // let through only the kinds that can answer an echo.
+    // A raw socket sees every ICMPv6 message of this namespace (neighbour discovery and other
+    // programs' pings included); let through only the kinds that can answer an echo, and of them
+    // only the answers to this socket's own requests.
     icmp6_filter filter;
     ICMP6_FILTER_SETBLOCKALL(&filter);
     ICMP6_FILTER_SETPASS(kIcmp6EchoReply, &filter);
     ICMP6_FILTER_SETPASS(kIcmp6DestinationUnreachable, &filter);
     ICMP6_FILTER_SETPASS(kIcmp6TimeExceeded, &filter);
-    return ::setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0;
+    return ::setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0
+        && attachEcho6AnswerFilter(fd, identifier)
+        && setIntOption(fd, SOL_SOCKET, SO_RCVBUF, kRawReceiveBufferBytes) == 0;
 }
 
 struct ReceivedMessage {
@@ -88,12 +92,12 @@ std::unique_ptr<Icmp6EchoSocket> Icmp6EchoSocket::open(IcmpSocketChoice choice, 
             lastError = errno;
             continue;
         }
-        if (!prepareSocket(fd, kinds[i])) {
+        const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
+        if (!prepareSocket(fd, kinds[i], identifier)) {
             lastError = errno;
             ::close(fd);
             continue;
         }
-        const auto identifier = static_cast<std::uint16_t>(std::random_device{}());
         return std::unique_ptr<Icmp6EchoSocket>(new Icmp6EchoSocket(fd, kinds[i], identifier));
     }
     if (error)
@@ -211,6 +215,31 @@ WaitResult Icmp6EchoSocket::awaitAnswer(const Ipv6Address& destination, std::uin
             return WaitResult::Ready;
     }
     return WaitResult::TimedOut;
+}
+
+bool Icmp6EchoSocket::send(const Icmp6Probe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    return applyOptions(probe, outcome) && sendRequest(probe, sequence, outcome);
+}
+
+bool Icmp6EchoSocket::nextAnswer(const std::function<std::optional<Ipv6Address>(std::uint16_t)>& destinationOf,
+                                 std::uint16_t& sequence, IcmpOutcome& outcome)
+{
+    ReceivedMessage received;
+    while (receiveMessage(fd_, 0, received)) {
+        const auto answered = answeredSequence6(received.bytes, identifier_);
+        const auto destination = answered ? destinationOf(*answered) : std::nullopt;
+        if (!destination)
+            continue;
+        EchoMatch match = matchRaw6Message(received.bytes, received.source, *destination, identifier_, *answered);
+        readReply6Control(received.controlBytes(), match);
+        if (settleAnswer(std::move(match), outcome)) {
+            sequence = *answered;
+            return true;
+        }
+    }
+    clearPendingError(fd_);
+    return false;
 }
 
 IcmpOutcome Icmp6EchoSocket::echo(const Icmp6Probe& probe)

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // ICMPv6 echo over the kernel's sockets: the IPv6 side of IcmpEchoSocket, with the same kinds
@@ -36,6 +38,13 @@ public:
     // earlier requests and other programs' echo traffic are passed over. The thread's interrupt
     // ends the wait at once as TimedOut.
     IcmpOutcome echo(const Icmp6Probe& probe);
+
+    // As IcmpEchoSocket::send and nextAnswer, for one raw socket shared by many echoes in flight
+    // (the helper's); `destinationOf` gives the destination of a sequence still waiting.
+    bool send(const Icmp6Probe& probe, std::uint16_t sequence, IcmpOutcome& outcome);
+    bool nextAnswer(const std::function<std::optional<Ipv6Address>(std::uint16_t)>& destinationOf,
+                    std::uint16_t& sequence, IcmpOutcome& outcome);
+    int descriptor() const { return fd_; }
 
     Icmp6EchoSocket(const Icmp6EchoSocket&) = delete;
     Icmp6EchoSocket& operator=(const Icmp6EchoSocket&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/IcmpEchoFilter.h"
 
+#include "platform/Icmp6EchoPacket.h"
 #include "platform/IcmpEchoPacket.h"
 
 #include <linux/filter.h>
@@ -57,11 +58,50 @@ constexpr std::array<sock_filter, kProgramSize> echoAnswerProgram(std::uint16_t 
     }};
 }
 
+// An ICMPv6 raw socket's messages begin at the ICMPv6 header, so offsets are fixed: an error
+// quotes the request's IPv6 header right behind its own 8 bytes, and the request behind that.
+// Only a request right behind the IPv6 header counts, as when the answer is matched.
+constexpr std::uint8_t kQuotedIpv6 = 8;
+constexpr std::uint8_t kQuotedNextHeader = kQuotedIpv6 + 6;
+constexpr std::uint8_t kQuotedIcmp6 = kQuotedIpv6 + kIpv6HeaderSize;
+constexpr std::uint8_t kNextHeaderIcmp6 = 58;
+
+constexpr std::size_t kProgram6Size = 14;
+
+constexpr std::array<sock_filter, kProgram6Size> echo6AnswerProgram(std::uint16_t identifier)
+{
+    return {{
+        /*  0 */ statement(BPF_LD | BPF_B | BPF_ABS, kIcmpType),
+        /*  1 */ jumpIfEqual(kIcmp6EchoReply, 2, 0),               // -> 4
+        /*  2 */ jumpIfEqual(kIcmp6DestinationUnreachable, 3, 0),  // -> 6
+        /*  3 */ jumpIfEqual(kIcmp6TimeExceeded, 2, 9),            // -> 6, else drop
+        // A reply: its own identifier.
+        /*  4 */ statement(BPF_LD | BPF_H | BPF_ABS, kIcmpIdentifier),
+        /*  5 */ jumpIfEqual(identifier, 6, 7),                    // keep or drop
+        // An error: the echo request it quotes, behind the quoted IPv6 header.
+        /*  6 */ statement(BPF_LD | BPF_B | BPF_ABS, kQuotedNextHeader),
+        /*  7 */ jumpIfEqual(kNextHeaderIcmp6, 0, 5),              // else drop
+        /*  8 */ statement(BPF_LD | BPF_B | BPF_ABS, kQuotedIcmp6 + kIcmpType),
+        /*  9 */ jumpIfEqual(kIcmp6EchoRequest, 0, 3),             // else drop
+        /* 10 */ statement(BPF_LD | BPF_H | BPF_ABS, kQuotedIcmp6 + kIcmpIdentifier),
+        /* 11 */ jumpIfEqual(identifier, 0, 1),                    // keep or drop
+        /* 12 */ statement(BPF_RET | BPF_K, kWholePacket),
+        /* 13 */ statement(BPF_RET | BPF_K, 0),
+    }};
+}
+
 } // namespace
 
 bool attachEchoAnswerFilter(int fd, std::uint16_t identifier)
 {
     auto program = echoAnswerProgram(identifier);
+    sock_fprog attached{static_cast<unsigned short>(program.size()), program.data()};
+    return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &attached, sizeof attached) == 0;
+}
+
+bool attachEcho6AnswerFilter(int fd, std::uint16_t identifier)
+{
+    auto program = echo6AnswerProgram(identifier);
     sock_fprog attached{static_cast<unsigned short>(program.size()), program.data()};
     return ::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &attached, sizeof attached) == 0;
 }

@@ -11,4 +11,8 @@ namespace platform {
 // refused the filter; errno says why.
 bool attachEchoAnswerFilter(int fd, std::uint16_t identifier);
 
+// The same for the raw ICMPv6 socket `fd`: replies carrying `identifier`, and time-exceeded and
+// unreachable messages quoting an echo request that carries it.
+bool attachEcho6AnswerFilter(int fd, std::uint16_t identifier);
+
 } // namespace platform

@@ -38,10 +38,6 @@ int openKind(IcmpSocketKind kind)
     return ::socket(AF_INET, (kind == IcmpSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW) | SOCK_CLOEXEC, IPPROTO_ICMP);
 }
 
-// Room for a few hundred answers in flight at once: a raw socket's queue holds only answers to
-// its own requests (the filter sees to that), and it is read as they come.
-constexpr int kRawReceiveBufferBytes = 256 * 1024;
-
 // What every socket of either kind needs before its first echo.
 bool prepareSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
 {

@@ -301,6 +301,17 @@ void IcmpHelper::endAll()
 
 IcmpOutcome IcmpHelper::echo(const IcmpProbe& probe)
 {
+    return exchange([&probe](std::uint32_t identifier) { return encodeRequest(identifier, probe); }, probe.timeoutMs);
+}
+
+IcmpOutcome IcmpHelper::echo6(const Icmp6Probe& probe)
+{
+    return exchange([&probe](std::uint32_t identifier) { return encodeRequest(identifier, probe); }, probe.timeoutMs);
+}
+
+IcmpOutcome IcmpHelper::exchange(const std::function<std::vector<std::uint8_t>(std::uint32_t)>& request,
+                                 std::uint32_t timeoutMs)
+{
     auto pending = std::make_shared<Pending>();
     pending->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (pending->wake < 0)
@@ -317,9 +328,9 @@ IcmpOutcome IcmpHelper::echo(const IcmpProbe& probe)
     bool sent;
     {
         std::lock_guard lock(sendMutex_);
-        sent = sendFully(connection_, encodeRequest(identifier, probe));
+        sent = sendFully(connection_, request(identifier));
     }
-    const auto deadline = WaitClock::now() + std::chrono::milliseconds(probe.timeoutMs) + kAnswerSlack;
+    const auto deadline = WaitClock::now() + std::chrono::milliseconds(timeoutMs) + kAnswerSlack;
     const WaitResult waited = sent ? waitForEvents(pending->wake, POLLIN, deadline) : WaitResult::Failed;
     const int waitError = errno;
 

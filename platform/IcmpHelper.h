@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/IcmpEchoSocket.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +37,8 @@ public:
     // As IcmpEchoSocket::echo: the thread's interrupt ends the wait at once as TimedOut. A
     // request the helper refuses comes back Failed with the Winsock-style reason.
     IcmpOutcome echo(const IcmpProbe& probe);
+    // The same for an ICMPv6 echo; the answerer comes in the outcome's from6.
+    IcmpOutcome echo6(const Icmp6Probe& probe);
     // False once the helper has ended or stopped answering in step.
     bool alive() const { return alive_.load(); }
     int processId() const { return pid_; }
@@ -41,6 +46,9 @@ public:
 private:
     struct Pending;
     IcmpHelper(int connection, int pid);
+    // Sends the request made for a fresh identifier and waits for its answer.
+    IcmpOutcome exchange(const std::function<std::vector<std::uint8_t>(std::uint32_t)>& request,
+                         std::uint32_t timeoutMs);
     void readAnswers();
     void endAll();
 

@@ -19,6 +19,10 @@ std::uint16_t nextEchoSequence();
 
 int setIntOption(int fd, int level, int name, int value);
 
+// Room for a few hundred answers in flight at once: a raw socket's queue holds only answers to
+// its own requests (its filter sees to that), and it is read as they come.
+inline constexpr int kRawReceiveBufferBytes = 256 * 1024;
+
 // A pending socket error that no queued message explains would keep poll reporting POLLERR.
 void clearPendingError(int fd);
 

@@ -67,9 +67,17 @@ void KernelIcmp::closeEcho()
 bool KernelIcmp::openEcho6()
 {
     threadEchoOpen = true;
+    if (threadSocket6 || (threadHelper && threadHelper->alive()))
+        return true;
+    if (keptSocket6) {
+        threadSocket6 = std::move(keptSocket6);
+        return true;
+    }
+    int socketError = 0;
+    threadSocket6 = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &socketError);
     if (!threadSocket6)
-        threadSocket6 = Icmp6EchoSocket::open(IcmpSocketChoice::Any);
-    return threadSocket6 != nullptr;
+        threadHelper = helperInstead(socketError, nullptr);
+    return threadSocket6 || threadHelper;
 }
 
 IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
@@ -78,15 +86,21 @@ IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
         threadSocket6 = std::move(keptSocket6);
     if (threadSocket6)
         return threadSocket6->echo(probe);
-    IcmpOutcome outcome;
-    auto socket = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &outcome.error);
-    if (!socket) {
-        outcome.kind = IcmpOutcome::Kind::Failed;
+    if (threadHelper && threadHelper->alive())
+        return threadHelper->echo6(probe);
+
+    int openError = 0;
+    if (auto socket = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &openError)) {
+        const IcmpOutcome outcome = socket->echo(probe);
+        if (threadEchoOpen)
+            threadSocket6 = std::move(socket);
         return outcome;
     }
-    outcome = socket->echo(probe);
-    if (threadEchoOpen)
-        threadSocket6 = std::move(socket);
+    if (auto helper = helperInstead(openError, &openError))
+        return helper->echo6(probe);
+    IcmpOutcome outcome;
+    outcome.kind = IcmpOutcome::Kind::Failed;
+    outcome.error = openError;
     return outcome;
 }
 

@@ -28,11 +28,11 @@ public:
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target);
 
     // One ICMPv6 echo through this thread's ICMPv6 socket, opened on first use and closed (or
-    // kept, as above) by closeEcho (or a socket of its own outside openEcho and closeEcho). The
-    // helper speaks ICMPv4 only: without a socket the outcome is Failed with the socket's reason.
+    // kept, as above) by closeEcho (or a socket of its own outside openEcho and closeEcho); where
+    // the program may open none, through the helper, as echo does.
     IcmpOutcome echo6(const Icmp6Probe& probe);
-    // Opens this thread's ICMPv6 socket until closeEcho; false when no socket of either kind can
-    // be opened (the helper is no way around it here).
+    // Opens this thread's ICMPv6 socket, or takes the helper instead, until closeEcho; false when
+    // neither can be had.
     bool openEcho6();
     // See lookupHardwareAddress6 (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId);

@@ -52,7 +52,6 @@ std::optional<CNetUtil::PrepareFailure> CNetUtil::TryPrepareTarget(const std::st
     }
     if (targetAddress_ == kInvalidAddress && !target6_)
         return invalidHost;
-    // The helper speaks ICMPv4 only: an IPv6 target needs an ICMPv6 socket of this process.
     if (target6_)
         echoHandle_ = icmpPlatform().openEcho6() ? 1 : kInvalidEchoHandle;
     else

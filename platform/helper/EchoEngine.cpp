@@ -22,6 +22,19 @@ IcmpOutcome failed(int error)
     return outcome;
 }
 
+// Opens the raw socket of a family for the first echo in flight; false, with the outcome
+// settled, when it cannot be opened.
+template <class Socket>
+bool openWhenClosed(std::unique_ptr<Socket>& socket, IcmpOutcome& outcome)
+{
+    if (!socket)
+        socket = Socket::open(IcmpSocketChoice::RawOnly, &outcome.error);
+    if (socket)
+        return true;
+    outcome.kind = IcmpOutcome::Kind::Failed;
+    return false;
+}
+
 } // namespace
 
 EchoEngine::EchoEngine(Answer answer)
@@ -33,6 +46,7 @@ EchoEngine::EchoEngine(Answer answer)
 void EchoEngine::submit(RequestHeader request)
 {
     const std::uint32_t identifier = request.identifier;
+    const Family family = request.family();
     const std::size_t bytes = request.payloadBytes();
     bool taken = false;
     {
@@ -45,7 +59,7 @@ void EchoEngine::submit(RequestHeader request)
         }
     }
     if (!taken) {
-        answer_(encodeAnswer(identifier, failed(wsa::kNoBuffers)));
+        answer_(encodeAnswer(identifier, failed(wsa::kNoBuffers), family));
         return;
     }
     wake();
@@ -100,24 +114,28 @@ void EchoEngine::sendWhatTheBudgetAllows()
 
 void EchoEngine::send(RequestHeader& request)
 {
-    const std::size_t bytes = request.payloadBytes();
-    if (!socket_) {
-        int openError = 0;
-        socket_ = IcmpEchoSocket::open(IcmpSocketChoice::RawOnly, &openError);
-        if (!socket_) {
-            finish(request.identifier, failed(openError), bytes);
-            return;
-        }
-    }
+    InFlight echo;
+    echo.identifier = request.identifier;
+    echo.family = request.family();
+    echo.bytes = request.payloadBytes();
     const std::uint16_t sequence = freeSequence();
     IcmpOutcome outcome;
-    const auto sentAt = Clock::now();
-    if (!socket_->send(request.probe, sequence, outcome)) {
-        finish(request.identifier, outcome, bytes);
+    echo.sentAt = Clock::now();
+    bool sent;
+    if (const auto* probe = std::get_if<IcmpProbe>(&request.probe)) {
+        echo.destination = probe->destination;
+        sent = openWhenClosed(socket_, outcome) && socket_->send(*probe, sequence, outcome);
+    } else {
+        const auto& probe6 = std::get<Icmp6Probe>(request.probe);
+        echo.destination6 = probe6.destination;
+        sent = openWhenClosed(socket6_, outcome) && socket6_->send(probe6, sequence, outcome);
+    }
+    if (!sent) {
+        finish(echo.identifier, outcome, echo.family, echo.bytes);
         return;
     }
-    const auto expiry = deadlines_.emplace(sentAt + std::chrono::milliseconds(request.probe.timeoutMs), sequence);
-    inFlight_.emplace(sequence, InFlight{request.identifier, request.probe.destination, sentAt, bytes, expiry});
+    echo.expiry = deadlines_.emplace(echo.sentAt + std::chrono::milliseconds(request.timeoutMs()), sequence);
+    inFlight_.emplace(sequence, echo);
 }
 
 std::uint16_t EchoEngine::freeSequence()
@@ -143,9 +161,11 @@ void EchoEngine::waitForTraffic()
     if (until != Clock::time_point::max())
         timeoutMs = static_cast<int>(std::max<Clock::rep>(
             0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
-    // poll passes over a negative descriptor: without a socket only new requests wake it.
-    pollfd watched[2] = {{wake_, POLLIN, 0}, {socket_ ? socket_->descriptor() : -1, POLLIN, 0}};
-    if (::poll(watched, 2, timeoutMs) > 0 && (watched[0].revents & POLLIN)) {
+    // poll passes over a negative descriptor: without sockets only new requests wake it.
+    pollfd watched[3] = {{wake_, POLLIN, 0},
+                         {socket_ ? socket_->descriptor() : -1, POLLIN, 0},
+                         {socket6_ ? socket6_->descriptor() : -1, POLLIN, 0}};
+    if (::poll(watched, 3, timeoutMs) > 0 && (watched[0].revents & POLLIN)) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
     }
@@ -153,23 +173,39 @@ void EchoEngine::waitForTraffic()
 
 void EchoEngine::readAnswers()
 {
-    if (!socket_)
-        return;
-    const auto destinationOf = [this](std::uint16_t sequence) -> std::optional<std::uint32_t> {
-        const auto echo = inFlight_.find(sequence);
-        if (echo == inFlight_.end())
-            return std::nullopt;
-        return echo->second.destination;
-    };
+    // Sequences are the engine's, shared by both families: a socket's answer counts only for an
+    // echo of its own family.
     std::uint16_t sequence = 0;
     IcmpOutcome outcome;
-    while (socket_->nextAnswer(destinationOf, sequence, outcome)) {
-        const auto echo = inFlight_.find(sequence);
-        outcome.roundTripUs = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - echo->second.sentAt).count());
-        settle(echo, outcome);
-        outcome = IcmpOutcome{};
+    if (socket_) {
+        const auto destinationOf = [this](std::uint16_t answered) -> std::optional<std::uint32_t> {
+            const auto echo = inFlight_.find(answered);
+            if (echo == inFlight_.end() || echo->second.family != Family::Ipv4)
+                return std::nullopt;
+            return echo->second.destination;
+        };
+        while (socket_->nextAnswer(destinationOf, sequence, outcome))
+            settleAnswered(sequence, outcome);
     }
+    if (socket6_) {
+        const auto destinationOf = [this](std::uint16_t answered) -> std::optional<Ipv6Address> {
+            const auto echo = inFlight_.find(answered);
+            if (echo == inFlight_.end() || echo->second.family != Family::Ipv6)
+                return std::nullopt;
+            return echo->second.destination6;
+        };
+        while (socket6_->nextAnswer(destinationOf, sequence, outcome))
+            settleAnswered(sequence, outcome);
+    }
+}
+
+void EchoEngine::settleAnswered(std::uint16_t sequence, IcmpOutcome& outcome)
+{
+    const auto echo = inFlight_.find(sequence);
+    outcome.roundTripUs = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - echo->second.sentAt).count());
+    settle(echo, outcome);
+    outcome = IcmpOutcome{};
 }
 
 void EchoEngine::answerExpired()
@@ -184,11 +220,13 @@ void EchoEngine::answerExpired()
 
 void EchoEngine::closeWhenIdle()
 {
-    if (!socket_ || !inFlight_.empty())
+    if ((!socket_ && !socket6_) || !inFlight_.empty())
         return;
     std::lock_guard lock(mutex_);
-    if (waiting_.empty())
+    if (waiting_.empty()) {
         socket_.reset();
+        socket6_.reset();
+    }
 }
 
 void EchoEngine::settle(InFlightMap::iterator echo, const IcmpOutcome& outcome)
@@ -196,12 +234,12 @@ void EchoEngine::settle(InFlightMap::iterator echo, const IcmpOutcome& outcome)
     const InFlight done = echo->second;
     deadlines_.erase(done.expiry);
     inFlight_.erase(echo);
-    finish(done.identifier, outcome, done.bytes);
+    finish(done.identifier, outcome, done.family, done.bytes);
 }
 
-void EchoEngine::finish(std::uint32_t identifier, const IcmpOutcome& outcome, std::size_t bytes)
+void EchoEngine::finish(std::uint32_t identifier, const IcmpOutcome& outcome, Family family, std::size_t bytes)
 {
-    answer_(encodeAnswer(identifier, outcome));
+    answer_(encodeAnswer(identifier, outcome, family));
     std::lock_guard lock(mutex_);
     --held_;
     heldBytes_ -= bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Icmp6EchoSocket.h"
 #include "platform/IcmpEchoSocket.h"
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/helper/SendBudget.h"
@@ -17,9 +18,9 @@
 
 namespace platform::icmp_helper {
 
-// Sends the accepted echo requests from one raw socket and answers each when its answer comes
-// or its time-out passes. The socket is open only while echoes are in flight, and its filter
-// keeps everything but their answers out of its queue. One thread of the engine's own sends,
+// Sends the accepted echo requests from one raw socket of each family and answers each when its
+// answer comes or its time-out passes. The sockets are open only while echoes are in flight, and
+// their filters keep everything but their answers out of their queues. One thread of the engine's own sends,
 // reads and keeps the time; it is made with the first request, and a request that finds it
 // cannot be made is answered as failed (the next one tries again). The engine lives as long as
 // the helper, which ends by leaving the process.
@@ -43,7 +44,9 @@ private:
     using Clock = std::chrono::steady_clock;
     struct InFlight {
         std::uint32_t identifier = 0;
-        std::uint32_t destination = 0;
+        Family family = Family::Ipv4;
+        std::uint32_t destination = 0; // of an IPv4 echo
+        Ipv6Address destination6{};    // of an IPv6 echo
         Clock::time_point sentAt;
         std::size_t bytes = 0;
         std::multimap<Clock::time_point, std::uint16_t>::iterator expiry;
@@ -57,10 +60,11 @@ private:
     void send(RequestHeader& request);
     void waitForTraffic();
     void readAnswers();
+    void settleAnswered(std::uint16_t sequence, IcmpOutcome& outcome);
     void answerExpired();
     void closeWhenIdle();
     void settle(InFlightMap::iterator echo, const IcmpOutcome& outcome);
-    void finish(std::uint32_t identifier, const IcmpOutcome& outcome, std::size_t bytes);
+    void finish(std::uint32_t identifier, const IcmpOutcome& outcome, Family family, std::size_t bytes);
     std::uint16_t freeSequence();
 
     Answer answer_;
@@ -76,6 +80,7 @@ private:
     // The engine's own thread's alone.
     SendBudget budget_;
     std::unique_ptr<IcmpEchoSocket> socket_;
+    std::unique_ptr<Icmp6EchoSocket> socket6_;
     InFlightMap inFlight_;
     std::multimap<Clock::time_point, std::uint16_t> deadlines_;
     std::uint16_t nextSequence_ = 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         IcmpOutcome outcome = header.outcome;
         outcome.data.assign(whole.begin() + kHeaderSize, whole.end());
-        const auto written = encodeAnswer(header.identifier, outcome);
+        const auto written = encodeAnswer(header.identifier, outcome, header.family);
         fuzz::require(std::equal(written.begin(), written.end(), whole.begin(), whole.end()),
                       "an answer is written back to its own bytes");
     }

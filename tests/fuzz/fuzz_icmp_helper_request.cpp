@@ -1,10 +1,13 @@
-// What the ICMP helper reads from its parent, request after request, as the helper reads it: the
-// one place where bytes from an unprivileged program reach a privileged one. An accepted request
+// What the ICMP helper reads from its parent, request after request of either family, as the
+// helper reads it: the one place where bytes from an unprivileged program reach a privileged one. An accepted request
 // stays within every limit and is written back to the very bytes it came from; the reader never
 // takes a byte beyond what the header announces.
 #include "FuzzInput.h"
 
 #include "platform/IcmpHelperProtocol.h"
+
+#include <algorithm>
+#include <variant>
 
 using namespace platform;
 using namespace platform::icmp_helper;
@@ -13,13 +16,21 @@ namespace {
 
 void checkAccepted(const RequestHeader& request, std::span<const std::uint8_t> bytes)
 {
-    const IcmpProbe& probe = request.probe;
-    fuzz::require(request.identifier != 0 && probe.destination != 0, "an accepted request names itself and a host");
-    fuzz::require(probe.timeoutMs >= 1 && probe.timeoutMs <= kMaxTimeoutMs, "an accepted time-out is in range");
-    fuzz::require((probe.flags & ~kKnownFlags) == 0, "an accepted request asks for known flags only");
-    fuzz::require(probe.options.size() <= kMaxOptionBytes, "accepted options fit an IP header");
-    fuzz::require(probe.options.size() + probe.data.size() <= kMaxPacketBytes, "an accepted echo fits a datagram");
-    const auto written = encodeRequest(request.identifier, probe);
+    fuzz::require(request.identifier != 0, "an accepted request names itself");
+    fuzz::require(request.timeoutMs() >= 1 && request.timeoutMs() <= kMaxTimeoutMs, "an accepted time-out is in range");
+    if (const auto* probe = std::get_if<IcmpProbe>(&request.probe)) {
+        fuzz::require(probe->destination != 0, "an accepted request names a host");
+        fuzz::require((probe->flags & ~kKnownFlags) == 0, "an accepted request asks for known flags only");
+        fuzz::require(probe->options.size() <= kMaxOptionBytes, "accepted options fit an IP header");
+        fuzz::require(probe->options.size() + probe->data.size() <= kMaxPacketBytes, "an accepted echo fits a datagram");
+    } else {
+        const auto& probe6 = std::get<Icmp6Probe>(request.probe);
+        fuzz::require(std::any_of(probe6.destination.begin(), probe6.destination.end(), [](auto b) { return b != 0; }),
+                      "an accepted IPv6 request names a host");
+        fuzz::require(request.optionBytes == 0, "an accepted IPv6 request carries no IP options");
+        fuzz::require(probe6.data.size() <= kMaxPacket6Bytes, "an accepted IPv6 echo fits a packet");
+    }
+    const auto written = encodeRequest(request.identifier, request.probe);
     fuzz::require(std::equal(written.begin(), written.end(), bytes.begin(), bytes.end()),
                   "an accepted request is written back to its own bytes");
 }

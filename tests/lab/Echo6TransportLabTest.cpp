@@ -14,6 +14,7 @@
 
 namespace {
 
+using echo_lab::address6;
 using echo_lab::PingGroupRange;
 using platform::Icmp6EchoSocket;
 using platform::IcmpOutcome;
@@ -24,13 +25,6 @@ constexpr char kSilentAddress6[] = "2001:db8:1::99";
 constexpr char kUnroutedAddress6[] = "2001:db8:99::1";
 // host1's link-local address, made from its hardware address 02:00:00:00:00:14.
 constexpr char kHost1LinkLocal[] = "fe80::ff:fe00:14";
-
-platform::Ipv6Address address6(const char* text)
-{
-    platform::Ipv6Address bytes{};
-    ::inet_pton(AF_INET6, text, bytes.data());
-    return bytes;
-}
 
 std::string text6(const platform::Ipv6Address& bytes)
 {

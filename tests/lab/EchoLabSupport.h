@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,13 @@ inline std::uint32_t address(const char* dotted)
     in_addr value{};
     ::inet_pton(AF_INET, dotted, &value);
     return value.s_addr;
+}
+
+inline std::array<std::uint8_t, 16> address6(const char* text)
+{
+    std::array<std::uint8_t, 16> bytes{};
+    ::inet_pton(AF_INET6, text, bytes.data());
+    return bytes;
 }
 
 inline std::string dotted(std::uint32_t value)

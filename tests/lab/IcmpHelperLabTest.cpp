@@ -1,6 +1,6 @@
 // The ICMP helper as its parent meets it, inside the lab: requests it must refuse without sending
-// anything, echoes it sends, how it ends, and the Ping window of an unprivileged user going
-// through it.
+// anything, echoes of both families it sends, how it ends, and the Ping window of an unprivileged
+// user going through it.
 #include "platform/IcmpHelper.h"
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/WinsockErrors.h"
@@ -37,6 +37,7 @@ using namespace platform;
 using namespace platform::icmp_helper;
 using namespace std::chrono_literals;
 using echo_lab::address;
+using echo_lab::address6;
 
 namespace {
 
@@ -56,6 +57,19 @@ std::uint64_t echoRequestsSent()
     while (nameWords >> name && valueWords >> value) {
         if (name == "OutEchos")
             return std::stoull(value);
+    }
+    return 0;
+}
+
+// ICMPv6 echo requests this namespace has sent (a line "Icmp6OutEchos <count>" of its own).
+std::uint64_t echo6RequestsSent()
+{
+    std::ifstream snmp6("/proc/net/snmp6");
+    std::string name;
+    std::uint64_t value = 0;
+    while (snmp6 >> name >> value) {
+        if (name == "Icmp6OutEchos")
+            return value;
     }
     return 0;
 }
@@ -186,6 +200,15 @@ IcmpProbe echoTo(const char* dotted, std::size_t dataBytes = 32)
     return probe;
 }
 
+Icmp6Probe echo6To(const char* text, std::size_t dataBytes = 32)
+{
+    Icmp6Probe probe;
+    probe.destination = address6(text);
+    probe.timeoutMs = 1000;
+    probe.data.assign(dataBytes, 0x45);
+    return probe;
+}
+
 class IcmpHelperLab : public ::testing::Test {
 protected:
     void SetUp() override { SONDEL_REQUIRE_LAB(); }
@@ -200,8 +223,9 @@ TEST_F(IcmpHelperLab, RefusesEveryMalformedRequestWithoutSendingAndStaysInStep)
         Refusal refusal;
     };
     const std::vector<Case> cases = {
-        {"first reserved field set", {}, [](auto& bytes) { bytes[2] = 1; }, Refusal::ReservedNotZero},
-        {"second reserved field set", {}, [](auto& bytes) { bytes[23] = 0x80; }, Refusal::ReservedNotZero},
+        {"first reserved field set", {}, [](auto& bytes) { bytes[3] = 1; }, Refusal::ReservedNotZero},
+        {"last reserved field set", {}, [](auto& bytes) { bytes[39] = 0x80; }, Refusal::ReservedNotZero},
+        {"a family of neither kind", {}, [](auto& bytes) { bytes[2] = 5; }, Refusal::UnknownFamily},
         {"identifier 0", [](auto&, auto& identifier) { identifier = 0; }, {}, Refusal::NoIdentifier},
         {"destination 0.0.0.0", [](auto& probe, auto&) { probe.destination = 0; }, {}, Refusal::NoDestination},
         {"time-out 0", [](auto& probe, auto&) { probe.timeoutMs = 0; }, {}, Refusal::TimeoutOutOfRange},
@@ -293,12 +317,111 @@ TEST_F(IcmpHelperLab, AcceptsTheLimitsAndTheTraceRoutesFlags)
     EXPECT_EQ(answers[3].header.outcome.from, address(lab::kFarAddress));
 }
 
+// IPv6 echoes in flight beside an IPv4 one, each answered from the socket of its own family: the
+// largest IPv6 echo, a hop limit of 1 to the far host (its first router answers), the far host
+// through both routers.
+TEST_F(IcmpHelperLab, Ipv6EchoesTravelBesideIpv4Ones)
+{
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+
+    Icmp6Probe largest = echo6To(lab::kHost1Address6, kMaxPacket6Bytes);
+    Icmp6Probe firstHop = echo6To(lab::kFarAddress6);
+    firstHop.hopLimit = 1;
+    firstHop.dontFragment = true;
+    firstHop.trafficClass = 0x20;
+    helper.send(encodeRequest(1, largest));
+    helper.send(encodeRequest(2, firstHop));
+    helper.send(encodeRequest(3, echo6To(lab::kFarAddress6)));
+    helper.send(encodeRequest(4, echoTo(lab::kHost2Address)));
+    std::map<std::uint32_t, HelperOnSocket::Answer> answers;
+    for (int i = 0; i < 4; ++i) {
+        auto answer = helper.answer();
+        ASSERT_TRUE(answer.has_value()) << answers.size() << " answered";
+        answers[answer->header.identifier] = std::move(*answer);
+    }
+    ASSERT_EQ(answers.size(), 4u);
+    const struct {
+        std::uint32_t identifier;
+        IcmpOutcome::Kind kind;
+        const char* from;
+    } expected[] = {
+        {1, IcmpOutcome::Kind::Reply, lab::kHost1Address6},
+        {2, IcmpOutcome::Kind::TimeExceeded, lab::kGatewayAddress6},
+        {3, IcmpOutcome::Kind::Reply, lab::kFarAddress6},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.identifier);
+        const AnswerHeader& header = answers[e.identifier].header;
+        EXPECT_EQ(header.family, Family::Ipv6);
+        EXPECT_EQ(header.outcome.kind, e.kind);
+        EXPECT_EQ(header.outcome.from6, address6(e.from));
+    }
+    EXPECT_EQ(answers[1].data, largest.data);
+    EXPECT_EQ(answers[3].header.outcome.ttl, 62) << "the far host's hop limit after both routers";
+    EXPECT_EQ(answers[4].header.family, Family::Ipv4);
+    EXPECT_EQ(answers[4].header.outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(answers[4].header.outcome.from, address(lab::kHost2Address));
+}
+
+// What the helper refuses of an IPv6 request, it refuses without sending, as for IPv4: among it
+// what an IPv6 header cannot carry (options, flags other than "don't fragment").
+TEST_F(IcmpHelperLab, RefusesMalformedIpv6RequestsWithoutSending)
+{
+    const struct {
+        const char* what;
+        std::function<void(Icmp6Probe&)> change;
+        std::function<void(std::vector<std::uint8_t>&)> changeBytes;
+        Refusal refusal;
+    } cases[] = {
+        {"the unspecified address", [](auto& probe) { probe.destination = {}; }, {}, Refusal::NoDestination},
+        {"time-out past a minute", [](auto& probe) { probe.timeoutMs = kMaxTimeoutMs + 1; }, {},
+         Refusal::TimeoutOutOfRange},
+        {"more data than an IPv6 packet holds", [](auto& probe) { probe.data.assign(kMaxPacket6Bytes + 1, 0); }, {},
+         Refusal::DataTooLong},
+        {"the more-fragments flag", {}, [](auto& bytes) { bytes[34] = 0x01; }, Refusal::UnknownFlags},
+        {"a router alert option", {},
+         [](auto& bytes) {
+             bytes[35] = 4;
+             bytes.insert(bytes.begin() + kHeaderSize, {148, 4, 0, 0});
+         },
+         Refusal::OptionNotAllowed},
+    };
+    HelperOnSocket helper;
+    ASSERT_TRUE(helper.greetedReady());
+    const std::uint64_t sentBefore = echo6RequestsSent();
+    std::uint32_t identifier = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Icmp6Probe probe = echo6To(lab::kHost1Address6);
+        if (c.change)
+            c.change(probe);
+        std::vector<std::uint8_t> bytes = encodeRequest(++identifier, probe);
+        if (c.changeBytes)
+            c.changeBytes(bytes);
+        helper.send(bytes);
+        const auto answer = helper.answer();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->header.kind, kAnswerRefused);
+        EXPECT_EQ(answer->header.identifier, identifier);
+        EXPECT_EQ(answer->header.outcome.code, static_cast<std::uint8_t>(c.refusal));
+    }
+    EXPECT_EQ(echo6RequestsSent(), sentBefore) << "a refused request went out";
+
+    helper.send(encodeRequest(7, echo6To(lab::kHost1Address6)));
+    const auto reply = helper.answer();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->header.identifier, 7u);
+    EXPECT_EQ(reply->header.outcome.kind, IcmpOutcome::Kind::Reply);
+    EXPECT_EQ(echo6RequestsSent(), sentBefore + 1);
+}
+
 TEST_F(IcmpHelperLab, AnUnreadableHeaderEndsTheHelper)
 {
     HelperOnSocket helper;
     ASSERT_TRUE(helper.greetedReady());
     std::vector<std::uint8_t> bytes = encodeRequest(9, echoTo(lab::kHost1Address));
-    bytes[0] = 2;
+    bytes[0] = 1; // the version before IPv6
     helper.send(bytes);
     const auto answer = helper.answer();
     ASSERT_TRUE(answer.has_value());
@@ -370,8 +493,8 @@ TEST_F(IcmpHelperLab, ProgramStartsOneHelperAndItsEchoesTravelSideBySide)
     EXPECT_EQ(outcome.error, wsa::kInvalidArgument);
 }
 
-// The raw sockets a process holds, and the bytes waiting in their receive queues, as the
-// namespace's /proc/net/raw counts them (what `ss -w -m` reads).
+// The raw sockets of both families a process holds, and the bytes waiting in their receive
+// queues, as the namespace's /proc/net/raw and raw6 count them (what `ss -w -m` reads).
 struct RawSocketUse {
     std::size_t sockets = 0;
     std::uint64_t queuedBytes = 0;
@@ -387,17 +510,19 @@ RawSocketUse rawSocketsOf(pid_t pid)
             inodes.insert(target.substr(8, target.size() - 9));
     }
     RawSocketUse use;
-    std::ifstream table("/proc/net/raw");
-    std::string line;
-    std::getline(table, line); // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (!inodes.contains(inode))
-            continue;
-        ++use.sockets;
-        use.queuedBytes += std::stoull(queues.substr(queues.find(':') + 1), nullptr, 16);
+    for (const char* path : {"/proc/net/raw", "/proc/net/raw6"}) {
+        std::ifstream table(path);
+        std::string line;
+        std::getline(table, line); // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (!inodes.contains(inode))
+                continue;
+            ++use.sockets;
+            use.queuedBytes += std::stoull(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
     }
     return use;
 }
@@ -435,19 +560,24 @@ TEST_F(HelperAsAnotherUser, AThousandEchoesAndAnotherProgramsFloodLeaveItAFewSma
     HelperOnSocket helper(line.c_str(), helperCopy());
     ASSERT_GT(helper.helper(), 0);
     ASSERT_TRUE(helper.greetedReady());
+    // Half of them over IPv6, to an address of the client link that nobody holds either.
     constexpr std::uint32_t kEchoes = 1000;
     for (std::uint32_t identifier = 1; identifier <= kEchoes; ++identifier) {
         IcmpProbe probe = echoTo("192.0.2.99");
-        probe.timeoutMs = 4000;
-        helper.send(encodeRequest(identifier, probe));
+        Icmp6Probe probe6 = echo6To("2001:db8:1::99");
+        probe.timeoutMs = probe6.timeoutMs = 4000;
+        helper.send(identifier % 2 ? encodeRequest(identifier, probe6) : encodeRequest(identifier, probe));
     }
-    // Another program's echoes and their replies pass through the namespace meanwhile.
-    const lab::CommandResult flood = lab::runCommand(std::string("ping -f -q -c 3000 -s 1000 ") + lab::kHost1Address);
-    ASSERT_EQ(flood.status, 0) << flood.output;
+    // Another program's echoes of both families and their replies pass through the namespace
+    // meanwhile.
+    for (const std::string& flood : {std::string("ping -f -q -c 3000 -s 1000 ") + lab::kHost1Address,
+                                    std::string("ping -6 -f -q -c 3000 -s 1000 ") + lab::kHost1Address6}) {
+        const lab::CommandResult run = lab::runCommand(flood);
+        ASSERT_EQ(run.status, 0) << flood << ": " << run.output;
+    }
 
     const RawSocketUse use = rawSocketsOf(helper.helper());
-    EXPECT_GE(use.sockets, 1u) << "no echo in flight";
-    EXPECT_LE(use.sockets, 4u);
+    EXPECT_EQ(use.sockets, 2u) << "one socket of each family while echoes are in flight";
     EXPECT_LT(use.queuedBytes, 1024u * 1024u);
 
     // Every one of the thousand is answered: unanswered, or unreachable once the neighbour
@@ -519,30 +649,38 @@ protected:
     }
     std::string helper() const { return folder_.file("sondel-icmp-helper"); }
     std::string pinger() const { return folder_.file("ping_through_helper"); }
-    lab::CommandResult pingAsUser()
+    lab::CommandResult pingAsUser(const char* host = lab::kHost1Address)
     {
         return lab::runCommand("setpriv --reuid=65534 --regid=65534 --clear-groups " + pinger() + " " + helper() +
-                               " " + lab::kHost1Address);
+                               " " + host);
     }
 
     TempFolder folder_;
     echo_lab::PingGroupRange noDatagramSockets{echo_lab::PingGroupRange::kNobody};
 };
 
+// Of both families: the user may open no ICMPv6 datagram socket either, since the same range
+// governs both.
 TEST_F(PingAsUnprivilegedUser, RepliesComeThroughTheHelperThatHoldsTheCapability)
 {
     ASSERT_EQ(lab::runCommand("setcap cap_net_raw+ep " + helper()).status, 0);
-    const lab::CommandResult run = pingAsUser();
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("row: 1 | "), std::string::npos) << run.output;
+    for (const char* host : {lab::kHost1Address, lab::kHost1Address6, lab::kFarAddress6}) {
+        SCOPED_TRACE(host);
+        const lab::CommandResult run = pingAsUser(host);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("row: 1 | ") + host + " | "), std::string::npos) << run.output;
+    }
 }
 
 TEST_F(PingAsUnprivilegedUser, WithoutTheHelpersCapabilityThePingCannotCreateItsHandle)
 {
-    const lab::CommandResult run = pingAsUser();
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("message: Ping Error: / Could not create ICMP handle"), std::string::npos)
-        << run.output;
+    for (const char* host : {lab::kHost1Address, lab::kHost1Address6}) {
+        SCOPED_TRACE(host);
+        const lab::CommandResult run = pingAsUser(host);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("message: Ping Error: / Could not create ICMP handle"), std::string::npos)
+            << run.output;
+    }
 }
 
 } // namespace

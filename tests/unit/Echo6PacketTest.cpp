@@ -1,14 +1,17 @@
 // ICMPv6 echo messages as bytes, and which incoming messages answer the request that waits.
 #include "platform/Icmp6EchoPacket.h"
+#include "platform/IcmpEchoFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <time.h>
 // After time.h: the error queue's timestamps need its timespec.
 #include <linux/errqueue.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -230,4 +233,53 @@ TEST(Echo6Packet, ReplyControlGivesHopLimitAndTrafficClass)
     platform::readReply6Control(control, reply);
     EXPECT_EQ(reply.ttl, 62);
     EXPECT_EQ(reply.tos, 0x20);
+}
+
+// The filter of a raw ICMPv6 socket, on a local datagram pair, where it sees the sent bytes as the
+// raw socket sees a message: ICMPv6 header first. It goes by the identifier alone; the sequence
+// and destination are the matching's to check.
+TEST(Echo6AnswerFilter, LetsInOnlyAnswersCarryingOurIdentifier)
+{
+    const struct {
+        const char* what;
+        Bytes message;
+        bool letIn;
+    } cases[] = {
+        {"our reply", icmp6Message(129, 0, kId, kSeq, Bytes(8, 1)), true},
+        {"a reply to an earlier request of ours", icmp6Message(129, 0, kId, kSeq - 1), true},
+        {"another program's reply", icmp6Message(129, 0, kId + 1, kSeq), false},
+        {"an echo request with our identifier", icmp6Message(128, 0, kId, kSeq), false},
+        {"time exceeded quoting ours", errorMessage(3, 0, kTarget, kId, kSeq), true},
+        {"unreachable quoting ours", errorMessage(1, 3, kTarget, kId, kSeq), true},
+        {"time exceeded quoting another's", errorMessage(3, 0, kTarget, kId ^ 0x0100, kSeq), false},
+        {"an error quoting a reply of ours", errorMessage(1, 3, kTarget, kId, kSeq, 129), false},
+        {"an error quoting another protocol", errorMessage(1, 4, kTarget, kId, kSeq, 128, 17), false},
+        {"packet too big quoting ours", errorMessage(2, 0, kTarget, kId, kSeq), false},
+        {"neighbour solicitation", icmp6Message(135, 0, 0, 0), false},
+        {"an error cut inside the quoted identifier", [] {
+             Bytes cut = errorMessage(3, 0, kTarget, kId, kSeq);
+             cut.resize(8 + 40 + 5);
+             return cut;
+         }(),
+         false},
+        {"a reply cut before its identifier", Bytes{129, 0, 0, 0, 0x12}, false},
+    };
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_TRUE(platform::attachEcho6AnswerFilter(pair[1], kId)) << std::strerror(errno);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::send(pair[0], c.message.data(), c.message.size(), 0), static_cast<ssize_t>(c.message.size()));
+        Bytes received(70000);
+        const ssize_t got = ::recv(pair[1], received.data(), received.size(), MSG_DONTWAIT);
+        if (c.letIn) {
+            ASSERT_EQ(got, static_cast<ssize_t>(c.message.size()));
+            received.resize(static_cast<std::size_t>(got));
+            EXPECT_EQ(received, c.message) << "the message was cut";
+        } else {
+            EXPECT_LT(got, 0) << "let in";
+        }
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }

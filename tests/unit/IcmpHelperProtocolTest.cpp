@@ -1,5 +1,6 @@
-// The requests and answers between the program and its ICMP helper: what the helper lets through
-// at the edges of every limit, which IP options it refuses, and answers read back as written.
+// The requests and answers between the program and its ICMP helper, of both families: what the
+// helper lets through at the edges of every limit, which IP options it refuses, and answers read
+// back as written.
 #include "platform/IcmpHelperProtocol.h"
 #include "platform/WinsockErrors.h"
 #include "platform/helper/SendBudget.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <variant>
 #include <vector>
 
 using namespace platform;
@@ -77,14 +79,92 @@ TEST(IcmpHelperProtocol, RequestsAtAndJustPastEveryLimit)
         EXPECT_EQ(readBack(encodeRequest(42, probe), request), c.expected);
         if (!c.expected) {
             EXPECT_EQ(request.identifier, 42u);
-            EXPECT_EQ(request.probe.destination, probe.destination);
-            EXPECT_EQ(request.probe.timeoutMs, probe.timeoutMs);
-            EXPECT_EQ(request.probe.ttl, probe.ttl);
-            EXPECT_EQ(request.probe.tos, probe.tos);
-            EXPECT_EQ(request.probe.flags, probe.flags);
-            EXPECT_EQ(request.probe.options, probe.options);
-            EXPECT_EQ(request.probe.data, probe.data);
+            ASSERT_EQ(request.family(), Family::Ipv4);
+            const auto& read = std::get<IcmpProbe>(request.probe);
+            EXPECT_EQ(read.destination, probe.destination);
+            EXPECT_EQ(read.timeoutMs, probe.timeoutMs);
+            EXPECT_EQ(read.ttl, probe.ttl);
+            EXPECT_EQ(read.tos, probe.tos);
+            EXPECT_EQ(read.flags, probe.flags);
+            EXPECT_EQ(read.options, probe.options);
+            EXPECT_EQ(read.data, probe.data);
         }
+    }
+}
+
+Icmp6Probe loopbackEcho6()
+{
+    Icmp6Probe probe;
+    probe.destination[15] = 1; // ::1
+    probe.timeoutMs = 500;
+    probe.data.assign(32, 0x45);
+    return probe;
+}
+
+// The IPv6 request is checked as the IPv4 one is, with the limits of its own header: no options
+// at all, and only "don't fragment" of the flags.
+TEST(IcmpHelperProtocol, Ipv6RequestsAtAndJustPastEveryLimit)
+{
+    const struct {
+        const char* what;
+        void (*change)(Icmp6Probe&);
+        std::optional<Refusal> expected;
+    } cases[] = {
+        {"plain echo", [](Icmp6Probe&) {}, std::nullopt},
+        {"link-local with its interface",
+         [](Icmp6Probe& p) {
+             p.destination = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+             p.scopeId = 7;
+         },
+         std::nullopt},
+        {"hop limit and traffic class at their largest", [](Icmp6Probe& p) { p.hopLimit = p.trafficClass = 255; },
+         std::nullopt},
+        {"don't fragment", [](Icmp6Probe& p) { p.dontFragment = true; }, std::nullopt},
+        {"time-out a minute", [](Icmp6Probe& p) { p.timeoutMs = kMaxTimeoutMs; }, std::nullopt},
+        {"time-out 0", [](Icmp6Probe& p) { p.timeoutMs = 0; }, Refusal::TimeoutOutOfRange},
+        {"time-out past a minute", [](Icmp6Probe& p) { p.timeoutMs = kMaxTimeoutMs + 1; }, Refusal::TimeoutOutOfRange},
+        {"largest data", [](Icmp6Probe& p) { p.data.assign(kMaxPacket6Bytes, 0); }, std::nullopt},
+        {"one byte more", [](Icmp6Probe& p) { p.data.assign(kMaxPacket6Bytes + 1, 0); }, Refusal::DataTooLong},
+        {"the unspecified address", [](Icmp6Probe& p) { p.destination = {}; }, Refusal::NoDestination},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Icmp6Probe probe = loopbackEcho6();
+        c.change(probe);
+        RequestHeader request;
+        EXPECT_EQ(readBack(encodeRequest(42, probe), request), c.expected);
+        if (c.expected)
+            continue;
+        ASSERT_EQ(request.family(), Family::Ipv6);
+        const auto& read = std::get<Icmp6Probe>(request.probe);
+        EXPECT_EQ(read.destination, probe.destination);
+        EXPECT_EQ(read.scopeId, probe.scopeId);
+        EXPECT_EQ(read.timeoutMs, probe.timeoutMs);
+        EXPECT_EQ(read.hopLimit, probe.hopLimit);
+        EXPECT_EQ(read.trafficClass, probe.trafficClass);
+        EXPECT_EQ(read.dontFragment, probe.dontFragment);
+        EXPECT_EQ(read.data, probe.data);
+    }
+
+    // What an IPv6 header cannot carry, written into the request by hand.
+    const struct {
+        const char* what;
+        std::uint8_t flags;
+        std::vector<std::uint8_t> options;
+        Refusal refusal;
+    } forged[] = {
+        {"the more-fragments flag", 0x01, {}, Refusal::UnknownFlags},
+        {"the reserved flag", 0x04, {}, Refusal::UnknownFlags},
+        {"a record route option", 0, {7, 4, 4, 0}, Refusal::OptionNotAllowed},
+    };
+    for (const auto& c : forged) {
+        SCOPED_TRACE(c.what);
+        auto bytes = encodeRequest(43, loopbackEcho6());
+        bytes[34] = c.flags;
+        bytes[35] = static_cast<std::uint8_t>(c.options.size());
+        bytes.insert(bytes.begin() + kHeaderSize, c.options.begin(), c.options.end());
+        RequestHeader request;
+        EXPECT_EQ(readBack(bytes, request), c.refusal);
     }
 }
 
@@ -126,10 +206,16 @@ TEST(IcmpHelperProtocol, HeaderFieldsThatMustBeZeroOrSet)
         std::uint8_t value;
         Refusal refusal;
     } cases[] = {
-        {"version 2", 0, 2, Refusal::WrongVersion},
+        {"version 1, before both families", 0, 1, Refusal::WrongVersion},
+        {"version 3", 0, 3, Refusal::WrongVersion},
         {"version's high byte", 1, 1, Refusal::WrongVersion},
         {"first reserved field", 3, 1, Refusal::ReservedNotZero},
-        {"second reserved field", 22, 1, Refusal::ReservedNotZero},
+        {"last reserved field", 39, 1, Refusal::ReservedNotZero},
+        {"an IPv4 destination longer than 4 bytes", 12, 1, Refusal::ReservedNotZero},
+        {"an IPv4 destination in its last byte only", 23, 1, Refusal::ReservedNotZero},
+        {"a scope for an IPv4 destination", 24, 1, Refusal::ReservedNotZero},
+        {"no family", 2, 0, Refusal::UnknownFamily},
+        {"family 5", 2, 5, Refusal::UnknownFamily},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,11 +241,12 @@ TEST(IcmpHelperProtocol, AnswersReadBackAsWritten)
     reply.code = 1;
     reply.error = 0;
     reply.data = {1, 2, 3};
-    const auto bytes = encodeAnswer(77, reply);
+    const auto bytes = encodeAnswer(77, reply, Family::Ipv4);
     ASSERT_EQ(bytes.size(), kHeaderSize + 3);
     AnswerHeader header;
     ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes.data(), kHeaderSize), header));
     EXPECT_EQ(header.identifier, 77u);
+    EXPECT_EQ(header.family, Family::Ipv4);
     EXPECT_EQ(header.outcome.kind, reply.kind);
     EXPECT_EQ(header.outcome.from, reply.from);
     EXPECT_EQ(header.outcome.roundTripUs, reply.roundTripUs);
@@ -167,6 +254,26 @@ TEST(IcmpHelperProtocol, AnswersReadBackAsWritten)
     EXPECT_EQ(header.outcome.tos, 0x10);
     EXPECT_EQ(header.outcome.code, 1);
     EXPECT_EQ(header.dataBytes, 3u);
+
+    // An IPv6 answerer comes in from6, in all its 16 bytes.
+    IcmpOutcome reply6 = reply;
+    reply6.from = 0;
+    reply6.from6 = {0x20, 0x01, 0x0d, 0xb8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+    const auto bytes6 = encodeAnswer(78, reply6, Family::Ipv6);
+    ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes6.data(), kHeaderSize), header));
+    EXPECT_EQ(header.family, Family::Ipv6);
+    EXPECT_EQ(header.outcome.from6, reply6.from6);
+    EXPECT_EQ(header.outcome.from, 0u);
+    EXPECT_EQ(header.outcome.roundTripUs, reply.roundTripUs);
+
+    // An IPv4 answerer is 4 bytes: a helper never writes more, so more is no answer of its.
+    auto widened = encodeAnswer(79, reply, Family::Ipv4);
+    widened[20] = 1;
+    EXPECT_FALSE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(widened.data(), kHeaderSize), header));
+    auto unknownFamily = encodeAnswer(79, reply, Family::Ipv4);
+    unknownFamily[36] = 5;
+    EXPECT_FALSE(
+        readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(unknownFamily.data(), kHeaderSize), header));
 
     const auto refusal = encodeRefusal(9, Refusal::DataTooLong);
     ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(refusal.data(), kHeaderSize), header));
