@@ -1,14 +1,17 @@
 // The FTP browser and its client against real servers in the lab, each as Debian ships it:
-// vsftpd on lab-far, anonymous only and passive mode only (tests/lab/peers.d/vsftpd.sh);
-// pyftpdlib on lab-host2 with an account that may write in one folder, announcing active
-// transfers with 125 (pyftpdlib.sh); inetutils-ftpd on lab-host1 port 2121, whose listings end
-// their lines with LF alone (inetutils-ftpd.sh); Pure-FTPd on lab-host1 port 2122 (pure-ftpd.sh).
+// vsftpd on lab-far, anonymous only and passive mode only, on its IPv4 address and, a second
+// instance logging every command, on its IPv6 address (tests/lab/peers.d/vsftpd.sh); pyftpdlib
+// on lab-host2, on both of its addresses, with an account that may write in one folder,
+// announcing active transfers with 125 (pyftpdlib.sh); inetutils-ftpd on lab-host1 port 2121,
+// whose listings end their lines with LF alone (inetutils-ftpd.sh); Pure-FTPd on lab-host1 port
+// 2122 (pure-ftpd.sh).
 // What was transferred is compared byte for byte with the files the servers hold, read straight
 // from their folders. A scripted server on lab hosts shows that data from any other address than
 // the control connection's peer is turned away.
 #include "device/sessions/CFtpClient.h"
 #include "device/sessions/CFtpLogonDlg.h"
 #include "device/sessions/CFtpView.h"
+#include "device/sessions/FtpListing.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/LabSockets.h"
 #include "tests/lab/LabGuard.h"
@@ -45,6 +48,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +75,27 @@ std::string runDir()
 std::string anonymousFile(const std::string& name)
 {
     return runDir() + "/ftp/anon/" + name;
+}
+
+// The commands a client sent that set up or use data connections, in order, from a vsftpd log
+// with every command in it (log_ftp_protocol): lines such as
+// ... FTP command: Client "2001:db8:1::10", "EPSV"
+std::vector<std::string> dataCommands(const std::string& log, const std::string& client)
+{
+    const std::string marker = "FTP command: Client \"" + client + "\", \"";
+    const std::set<std::string> dataVerbs = {"EPRT", "EPSV", "LIST", "NLST", "PASV", "PORT", "RETR", "STOR"};
+    std::vector<std::string> commands;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos || line.size() < at + marker.size() + 1 || line.back() != '"')
+            continue;
+        const std::string command = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
+        if (dataVerbs.contains(command.substr(0, command.find(' '))))
+            commands.push_back(command);
+    }
+    return commands;
 }
 
 // A line "KEY value" of the account pyftpdlib serves ($LAB_RUN_DIR/pyftpdlib.account).
@@ -669,6 +694,49 @@ TEST_F(FtpLab, ClientOverIPv6InBothModes)
             EXPECT_TRUE(readBytes(local) == expected) << what;
             EXPECT_TRUE(worker.told.empty()) << what << ": " << worker.told.front();
         }
+    }
+}
+
+// The far host's second vsftpd, on its IPv6 address: an anonymous listing and a binary download
+// in passive mode, by the address and by the bracketed address. Over IPv6 passive mode must go
+// through EPSV, as PASV's reply cannot name an IPv6 address. vsftpd answers PASV there too, and
+// the client connects to the server's own address whatever a reply names, so a transfer that
+// works does not show which was used: vsftpd's own log of the session's commands does.
+TEST_F(FtpLab, VsftpdOverIPv6ListsAndDownloadsThroughEpsv)
+{
+    const std::string log = runDir() + "/vsftpd6-transfers.log";
+    const std::string expected = readBytes(anonymousFile("random.bin"));
+    ASSERT_EQ(expected.size(), 1048576u);
+    const std::vector<std::string> served = folderEntries(anonymousFile(""));
+    for (const char* host : {lab::kFarAddress6, "[2001:db8:3::10]"}) {
+        const std::size_t logStart = readBytes(log).size();
+        const std::string local = folder.file("random6.bin");
+        std::filesystem::remove(local);
+        WorkerClient worker;
+        worker.client.setDataMode(CFtpClient::DataMode::Passive);
+        std::string listing;
+        const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+            if (!client.connect(host, 21) || !client.logIn("anonymous", kAnonymousPassword))
+                return "no logon: " + client.lastReply();
+            listing = client.list();
+            if (listing.empty())
+                return "no listing: " + client.lastReply();
+            client.setBinary();
+            if (!client.retrieve("/random.bin", local))
+                return "retrieve failed: " + client.lastReply();
+            return client.quit() ? "done" : "no quit";
+        });
+        EXPECT_EQ(outcome, "done") << host;
+        std::vector<std::string> listed;
+        for (const FtpListingRow& row : parseFtpListing(listing))
+            listed.push_back(row.name);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, served) << host << ": " << listing;
+        EXPECT_TRUE(readBytes(local) == expected) << host << ": " << readBytes(local).size() << " bytes";
+        EXPECT_EQ(dataCommands(readBytes(log).substr(logStart), lab::kClientAddress6),
+                  (std::vector<std::string>{"EPSV", "LIST", "EPSV", "RETR /random.bin"}))
+            << host;
+        EXPECT_TRUE(worker.told.empty()) << host << ": " << worker.told.front();
     }
 }
 
