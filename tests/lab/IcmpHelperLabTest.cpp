@@ -164,6 +164,17 @@ public:
             return std::nullopt;
         return next;
     }
+    // Sends the request and expects it refused for `refusal`, with the refusal's error.
+    void expectRefused(const std::vector<std::uint8_t>& bytes, std::uint32_t identifier, Refusal refusal)
+    {
+        send(bytes);
+        const auto refused = answer();
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->header.kind, kAnswerRefused);
+        EXPECT_EQ(refused->header.identifier, identifier);
+        EXPECT_EQ(refused->header.outcome.code, static_cast<std::uint8_t>(refusal));
+        EXPECT_EQ(refused->header.outcome.error, refusalError(refusal));
+    }
     bool greetedReady()
     {
         const auto greeting = answer();
@@ -265,13 +276,7 @@ TEST_F(IcmpHelperLab, RefusesEveryMalformedRequestWithoutSendingAndStaysInStep)
         std::vector<std::uint8_t> bytes = encodeRequest(identifier, probe);
         if (c.changeBytes)
             c.changeBytes(bytes);
-        helper.send(bytes);
-        const auto answer = helper.answer();
-        ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(answer->header.kind, kAnswerRefused);
-        EXPECT_EQ(answer->header.identifier, identifier);
-        EXPECT_EQ(answer->header.outcome.code, static_cast<std::uint8_t>(c.refusal));
-        EXPECT_EQ(answer->header.outcome.error, refusalError(c.refusal));
+        helper.expectRefused(bytes, identifier, c.refusal);
     }
     EXPECT_EQ(echoRequestsSent(), sentBefore) << "a refused request went out";
 
@@ -399,12 +404,7 @@ TEST_F(IcmpHelperLab, RefusesMalformedIpv6RequestsWithoutSending)
         std::vector<std::uint8_t> bytes = encodeRequest(++identifier, probe);
         if (c.changeBytes)
             c.changeBytes(bytes);
-        helper.send(bytes);
-        const auto answer = helper.answer();
-        ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(answer->header.kind, kAnswerRefused);
-        EXPECT_EQ(answer->header.identifier, identifier);
-        EXPECT_EQ(answer->header.outcome.code, static_cast<std::uint8_t>(c.refusal));
+        helper.expectRefused(bytes, identifier, c.refusal);
     }
     EXPECT_EQ(echo6RequestsSent(), sentBefore) << "a refused request went out";
 
