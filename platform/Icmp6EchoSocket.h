@@ -55,7 +55,6 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool applyOptions(const Icmp6Probe& probe, IcmpOutcome& outcome);
-    void discardPending();
     bool sendRequest(const Icmp6Probe& probe, std::uint16_t sequence, IcmpOutcome& outcome);
     WaitResult awaitAnswer(const Ipv6Address& destination, std::uint16_t sequence, Clock::time_point deadline,
                            IcmpOutcome& outcome);

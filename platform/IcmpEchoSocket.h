@@ -78,7 +78,6 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome);
-    void discardPending();
     // False, with the outcome settled, when the request could not go out.
     bool sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome);
     // Reads what arrives until a packet answers the request (Ready, the outcome settled by it),
