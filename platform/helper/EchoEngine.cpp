@@ -118,22 +118,22 @@ void EchoEngine::send(RequestHeader& request)
     echo.identifier = request.identifier;
     echo.family = request.family();
     echo.bytes = request.payloadBytes();
-    const std::uint16_t sequence = freeSequence();
+    const auto* probe = std::get_if<IcmpProbe>(&request.probe);
+    const auto* probe6 = std::get_if<Icmp6Probe>(&request.probe);
     IcmpOutcome outcome;
+    const bool open = probe ? openWhenClosed(socket_, outcome) : openWhenClosed(socket6_, outcome);
+    const std::uint16_t sequence = freeSequence();
     echo.sentAt = Clock::now();
-    bool sent;
-    if (const auto* probe = std::get_if<IcmpProbe>(&request.probe)) {
-        echo.destination = probe->destination;
-        sent = openWhenClosed(socket_, outcome) && socket_->send(*probe, sequence, outcome);
-    } else {
-        const auto& probe6 = std::get<Icmp6Probe>(request.probe);
-        echo.destination6 = probe6.destination;
-        sent = openWhenClosed(socket6_, outcome) && socket6_->send(probe6, sequence, outcome);
-    }
+    const bool sent =
+        open && (probe ? socket_->send(*probe, sequence, outcome) : socket6_->send(*probe6, sequence, outcome));
     if (!sent) {
         finish(echo.identifier, outcome, echo.family, echo.bytes);
         return;
     }
+    if (probe)
+        echo.destination = probe->destination;
+    else
+        echo.destination6 = probe6->destination;
     echo.expiry = deadlines_.emplace(echo.sentAt + std::chrono::milliseconds(request.timeoutMs()), sequence);
     inFlight_.emplace(sequence, echo);
 }

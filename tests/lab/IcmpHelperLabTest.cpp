@@ -452,7 +452,10 @@ TEST_F(IcmpHelperLab, EndsWhenItsParentEndsEvenWithItsInputStillOpen)
     // The orphaned helper comes to this process, so that its end can be waited for.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0), 0);
     {
-        HelperOnSocket helper("\"$0\" & echo $! >&2; exec sleep 60");
+        // A command the shell runs in the background would read /dev/null in place of its
+        // standard input; the helper is handed the connection again, through descriptor 3, so
+        // that its input stays open and only its parent's end can end it.
+        HelperOnSocket helper("exec 3<&0; \"$0\" <&3 3<&- & echo $! >&2; exec sleep 60 3<&-");
         ASSERT_GT(helper.helper(), 0);
         ASSERT_TRUE(helper.greetedReady());
         ::kill(helper.child(), SIGKILL);
