@@ -1,12 +1,12 @@
 // ICMPv6 echo messages as bytes, and which incoming messages answer the request that waits.
 #include "platform/Icmp6EchoPacket.h"
 #include "platform/IcmpEchoFilter.h"
+#include "tests/support/FilteredSocketPair.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <time.h>
 // After time.h: the error queue's timestamps need its timespec.
 #include <linux/errqueue.h>
@@ -264,22 +264,14 @@ TEST(Echo6AnswerFilter, LetsInOnlyAnswersCarryingOurIdentifier)
          false},
         {"a reply cut before its identifier", Bytes{129, 0, 0, 0, 0x12}, false},
     };
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
-    ASSERT_TRUE(platform::attachEcho6AnswerFilter(pair[1], kId)) << std::strerror(errno);
+    FilteredSocketPair pair([](int fd) { return platform::attachEcho6AnswerFilter(fd, kId); });
+    ASSERT_TRUE(pair.attached()) << std::strerror(errno);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(::send(pair[0], c.message.data(), c.message.size(), 0), static_cast<ssize_t>(c.message.size()));
-        Bytes received(70000);
-        const ssize_t got = ::recv(pair[1], received.data(), received.size(), MSG_DONTWAIT);
-        if (c.letIn) {
-            ASSERT_EQ(got, static_cast<ssize_t>(c.message.size()));
-            received.resize(static_cast<std::size_t>(got));
-            EXPECT_EQ(received, c.message) << "the message was cut";
-        } else {
-            EXPECT_LT(got, 0) << "let in";
+        const auto passed = pair.pass(c.message);
+        EXPECT_EQ(passed.has_value(), c.letIn);
+        if (passed && c.letIn) {
+            EXPECT_EQ(*passed, c.message) << "the message was cut";
         }
     }
-    ::close(pair[0]);
-    ::close(pair[1]);
 }

@@ -1,12 +1,12 @@
 // Echo messages as bytes, and which incoming packets answer the request that waits.
 #include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpEchoPacket.h"
+#include "tests/support/FilteredSocketPair.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <time.h>
 // After time.h: the error queue's timestamps need its timespec.
 #include <linux/errqueue.h>
@@ -358,24 +358,16 @@ TEST(EchoPacket, AnsweredSequenceNamesTheRequestOfOursAPacketAnswers)
 // sent bytes as a raw ICMP socket sees a packet, IP header first.
 TEST(EchoAnswerFilter, LetsInOnlyAnswersToOurOwnRequests)
 {
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, pair), 0);
-    ASSERT_TRUE(platform::attachEchoAnswerFilter(pair[1], kId)) << std::strerror(errno);
+    FilteredSocketPair pair([](int fd) { return platform::attachEchoAnswerFilter(fd, kId); });
+    ASSERT_TRUE(pair.attached()) << std::strerror(errno);
     for (const RawPacketCase& c : rawPacketCases()) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(::send(pair[0], c.packet.data(), c.packet.size(), 0), static_cast<ssize_t>(c.packet.size()));
-        Bytes received(70000);
-        const ssize_t got = ::recv(pair[1], received.data(), received.size(), MSG_DONTWAIT);
-        if (c.letIn) {
-            ASSERT_EQ(got, static_cast<ssize_t>(c.packet.size()));
-            received.resize(static_cast<std::size_t>(got));
-            EXPECT_EQ(received, c.packet) << "the packet was cut";
-        } else {
-            EXPECT_LT(got, 0) << "let in";
+        const auto passed = pair.pass(c.packet);
+        EXPECT_EQ(passed.has_value(), c.letIn);
+        if (passed && c.letIn) {
+            EXPECT_EQ(*passed, c.packet) << "the packet was cut";
         }
     }
-    ::close(pair[0]);
-    ::close(pair[1]);
 }
 
 } // namespace
