@@ -38,14 +38,10 @@ std::optional<std::uint32_t> parseDigits(std::string_view digits, unsigned base)
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : digits) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && asciiUpper(c) >= 'A' && asciiUpper(c) <= 'F')
-            digit = static_cast<unsigned>(asciiUpper(c) - 'A' + 10);
-        else
+        const int digit = asciiHexDigit(c);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base)
             return std::nullopt;
-        value = value * base + digit;
+        value = value * base + static_cast<unsigned>(digit);
         if (value > 0xFFFFFFFFu)
             return std::nullopt;
     }

@@ -176,17 +176,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // What a group passes on to the groups inside it.
 struct GroupState {
     bool Bold = false;
@@ -324,8 +313,8 @@ private:
     void hexByte()
     {
         if (bytes_.size() - pos_ >= 2) {
-            const int high = hexValue(bytes_[pos_]);
-            const int low = hexValue(bytes_[pos_ + 1]);
+            const int high = asciiHexDigit(bytes_[pos_]);
+            const int low = asciiHexDigit(bytes_[pos_ + 1]);
             if (high >= 0 && low >= 0) {
                 pos_ += 2;
                 text(fromCp1252(static_cast<unsigned char>(high * 16 + low)));

@@ -8,6 +8,8 @@
 // Only ASCII letters fold: the texts are 8-bit, and the locale must not change what a name means.
 
 char asciiUpper(char c);
+// The value of an ASCII hexadecimal digit of either case; -1 for any other character.
+int asciiHexDigit(char c);
 std::string asciiUpper(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 bool lessIgnoringCase(std::string_view a, std::string_view b);

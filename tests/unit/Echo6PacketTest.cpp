@@ -1,6 +1,7 @@
 // ICMPv6 echo messages as bytes, and which incoming messages answer the request that waits.
 #include "platform/Icmp6EchoPacket.h"
 #include "platform/IcmpEchoFilter.h"
+#include "tests/support/ControlMessage.h"
 #include "tests/support/FilteredSocketPair.h"
 
 #include <gtest/gtest.h>
@@ -71,18 +72,6 @@ Bytes errorMessage(std::uint8_t type, std::uint8_t code, const Ipv6Address& quot
     const Bytes header = ipv6Header(kClient, quotedDestination, request.size(), nextHeader);
     message.insert(message.end(), header.begin(), header.end());
     message.insert(message.end(), request.begin(), request.end());
-    return message;
-}
-
-Bytes controlMessage(int level, int type, const Bytes& data)
-{
-    Bytes message(CMSG_SPACE(data.size()), 0);
-    cmsghdr header{};
-    header.cmsg_len = CMSG_LEN(data.size());
-    header.cmsg_level = level;
-    header.cmsg_type = type;
-    std::memcpy(message.data(), &header, sizeof header);
-    std::copy(data.begin(), data.end(), message.begin() + CMSG_LEN(0));
     return message;
 }
 

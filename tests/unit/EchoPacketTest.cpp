@@ -1,6 +1,7 @@
 // Echo messages as bytes, and which incoming packets answer the request that waits.
 #include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpEchoPacket.h"
+#include "tests/support/ControlMessage.h"
 #include "tests/support/FilteredSocketPair.h"
 
 #include <gtest/gtest.h>
@@ -179,19 +180,6 @@ TEST(EchoPacket, ErrorQueueQuotesAreOursOnlyForOurSequence)
     EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(8, 0, 5, kSeq - 1), kSeq));
     EXPECT_FALSE(platform::quotesOurRequest(icmpMessage(0, 0, 5, kSeq), kSeq));
     EXPECT_FALSE(platform::quotesOurRequest(Bytes{8, 0, 0, 0}, kSeq));
-}
-
-// One control message as recvmsg lays it out: header, data, padding to the next header.
-Bytes controlMessage(int level, int type, const Bytes& data)
-{
-    Bytes message(CMSG_SPACE(data.size()), 0);
-    cmsghdr header{};
-    header.cmsg_len = CMSG_LEN(data.size());
-    header.cmsg_level = level;
-    header.cmsg_type = type;
-    std::memcpy(message.data(), &header, sizeof header);
-    std::copy(data.begin(), data.end(), message.begin() + CMSG_LEN(0));
-    return message;
 }
 
 // What the kernel queues for an ICMP error: the error, then the offender's address.

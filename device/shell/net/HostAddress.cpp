@@ -1,22 +1,13 @@
 #include "device/shell/net/HostAddress.h"
 
+#include "common/text/AsciiCase.h"
+
 #include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kGroups = 8;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // "a.b.c.d" as the tail of an IPv6 text: exactly four decimal octets of one to three digits.
 std::optional<std::array<std::uint8_t, 4>> readDottedTail(std::string_view text)
@@ -70,7 +61,7 @@ bool readGroups(std::string_view part, bool mayEndDotted, std::vector<std::uint1
                 return false;
             unsigned value = 0;
             for (const char c : piece) {
-                const int digit = hexDigit(c);
+                const int digit = asciiHexDigit(c);
                 if (digit < 0)
                     return false;
                 value = value << 4 | static_cast<unsigned>(digit);
