@@ -204,8 +204,9 @@ std::optional<StreamAddress> streamAddressOf(const sockaddr_storage& address)
     StreamAddress stream;
     if (address.ss_family == AF_INET6) {
         stream.ipv6 = true;
-        std::memcpy(stream.ipv6Bytes.data(), &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr,
-                    stream.ipv6Bytes.size());
+        const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+        std::memcpy(stream.ipv6Bytes.data(), &ipv6.sin6_addr, stream.ipv6Bytes.size());
+        stream.scopeId = ipv6.sin6_scope_id;
         return stream;
     }
     if (address.ss_family == AF_INET) {
@@ -305,6 +306,8 @@ DataListener::Failure DataListener::open(const StreamAddress& local, int backlog
         auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
         ipv6.sin6_family = AF_INET6;
         std::memcpy(&ipv6.sin6_addr, local.ipv6Bytes.data(), local.ipv6Bytes.size());
+        // A link-local address is bound only together with its interface.
+        ipv6.sin6_scope_id = local.scopeId;
         length = sizeof ipv6;
     } else {
         auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);

@@ -18,6 +18,7 @@ struct StreamAddress {
     bool ipv6 = false;
     std::uint32_t ipv4 = 0;                 // network byte order
     std::array<std::uint8_t, 16> ipv6Bytes{};
+    std::uint32_t scopeId = 0; // the interface of a link-local IPv6 address; 0 for any other
 
     bool operator==(const StreamAddress&) const = default;
 };

@@ -179,7 +179,6 @@ bool CFtpClient::connect(const std::string& host, int port)
             session_ = true;
         else
             error = control->lastError();
-        controlScope_ = scope.value_or(0);
     }
     control_ = std::move(control);
     if (const std::string text = ftpSocketErrorText(error); !text.empty())
@@ -458,7 +457,7 @@ CFtpClient::DataFailure CFtpClient::openPassive(DataChannel& channel, const std:
         replyCode_ = kStatusNoSocket;
         return DataFailure::Failed;
     }
-    const bool connected = peer->ipv6 ? data->connect6(peer->ipv6Bytes, controlScope_, *port, activeDataBound_)
+    const bool connected = peer->ipv6 ? data->connect6(peer->ipv6Bytes, peer->scopeId, *port, activeDataBound_)
                                       : data->connect(peer->ipv4, *port, activeDataBound_);
     if (!connected) {
         // Nothing was asked of the server yet: the control connection is in step.

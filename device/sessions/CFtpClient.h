@@ -177,8 +177,6 @@ private:
     std::string helpText_;
     std::string received_; // control bytes read beyond the last reply
     DataMode configuredMode_ = DataMode::Active;
-    // The link of a link-local IPv6 server, for its passive data connections; 0 for any other.
-    std::uint32_t controlScope_ = 0;
     DataMode mode_ = DataMode::Active;
     bool epsvRefused_ = false;
     platform::LocalFileRefusal uploadRefusal_ = platform::LocalFileRefusal::None;
