@@ -12,15 +12,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kIcmp6HeaderSize = 8;
-constexpr std::uint8_t kNextHeaderIcmp6 = 58;
+// The ICMPv6 header has the ICMP header's 8 bytes and layout.
+constexpr std::size_t kIcmp6HeaderSize = kIcmpHeaderSize;
 // Where the destination lies in an IPv6 header.
 constexpr std::size_t kIpv6DestinationAt = 24;
-
-std::uint16_t readBigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
 
 bool isError(std::uint8_t type)
 {
@@ -40,7 +35,7 @@ std::span<const std::uint8_t> quotedRequest(std::span<const std::uint8_t> messag
     if (message.size() < kIcmp6HeaderSize + kIpv6HeaderSize + kIcmp6HeaderSize)
         return {};
     const auto quoted = message.subspan(kIcmp6HeaderSize);
-    if ((quoted[0] >> 4) != 6 || quoted[6] != kNextHeaderIcmp6)
+    if ((quoted[0] >> 4) != 6 || quoted[6] != IPPROTO_ICMPV6)
         return {};
     if (destination != nullptr
         && std::memcmp(quoted.data() + kIpv6DestinationAt, destination->data(), destination->size()) != 0)

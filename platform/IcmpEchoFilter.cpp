@@ -4,6 +4,7 @@
 #include "platform/IcmpEchoPacket.h"
 
 #include <linux/filter.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -64,7 +65,6 @@ constexpr std::array<sock_filter, kProgramSize> echoAnswerProgram(std::uint16_t 
 constexpr std::uint8_t kQuotedIpv6 = 8;
 constexpr std::uint8_t kQuotedNextHeader = kQuotedIpv6 + 6;
 constexpr std::uint8_t kQuotedIcmp6 = kQuotedIpv6 + kIpv6HeaderSize;
-constexpr std::uint8_t kNextHeaderIcmp6 = 58;
 
 constexpr std::size_t kProgram6Size = 14;
 
@@ -80,7 +80,7 @@ constexpr std::array<sock_filter, kProgram6Size> echo6AnswerProgram(std::uint16_
         /*  5 */ jumpIfEqual(identifier, 6, 7),                    // keep or drop
         // An error: the echo request it quotes, behind the quoted IPv6 header.
         /*  6 */ statement(BPF_LD | BPF_B | BPF_ABS, kQuotedNextHeader),
-        /*  7 */ jumpIfEqual(kNextHeaderIcmp6, 0, 5),              // else drop
+        /*  7 */ jumpIfEqual(IPPROTO_ICMPV6, 0, 5),              // else drop
         /*  8 */ statement(BPF_LD | BPF_B | BPF_ABS, kQuotedIcmp6 + kIcmpType),
         /*  9 */ jumpIfEqual(kIcmp6EchoRequest, 0, 3),             // else drop
         /* 10 */ statement(BPF_LD | BPF_H | BPF_ABS, kQuotedIcmp6 + kIcmpIdentifier),

@@ -15,11 +15,6 @@ namespace {
 constexpr std::size_t kMinIpHeaderSize = 20;
 constexpr std::uint8_t kProtocolIcmp = 1;
 
-std::uint16_t readBigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
 // The address bytes as they lie in the packet are already in network order.
 std::uint32_t readAddress(std::span<const std::uint8_t> bytes, std::size_t at)
 {

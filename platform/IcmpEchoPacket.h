@@ -16,6 +16,12 @@ inline constexpr std::uint8_t kIcmpEchoRequest = 8;
 inline constexpr std::uint8_t kIcmpTimeExceeded = 11;
 inline constexpr std::size_t kIcmpHeaderSize = 8;
 
+// A 16-bit field of a header, sent big-endian.
+inline std::uint16_t readBigEndian16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+}
+
 // The Internet checksum (ones' complement of the ones' complement sum of 16-bit words).
 std::uint16_t internetChecksum(std::span<const std::uint8_t> bytes);
 

@@ -190,15 +190,6 @@ namespace {
 
 using NameOf = int (*)(int, sockaddr*, socklen_t*);
 
-std::optional<std::uint32_t> addressOf(int fd, NameOf nameOf)
-{
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (fd < 0 || nameOf(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
-        return std::nullopt;
-    return address.sin_addr.s_addr;
-}
-
 std::optional<StreamAddress> streamAddressOf(const sockaddr_storage& address)
 {
     StreamAddress stream;
@@ -235,16 +226,6 @@ std::optional<StreamAddress> TcpConnection::localStreamAddress() const
 std::optional<StreamAddress> TcpConnection::peerStreamAddress() const
 {
     return streamAddressOf(fd_, ::getpeername);
-}
-
-std::optional<std::uint32_t> TcpConnection::localAddress() const
-{
-    return addressOf(fd_, ::getsockname);
-}
-
-std::optional<std::uint32_t> TcpConnection::peerAddress() const
-{
-    return addressOf(fd_, ::getpeername);
 }
 
 void TcpConnection::shutdown()

@@ -54,11 +54,7 @@ public:
     long receive(char* buffer, std::size_t capacity);
     // The same, giving up at `deadline` with -1 and wsa::kTimedOut.
     long receive(char* buffer, std::size_t capacity, WaitClock::time_point deadline);
-    // The connection's own IPv4 address and its peer's (network byte order); nothing when the
-    // socket cannot say.
-    std::optional<std::uint32_t> localAddress() const;
-    std::optional<std::uint32_t> peerAddress() const;
-    // The same for a connection of either family.
+    // The connection's own address and its peer's; nothing when the socket cannot say.
     std::optional<StreamAddress> localStreamAddress() const;
     std::optional<StreamAddress> peerStreamAddress() const;
     // Ends both directions; a receive waiting in another thread returns at once.

@@ -47,24 +47,21 @@ public:
     bool send(std::span<const std::uint8_t> request) override
     {
         // An IPv6 agent, given as an address or by a name with only IPv6 addresses, is asked
-        // from an IPv6 socket of its own; every other host as before.
-        if (const auto literal = parseIPv6Literal(job_.hostText); literal && !mappedIPv4(literal->ipv6Bytes()))
-            return sendToIPv6(request, *literal);
-        std::uint32_t address = platform::inetAddr(job_.hostText);
-        if (const auto literal = parseIPv6Literal(job_.hostText))
-            address = *mappedIPv4(literal->ipv6Bytes());
-        if (address == platform::kInAddrNone) {
-            const std::optional<std::uint32_t> found = hostResolver().firstIPv4(job_.hostText);
-            address = found ? *found : platform::kInAddrNone;
-        }
-        if (address == platform::kInAddrNone) {
-            if (const auto found = hostResolver().firstIPv6(job_.hostText))
-                return sendToIPv6(request, HostAddress::ipv6(*found));
+        // from an IPv6 socket of its own; every other host as before: dotted text, else the
+        // resolver's first IPv4 address.
+        const auto dottedOrResolved = [](const std::string& text) -> std::optional<std::uint32_t> {
+            const std::uint32_t dotted = platform::inetAddr(text);
+            return dotted != platform::kInAddrNone ? std::optional(dotted) : hostResolver().firstIPv4(text);
+        };
+        const std::optional<HostAddress> address = hostAddressOf(job_.hostText, dottedOrResolved, hostResolver());
+        if (!address) {
             agent_.reset();
             return false;
         }
+        if (address->isIPv6())
+            return sendToIPv6(request, *address);
         agent_ = platform::DatagramPeer{};
-        agent_->address = address;
+        agent_->address = address->ipv4Value();
         agent_->port = job_.agentPort;
         return socket_.sendTo(request, *agent_);
     }

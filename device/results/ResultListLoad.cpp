@@ -80,8 +80,6 @@ void ResultListLoad::takeSlices()
     }
     for (auto& [position, texts] : slice)
         list_.revealRow(list_.insertRow(position < 0 ? list_.rowCount() : position, texts));
-    if (last) {
-        emit finished();
+    if (last)
         deleteLater();
-    }
 }

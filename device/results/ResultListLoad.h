@@ -30,10 +30,6 @@ public:
     // The load going on in `list`, or none.
     static const ResultListLoad* of(const CReportList& list);
 
-signals:
-    // Every row of the file has been handed to the list.
-    void finished();
-
 private:
     // A list position (or -1 to append) and the row's texts.
     using Slice = std::vector<std::pair<int, QStringList>>;

@@ -99,20 +99,14 @@ TargetWalk::NextHost onlyHost(std::string host)
 
 } // namespace
 
-std::uint32_t portScanAddress(const std::string& hostText)
-{
-    const std::string narrow = narrowedHostText(hostText);
-    const std::uint32_t dotted = platform::inetAddr(narrow);
-    return dotted != kInvalidAddress ? dotted : resolveHost(narrow);
-}
-
 std::optional<HostAddress> portScanHostAddress(const std::string& hostText)
 {
-    const std::string narrow = narrowedHostText(hostText);
-    const std::uint32_t dotted = platform::inetAddr(narrow);
-    if (dotted != kInvalidAddress)
-        return HostAddress::ipv4(dotted);
-    return resolveHostAddress(narrow);
+    const auto dottedFirst = [](const std::string& text) -> std::optional<std::uint32_t> {
+        const std::uint32_t dotted = platform::inetAddr(text);
+        const std::uint32_t address = dotted != kInvalidAddress ? dotted : resolveHost(text);
+        return address != kInvalidAddress ? std::optional(address) : std::nullopt;
+    };
+    return hostAddressOf(narrowedHostText(hostText), dottedFirst, hostResolver());
 }
 
 void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits)

@@ -18,8 +18,6 @@ void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits);
 void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits);
 
 // The address a step connects to: the host text as dotted text when it is one, else the first
-// address the resolver gives; kInvalidAddress when neither works.
-std::uint32_t portScanAddress(const std::string& hostText);
-// The same for a host of either family: an IPv6 literal, or a name with only IPv6 addresses, gives
-// its IPv6 address; every IPv4 answer is portScanAddress's. Nothing when neither works.
+// IPv4 address the resolver gives; an IPv6 literal, or a name with only IPv6 addresses, gives its
+// IPv6 address (hostAddressOf). Nothing when none works.
 std::optional<HostAddress> portScanHostAddress(const std::string& hostText);

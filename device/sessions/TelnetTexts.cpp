@@ -25,14 +25,6 @@ std::optional<std::uint32_t> telnetTargetAddress(const std::string& host, const 
 
 std::optional<HostAddress> telnetTargetHostAddress(const std::string& host, const HostResolver& resolver)
 {
-    if (const auto literal = parseIPv6Literal(host)) {
-        if (const auto mapped = mappedIPv4(literal->ipv6Bytes()))
-            return HostAddress::ipv4(*mapped);
-        return literal;
-    }
-    if (const auto address = telnetTargetAddress(host, resolver))
-        return HostAddress::ipv4(*address);
-    if (const auto address = resolver.firstIPv6(host))
-        return HostAddress::ipv6(*address);
-    return std::nullopt;
+    return hostAddressOf(
+        host, [&resolver](const std::string& text) { return telnetTargetAddress(text, resolver); }, resolver);
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,12 +53,14 @@ public:
         entries[asked] = entry;
     }
 
-    // An IPv6 address of a name, after those it already has (RFC 4291 text).
+    // An IPv6 address of a name, after those it already has (RFC 4291 text). Text that names no
+    // address is a slip in the test, not a name without IPv6 addresses.
     void addIPv6(const std::string& name, const std::string& text)
     {
         const auto address = parseIPv6Literal(text);
-        if (address)
-            ipv6Addresses[name].push_back(address->ipv6Bytes());
+        if (!address)
+            throw std::invalid_argument("no IPv6 address: " + text);
+        ipv6Addresses[name].push_back(address->ipv6Bytes());
     }
 
     // Lookups of `name` wait until release(), or until the run that asks is stopped (its

@@ -1,6 +1,7 @@
 #include "device/shell/net/HostAddress.h"
 
 #include "common/text/AsciiCase.h"
+#include "platform/Resolver.h"
 
 #include <cstring>
 #include <vector>
@@ -114,14 +115,6 @@ bool validZone(std::string_view zone)
     return true;
 }
 
-std::string dotted(std::uint32_t networkOrder)
-{
-    unsigned char octets[4];
-    std::memcpy(octets, &networkOrder, sizeof octets);
-    return std::to_string(octets[0]) + '.' + std::to_string(octets[1]) + '.' + std::to_string(octets[2]) + '.'
-        + std::to_string(octets[3]);
-}
-
 } // namespace
 
 HostAddress HostAddress::ipv4(std::uint32_t networkOrder)
@@ -144,7 +137,7 @@ HostAddress HostAddress::ipv6(const Ipv6Bytes& bytes, std::string zone)
 std::string HostAddress::text() const
 {
     if (isIPv4())
-        return dotted(ipv4_);
+        return platform::formatDotted(ipv4_);
     return zone_.empty() ? formatIPv6(ipv6_) : formatIPv6(ipv6_) + '%' + zone_;
 }
 
@@ -181,7 +174,7 @@ std::optional<std::uint32_t> mappedIPv4(const Ipv6Bytes& bytes)
 std::string formatIPv6(const Ipv6Bytes& bytes)
 {
     if (const auto mapped = mappedIPv4(bytes))
-        return "::ffff:" + dotted(*mapped);
+        return "::ffff:" + platform::formatDotted(*mapped);
     std::uint16_t groups[kGroups];
     for (int index = 0; index < kGroups; ++index)
         groups[index] = static_cast<std::uint16_t>(bytes[static_cast<std::size_t>(2 * index)] << 8

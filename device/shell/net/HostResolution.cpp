@@ -122,20 +122,29 @@ std::uint32_t resolveHost(const std::string& hostText)
     return resolveHost(hostText, hostResolver());
 }
 
-std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver)
+std::optional<HostAddress> hostAddressOf(const std::string& hostText,
+                                         const std::function<std::optional<std::uint32_t>(const std::string&)>& ipv4Of,
+                                         const HostResolver& resolver)
 {
-    const std::string narrow = narrowedHostText(hostText);
-    if (const auto literal = parseIPv6Literal(narrow)) {
+    if (const auto literal = parseIPv6Literal(hostText)) {
         if (const auto mapped = mappedIPv4(literal->ipv6Bytes()))
             return HostAddress::ipv4(*mapped);
         return literal;
     }
-    const std::uint32_t address = resolveHost(narrow, resolver);
-    if (address != kInvalidAddress)
-        return HostAddress::ipv4(address);
-    if (const auto v6 = resolver.firstIPv6(narrow))
+    if (const auto address = ipv4Of(hostText))
+        return HostAddress::ipv4(*address);
+    if (const auto v6 = resolver.firstIPv6(hostText))
         return HostAddress::ipv6(*v6);
     return std::nullopt;
+}
+
+std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver)
+{
+    const auto resolved = [&resolver](const std::string& text) -> std::optional<std::uint32_t> {
+        const std::uint32_t address = resolveHost(text, resolver);
+        return address != kInvalidAddress ? std::optional(address) : std::nullopt;
+    };
+    return hostAddressOf(narrowedHostText(hostText), resolved, resolver);
 }
 
 std::optional<HostAddress> resolveHostAddress(const std::string& hostText)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,13 @@ std::uint32_t resolveHost(const std::string& hostText);
 // Nothing when none of these gives an address.
 std::optional<HostAddress> resolveHostAddress(const std::string& hostText, const HostResolver& resolver);
 std::optional<HostAddress> resolveHostAddress(const std::string& hostText);
+
+// The same order for a tool whose IPv4 rule is its own: an IPv6 literal as it stands (an
+// IPv4-mapped one as its IPv4 address), else what `ipv4Of` gives for the text, else the
+// resolver's first IPv6 address of the name.
+std::optional<HostAddress> hostAddressOf(const std::string& hostText,
+                                         const std::function<std::optional<std::uint32_t>(const std::string&)>& ipv4Of,
+                                         const HostResolver& resolver);
 
 // Dotted text to host name into `buffer` (never more than `capacity` bytes, terminator
 // included). 1 when the buffer holds the name; 0 when it holds a reason ("unable to resolve",
