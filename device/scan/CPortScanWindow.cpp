@@ -5,6 +5,7 @@
 #include "device/sessions/CTelnetView.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/window/CReportList.h"
+#include "device/shell/window/ProgressValue.h"
 #include "common/text/LeadingNumber.h"
 #include "common/text/qt/QtText.h"
 #include "common/ui/UserDialogs.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
-constexpr int kProgressRefreshMs = 30;
 // Connects in flight together. Most ports of a scanned host are closed or filtered: a refusal
 // settles at once, a filtered port only at the mode's bound, so the bound is shared by many.
 constexpr int kDefaultInFlight = 256;
@@ -106,9 +106,6 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
     });
 
     connectResultListCommands(*this, *list_, fileKind);
-    progressRefresh_.setSingleShot(true);
-    progressRefresh_.setInterval(kProgressRefreshMs);
-    connect(&progressRefresh_, &QTimer::timeout, this, [this] { showProgress(); });
 
     wireRunButtons(start, stop, [this] { onStart(); }, [this] { showFinishMessage(job_ ? job_->openCount : 0); });
     connect(list_, &CReportList::listDoubleClicked, this, [this] { openTelnetForSelectedRow(); });
@@ -124,8 +121,7 @@ void CPortScanWindow::onStart()
 {
     if (run().isRunning())
         return;
-    progressPosition_ = kProgressMinimum;
-    showProgress();
+    progress_->setValue(kProgressMinimum);
     std::optional<PreparedRun> prepared = prepareRun();
     if (!prepared)
         return;
@@ -144,22 +140,11 @@ void CPortScanWindow::onStart()
     startRun(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
 }
 
-void CPortScanWindow::advanceProgress()
-{
-    progressPosition_ = progressAfterStep(progressPosition_, kProgressStep, kProgressMinimum, kProgressMaximum);
-    if (!progressRefresh_.isActive())
-        progressRefresh_.start();
-}
-
-void CPortScanWindow::showProgress()
-{
-    progressRefresh_.stop();
-    progress_->setValue(progressPosition_);
-}
-
 int CPortScanWindow::onProbeStep(int)
 {
-    advanceProgress();
+    // A scan of a thousand closed ports steps the bar a thousand times: it is painted with the
+    // window, not at every step.
+    setProgressValue(*progress_, progressAfterStep(progress_->value(), kProgressStep, kProgressMinimum, kProgressMaximum));
     PortScanJob& job = *job_;
     switch (job.result) {
     case PortProbeResult::NoSocket:
@@ -185,7 +170,6 @@ int CPortScanWindow::onRunMessage(int message, JobControl& job)
 
 void CPortScanWindow::showFinishMessage(int openCount)
 {
-    showProgress();
     char text[64];
     std::snprintf(text, sizeof text, "Portscan finish %d open Ports found", openCount);
     userDialogs().message(text, kStatusCaption, MessageIcon::Information);

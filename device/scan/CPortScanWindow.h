@@ -4,7 +4,6 @@
 #include "device/scan/PortScanJob.h"
 #include "device/shell/window/CProbeToolWindow.h"
 
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -66,8 +65,6 @@ protected:
 
 private:
     void onStart();
-    void advanceProgress();
-    void showProgress();
     void showFinishMessage(int openCount);
     void openTelnetForSelectedRow();
 
@@ -80,11 +77,6 @@ private:
     QLineEdit* lastPort_;
     QHBoxLayout* buttonRow_;
     QProgressBar* progress_;
-    // The position the bar stands for. A bar repaints at once when its value changes, so a scan
-    // of a thousand closed ports would spend more time painting than probing; it is redrawn at
-    // most every kProgressRefreshMs and whenever a run ends.
-    int progressPosition_ = 0;
-    QTimer progressRefresh_;
     CReportList* list_;
     CTelnetView* telnet_;
     std::shared_ptr<PortScanJob> job_;
