@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
-# A Network Scan of a whole /16 of loopback beside fping (its time, row cost, peak memory and the
-# longest hold of the window's thread), and Load of a 100,000-line file, inside the lab.
-exec bash "$(dirname "$0")/lab-bench.sh" "big block benchmarks" big_block_bench fping
+# A Network Scan of a whole /16 of loopback beside fping (its time, row cost, peak memory against
+# fping's and the longest hold of the window's thread), Load of a 100,000-line file, and Ping of
+# 200 echoes to an on-link host beside ping, inside the lab.
+exec bash "$(dirname "$0")/lab-bench.sh" "big block benchmarks" big_block_bench fping ping

@@ -5,7 +5,9 @@
 //                                    fping -a -r0 -t500 -i1 -g over the same block;
 //   sweep-loopback-16-row-cost       the time a row took over the last tenth of the rows divided
 //                                    by that over the first tenth;
-//   sweep-loopback-16-peak-memory    the program's peak resident memory after the sweep;
+//   sweep-loopback-16-peak-memory    the program's peak resident memory (VmHWM) after the sweep,
+//                                    against that of the fping run timed beside it, its own VmHWM
+//                                    as it exits (-peak-memory-fping), and -peak-memory-ratio;
 //   sweep-loopback-16-longest-block  the longest the window's thread was held during the sweep;
 //   load-100k                        Load of a 100,000-row .nts file, and the longest hold;
 //   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
@@ -13,6 +15,7 @@
 // Names of figures on the command line choose some of them.
 #include "bench/BenchSupport.h"
 #include "bench/FarBlockSweep.h"
+#include "bench/PeakMemory.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/results/ResultListCommands.h"
@@ -58,16 +61,10 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Peak resident memory of this process, in MB.
-double peakResidentMegabytes()
+// Peak memory is printed in MB of 1024 kB, as this benchmark always has.
+double megabytes(long kb)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    }
-    return 0;
+    return static_cast<double>(kb) / 1024.0;
 }
 
 // Serves this thread's events until `done` holds; a 1 ms timer looks, notes the longest gap
@@ -155,12 +152,19 @@ bool sweepLoopback16(RecordingUserDialogs& dialogs)
         std::fprintf(stderr, "sweep-loopback-16: the sweep gave %d rows of %d\n", shown, kLoopback16Size);
         return false;
     }
-    const std::optional<double> fping = bench::peerSeconds(kFpingLoopback16);
+    const long peakKb = bench::peakResidentKb();
+    if (peakKb <= 0) {
+        std::fprintf(stderr, "sweep-loopback-16: the kernel gave no peak resident memory\n");
+        return false;
+    }
+    const std::optional<bench::PeerRun> fping = bench::runPeer(kFpingLoopback16);
     if (!fping)
         return false;
-    bench::printBesidePeer("sweep-loopback-16", seconds, "fping", *fping);
+    bench::printBesidePeer("sweep-loopback-16", seconds, "fping", fping->seconds);
     std::printf("sweep-loopback-16-row-cost: %.2f\n", rows.rowCostRatio());
-    std::printf("sweep-loopback-16-peak-memory: %.1f MB\n", peakResidentMegabytes());
+    std::printf("sweep-loopback-16-peak-memory: %.1f MB\n", megabytes(peakKb));
+    std::printf("sweep-loopback-16-peak-memory-fping: %.1f MB\n", megabytes(fping->peakKb));
+    std::printf("sweep-loopback-16-peak-memory-ratio: %.3f\n", megabytes(peakKb) / megabytes(fping->peakKb));
     std::printf("sweep-loopback-16-longest-block: %.1f ms\n", watch.longestBlockMs);
     std::fflush(stdout);
     return true;

@@ -17,6 +17,7 @@
 // medians of runs taken in turns, each with the file already in the page cache; both downloads
 // are checked against the served file.
 #include "bench/BenchSupport.h"
+#include "bench/PeakMemory.h"
 #include "device/sessions/CFtpClient.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
@@ -54,18 +55,6 @@ double megabytesPerSecond(double seconds)
     return seconds > 0 ? static_cast<double>(kFileBytes) / 1e6 / seconds : 0;
 }
 
-// The peak resident memory of this process so far, in kB (VmHWM of /proc/self/status).
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
-}
-
 // The child: one anonymous binary download of the file on a worker thread, as the browser runs
 // it. Prints "SECONDS PEAK_KB" when the download is whole.
 int download(const std::string& localPath)
@@ -87,7 +76,7 @@ int download(const std::string& localPath)
         std::fprintf(stderr, "%s: our download failed: %s\n", kBenchmark, client.lastReply().c_str());
         return 1;
     }
-    std::printf("%.6f %ld\n", seconds, peakResidentKb());
+    std::printf("%.6f %ld\n", seconds, bench::peakResidentKb());
     return 0;
 }
 

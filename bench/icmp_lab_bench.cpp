@@ -3,7 +3,10 @@
 //   echo overhead - mean round-trip time of 50 echoes to an on-link host, against iputils ping
 //                   to the same host in the same run; ping6-rtt the same over IPv6 (against
 //                   ping -6 -c 50 -i 0.01);
-//   sweep floor   - wall time of a sweep of 8 silent addresses, against 8 x 500 ms.
+//   sweep floor   - icmp-sweep-8-silent, seconds of a sweep of 8 silent addresses, against
+//                   fping -q -r0 -t500 -g over the same addresses in the same run (-fping, -ratio),
+//                   and icmp-sweep-floor-ratio, its time over 8 x 500 ms, the one-at-a-time floor.
+#include "bench/FarBlockSweep.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/IcmpPlatform.h"
@@ -35,6 +38,7 @@ constexpr int kEchoes = 50;
 constexpr const char* kSilentBlock[8] = {"203", "0", "113", "50", "203", "0", "113", "57"};
 constexpr int kSilentAddresses = 8;
 constexpr double kSilentFloorMs = kSilentAddresses * 500.0;
+constexpr char kFpingSilent[] = "fping -q -r0 -t500 -g 203.0.113.50 203.0.113.57";
 
 // The kernel's ICMP service, keeping the exact round-trip time of every reply.
 class MeasuringPlatform final : public IcmpPlatform {
@@ -137,6 +141,9 @@ bool echoOverhead(const RecordingUserDialogs& dialogs, const char* figure, const
 
 bool sweepFloor(const RecordingUserDialogs& dialogs)
 {
+    // Each sweep starts with the second router knowing no neighbour of the far link, so that what
+    // its lookups for one sweep's addresses left behind does not change the next sweep's waits.
+    bench::forgetFarNeighbours();
     CNetScanView window;
     window.show();
     for (std::size_t i = 0; i < 8; ++i)
@@ -152,8 +159,13 @@ bool sweepFloor(const RecordingUserDialogs& dialogs)
         std::fprintf(stderr, "icmp-sweep: the sweep did not give %d silent rows\n", kSilentAddresses);
         return false;
     }
-    std::printf("icmp-sweep-8-silent: %.0f ms\n", wallMs);
+    bench::forgetFarNeighbours();
+    const std::optional<double> fping = bench::peerSeconds(kFpingSilent);
+    if (!fping)
+        return false;
+    bench::printBesidePeer("icmp-sweep-8-silent", wallMs / 1000.0, "fping", *fping);
     std::printf("icmp-sweep-floor-ratio: %.3f\n", wallMs / kSilentFloorMs);
+    std::fflush(stdout);
     return true;
 }
 

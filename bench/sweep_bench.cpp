@@ -7,7 +7,11 @@
 //                             drops, against traceroute -n -q 1 -w 3 -m 30;
 //   trace6-silent-destination the same over IPv6, to 2001:db8:3::77, against
 //                             traceroute -6 -n -q 1 -w 3 -m 30;
-//   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30.
+//   sweep-live-rows           the rows of a pipelined and a one-at-a-time sweep of 192.0.2.1-30,
+//                             and the pipelined sweep's time (sweep-live-rows-time) against
+//                             fping -a -r0 -t500 -g over the same addresses (-fping, -ratio) and
+//                             against the one-at-a-time walk (-one-at-a-time, -one-at-a-time-ratio),
+//                             the client's neighbours forgotten before each.
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
 #include "bench/FarBlockSweep.h"
@@ -51,6 +55,8 @@ constexpr char kSilentDestination6[] = "2001:db8:3::77";
 constexpr char kTraceRouteSilent6[] = "traceroute -6 -n -q 1 -w 3 -m 30 2001:db8:3::77";
 constexpr int kMaxHops = 30;
 constexpr Octets kLiveBlock = {"192", "0", "2", "1", "192", "0", "2", "30"};
+// One echo each and 500 ms for its answer, as a Network Scan sends them.
+constexpr char kFpingLiveBlock[] = "fping -a -r0 -t500 -g 192.0.2.1 192.0.2.30";
 constexpr auto kRunLimit = 120s;
 
 // A finished run of a window: its rows, its wall time from Start, and whether it ended in time.
@@ -134,9 +140,8 @@ bool sweepSilent24(const RecordingUserDialogs& dialogs)
 bool traceSilent(const RecordingUserDialogs& dialogs, const char* figure, const char* family,
                  const char* destination, const char* peer)
 {
-    const std::string ruleFamily = std::string(family) == "ip6" ? "ip6" : "ip";
-    const lab::LabFirewallRule firewall("sdl-r2", "forward", ruleFamily + " daddr " + destination + " drop",
-                                        "sondel_lab_rule", ruleFamily);
+    const lab::LabFirewallRule firewall("sdl-r2", "forward", std::string(family) + " daddr " + destination + " drop",
+                                        "sondel_lab_rule", family);
     if (!firewall.added()) {
         std::fprintf(stderr, "%s: could not add the nftables rule in sdl-r2\n", figure);
         return false;
@@ -179,9 +184,18 @@ QList<QStringList> comparable(QList<QStringList> rows)
     return rows;
 }
 
+// The client forgets its neighbours on the client link, so that each sweep of it resolves the
+// same addresses afresh whichever tool went before.
+void forgetClientNeighbours()
+{
+    lab::runCommand(std::string("ip neigh flush dev ") + lab::kClientInterface);
+}
+
 bool sweepLiveRows(const RecordingUserDialogs& dialogs)
 {
+    forgetClientNeighbours();
     const Run pipelined = sweep(kLiveBlock, nullptr);
+    forgetClientNeighbours();
     const Run walked = sweep(kLiveBlock, "1");
     if (!pipelined.ended || !walked.ended || !dialogs.messages.empty()) {
         std::fprintf(stderr, "sweep-live-rows: a sweep did not end by itself\n");
@@ -190,7 +204,14 @@ bool sweepLiveRows(const RecordingUserDialogs& dialogs)
     const bool identical = comparable(pipelined.rows) == comparable(walked.rows);
     std::printf("sweep-live-rows-identical: %d\n", identical ? 1 : 0);
     std::printf("sweep-live-rows: %lld rows\n", static_cast<long long>(pipelined.rows.size()));
-    bench::printBesidePeer("sweep-live-rows-time", pipelined.seconds, "one-at-a-time", walked.seconds);
+    forgetClientNeighbours();
+    const std::optional<double> fping = peerSeconds(kFpingLiveBlock);
+    if (!fping)
+        return false;
+    bench::printBesidePeer("sweep-live-rows-time", pipelined.seconds, "fping", *fping);
+    std::printf("sweep-live-rows-time-one-at-a-time: %.3f s\n", walked.seconds);
+    std::printf("sweep-live-rows-time-one-at-a-time-ratio: %.3f\n", pipelined.seconds / walked.seconds);
+    std::fflush(stdout);
     return identical;
 }
 
