@@ -6,8 +6,8 @@
 //   sweep-loopback-16-row-cost       the time a row took over the last tenth of the rows divided
 //                                    by that over the first tenth;
 //   sweep-loopback-16-peak-memory    the program's peak resident memory (VmHWM) after the sweep,
-//                                    against that of the fping run timed beside it, its own VmHWM
-//                                    as it exits (-peak-memory-fping), and -peak-memory-ratio;
+//                                    against that of the fping run timed beside it, as GNU time
+//                                    reports it (-peak-memory-fping), and -peak-memory-ratio;
 //   sweep-loopback-16-longest-block  the longest the window's thread was held during the sweep;
 //   load-100k                        Load of a 100,000-row .nts file, and the longest hold;
 //   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
