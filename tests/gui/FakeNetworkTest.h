@@ -30,11 +30,11 @@ protected:
 
     // Double-clicks the row where a user would: on its first column. The host port scan window
     // that opens is closed again at once; returns its host line, empty when no window opened.
-    static QString doubleClickRow(QTreeWidget* list, int row)
+    static QString doubleClickRow(CReportList* list, int row)
     {
         // Rows handed over last are shown with the next frame; settle before the modal watch.
-        if (auto* report = qobject_cast<CReportList*>(list))
-            waitUntilListSettled(*report);
+        if (!waitUntilListSettled(*list))
+            return {};
         auto opened = std::make_shared<QString>();
         QTimer::singleShot(0, [opened] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -44,10 +44,8 @@ protected:
                 *opened = host->text();
             modal->reject();
         });
-        const QRect rect = list->visualItemRect(list->topLevelItem(row));
-        const QPoint where(rect.left() + 4, rect.center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
+        if (!::doubleClickRow(*list, row))
+            return {};
         QCoreApplication::processEvents();
         return *opened;
     }

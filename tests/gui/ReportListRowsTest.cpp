@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -32,13 +30,6 @@ std::string scanLines(const QList<QStringList>& rows)
     for (const QStringList& row : rows)
         text += row.join(QLatin1Char(' ')).toStdString() + '\n';
     return text;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
 }
 
 class ReportListRows : public ::testing::Test {
@@ -140,14 +131,14 @@ TEST_F(ReportListRows, RowsKeepOrderTextsSelectionAndSavedBytes)
         EXPECT_EQ(list.firstSelectedRow(), c.selected);
 
         const std::string saved = save("rows.nts");
-        EXPECT_EQ(fileText(saved), scanLines(rows));
+        EXPECT_EQ(readBytes(saved), scanLines(rows));
 
         load(saved);
         ASSERT_TRUE(waitUntilListSettled(list, 60000));
         EXPECT_EQ(list.allRows(), rows);
         select(c.selected);
         EXPECT_EQ(list.firstSelectedRow(), c.selected);
-        EXPECT_EQ(fileText(save("again.nts")), scanLines(rows));
+        EXPECT_EQ(readBytes(save("again.nts")), scanLines(rows));
     }
 }
 
@@ -157,7 +148,7 @@ TEST_F(ReportListRows, DeletingTheRowsStopsALoadGoingOn)
     for (int i = 0; i < 100000; ++i)
         rows << scanRow(i);
     const std::string path = folder.file("big.nts");
-    std::ofstream(path, std::ios::binary) << scanLines(rows);
+    writeBytes(path, scanLines(rows));
 
     load(path);
     ASSERT_NE(ResultListLoad::of(list), nullptr);

@@ -206,17 +206,6 @@ void whenModalOpens(std::function<void(Window&)> work)
     look->start(5);
 }
 
-// Double-clicks a row where a user would: on its first column, after selecting it.
-void doubleClickRow(CReportList* list, int row)
-{
-    ASSERT_TRUE(waitUntilListSettled(*list));
-    ASSERT_LT(row, list->topLevelItemCount());
-    const QRect rect = list->visualItemRect(list->topLevelItem(row));
-    const QPoint where(rect.left() + 4, rect.center().y());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
-}
-
 // A line "KEY value" of the lab agent's configuration (tests/lab/peers.d/snmpd.sh).
 std::string agentSetting(const std::string& key)
 {
@@ -557,7 +546,7 @@ TEST_F(PortScanLab, DoubleClickOnAResultRowScansThatRowsHost)
             hostLine = WindowDriver(scan).control<QLabel>(CHostPortScanView::kHostStaticId)->text();
             outcome = hostScan(scan, "23,24,42,2049,8080,8081");
         });
-        doubleClickRow(list, owner.row);
+        ASSERT_TRUE(doubleClickRow(*list, owner.row));
 
         EXPECT_EQ(hostLine, QStringLiteral("Host:") + QString::fromLatin1(owner.host));
         ASSERT_TRUE(outcome.ended);
@@ -612,9 +601,9 @@ TEST_F(PortScanLab, HostPortScanGoesOnToTheMibBrowserAndToTelnetOnAnOpenPort)
             waitInEventLoop([&] { return status->text().endsWith(QStringLiteral(" connected")); }, 10000);
             telnetStatus = status->text();
         });
-        doubleClickRow(WindowDriver(scan).control<CReportList>(CHostPortScanView::kListId), 1);
+        ASSERT_TRUE(doubleClickRow(*WindowDriver(scan).control<CReportList>(CHostPortScanView::kListId), 1));
     });
-    doubleClickRow(WindowDriver(ping).control<CReportList>(CPingView::kListId), 0);
+    ASSERT_TRUE(doubleClickRow(*WindowDriver(ping).control<CReportList>(CPingView::kListId), 0));
 
     const QString far = QString::fromLatin1(lab::kFarName);
     ASSERT_TRUE(scanned.ended);

@@ -43,16 +43,6 @@ void takeNetworkScan(ShotContext& context)
     context.writer.save(window, "network-scan");
 }
 
-// Double-clicks a row where a user would: on its first column, after selecting it.
-void doubleClickRow(CReportList* list, int row)
-{
-    waitUntilListSettled(*list);
-    const QRect rect = list->visualItemRect(list->topLevelItem(row));
-    const QPoint where(rect.left() + 4, rect.center().y());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, where);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, where);
-}
-
 // Every well-known port of the traced far host, where vsftpd, telnetd and snmpd listen.
 void scanFarHost(ShotContext& context, CHostPortScanView& scan)
 {
@@ -84,7 +74,7 @@ void takeTraceRouteAndHostPortScan(ShotContext& context)
         opened = true;
         scanFarHost(context, scan);
     });
-    doubleClickRow(reportList(window, CTraceRouteView::kListId), 2);
+    doubleClickRow(*reportList(window, CTraceRouteView::kListId), 2);
     if (!opened)
         context.writer.fail("host-port-scan", "a double-click on the last hop opened no host port scan");
 }

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 #include <filesystem>
@@ -40,6 +42,17 @@ QWidget* findById(QWidget* root, const char* name, int id)
 bool waitUntilListSettled(const CReportList& list, int ms)
 {
     return waitInEventLoop([&list] { return !ResultListLoad::of(list) && list.pendingRowCount() == 0; }, ms);
+}
+
+bool doubleClickRow(CReportList& list, int row)
+{
+    if (!waitUntilListSettled(list) || row < 0 || row >= list.topLevelItemCount())
+        return false;
+    const QRect rect = list.visualItemRect(list.topLevelItem(row));
+    const QPoint where(rect.left() + 4, rect.center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, where);
+    return true;
 }
 
 QLineEdit* WindowDriver::edit(int controlId) const

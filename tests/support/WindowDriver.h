@@ -21,6 +21,9 @@ class CReportList;
 // Serves events until every row inserted in `list` is shown and no Load is reading into it, or
 // `ms` have passed; true when settled.
 bool waitUntilListSettled(const CReportList& list, int ms = 10000);
+// Double-clicks a row of `list` where a user would: on its first column, after selecting it, once
+// the list has shown its rows. False, with nothing clicked, when it never settled or has no such row.
+bool doubleClickRow(CReportList& list, int row);
 
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
