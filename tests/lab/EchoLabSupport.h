@@ -17,7 +17,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace echo_lab {
@@ -37,6 +41,41 @@ inline std::array<std::uint8_t, 16> address6(const char* text)
     std::array<std::uint8_t, 16> bytes{};
     ::inet_pton(AF_INET6, text, bytes.data());
     return bytes;
+}
+
+// The sockets a process holds ("self", or its process id) that the namespace's socket tables
+// /proc/net/<table> list, and the bytes waiting in their receive queues (what `ss -m` reads).
+struct SocketUse {
+    std::size_t sockets = 0;
+    std::uint64_t queuedBytes = 0;
+};
+
+inline SocketUse socketsIn(const std::string& process, std::initializer_list<const char*> tables)
+{
+    // Every socket shows among the process's descriptors as socket:[inode].
+    std::set<std::string> inodes;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + process + "/fd", failure)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), failure).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    SocketUse use;
+    for (const char* table : tables) {
+        std::ifstream rows(std::string("/proc/net/") + table);
+        std::string line;
+        std::getline(rows, line); // the heading
+        while (std::getline(rows, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (!inodes.contains(inode))
+                continue;
+            ++use.sockets;
+            use.queuedBytes += std::stoull(queues.substr(queues.find(':') + 1), nullptr, 16);
+        }
+    }
+    return use;
 }
 
 inline std::string dotted(std::uint32_t value)

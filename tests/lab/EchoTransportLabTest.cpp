@@ -281,30 +281,10 @@ TEST(EchoTransportChoice, EachKindCanBeAskedForOnItsOwn)
     EXPECT_EQ(raw->kind(), IcmpSocketKind::Raw);
 }
 
-// ICMP sockets this process holds open right now.
+// ICMP sockets this process holds open right now (/proc/net/icmp lists the datagram ones).
 int icmpSocketCount()
 {
-    // Every socket shows as socket:[inode]; /proc/net/icmp lists the ICMP ones that have sent,
-    // so the count compares the inodes of both.
-    std::set<std::string> icmpInodes;
-    std::ifstream table("/proc/net/icmp");
-    std::string line;
-    std::getline(table, line); // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string field;
-        for (int i = 0; i < 10 && fields >> field; ++i) {
-        }
-        icmpInodes.insert(field);
-    }
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.rfind("socket:[", 0) == 0 && icmpInodes.count(target.substr(8, target.size() - 9)) == 1)
-            ++count;
-    }
-    return count;
+    return static_cast<int>(echo_lab::socketsIn("self", {"icmp"}).sockets);
 }
 
 TEST(KernelIcmpThreads, ARunsThreadKeepsOneSocketForAllItsEchoesUntilItEnds)

@@ -496,38 +496,10 @@ TEST_F(IcmpHelperLab, ProgramStartsOneHelperAndItsEchoesTravelSideBySide)
     EXPECT_EQ(outcome.error, wsa::kInvalidArgument);
 }
 
-// The raw sockets of both families a process holds, and the bytes waiting in their receive
-// queues, as the namespace's /proc/net/raw and raw6 count them (what `ss -w -m` reads).
-struct RawSocketUse {
-    std::size_t sockets = 0;
-    std::uint64_t queuedBytes = 0;
-};
-
-RawSocketUse rawSocketsOf(pid_t pid)
+// The raw sockets of both families a process holds, and the bytes waiting in their queues.
+echo_lab::SocketUse rawSocketsOf(pid_t pid)
 {
-    std::set<std::string> inodes;
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", failure)) {
-        const std::string target = std::filesystem::read_symlink(entry.path(), failure).string();
-        if (target.rfind("socket:[", 0) == 0)
-            inodes.insert(target.substr(8, target.size() - 9));
-    }
-    RawSocketUse use;
-    for (const char* path : {"/proc/net/raw", "/proc/net/raw6"}) {
-        std::ifstream table(path);
-        std::string line;
-        std::getline(table, line); // the heading
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-            if (!inodes.contains(inode))
-                continue;
-            ++use.sockets;
-            use.queuedBytes += std::stoull(queues.substr(queues.find(':') + 1), nullptr, 16);
-        }
-    }
-    return use;
+    return echo_lab::socketsIn(std::to_string(pid), {"raw", "raw6"});
 }
 
 // The helper as an unprivileged user meets it: a copy holding cap_net_raw, run under a user of
@@ -579,7 +551,7 @@ TEST_F(HelperAsAnotherUser, AThousandEchoesAndAnotherProgramsFloodLeaveItAFewSma
         ASSERT_EQ(run.status, 0) << flood << ": " << run.output;
     }
 
-    const RawSocketUse use = rawSocketsOf(helper.helper());
+    const echo_lab::SocketUse use = rawSocketsOf(helper.helper());
     EXPECT_EQ(use.sockets, 2u) << "one socket of each family while echoes are in flight";
     EXPECT_LT(use.queuedBytes, 1024u * 1024u);
 

@@ -10,7 +10,7 @@
 #include "device/shell/window/CommandIds.h"
 #include "device/shell/net/HostResolution.h"
 #include "tests/support/WindowDriver.h"
-#include "tests/support/LabCommand.h"
+#include "tests/support/LabFirewallRule.h"
 #include "tests/lab/LabGuard.h"
 
 #include <QAction>
@@ -42,37 +42,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Runs a fixed command line; true when it exits with 0.
-bool succeeds(const std::string& command)
-{
-    return lab::runCommand(command).status == 0;
-}
-
-// An nftables table of `family` ("ip", "ip6") that lives as long as this object, in the lab
-// namespace `ns` ("" for the client's own).
-class NftTable {
-public:
-    NftTable(std::string ns, std::string name, const std::string& body, std::string family = "ip")
-        : prefix_(ns.empty() ? std::string() : "ip netns exec " + ns + " "), name_(family + " " + name)
-    {
-        const TempFolder folder;
-        const std::string path = folder.file("ruleset.nft");
-        writeBytes(path, "table " + name_ + " {\n" + body + "\n}\n");
-        added_ = succeeds(prefix_ + "nft -f " + path);
-    }
-    ~NftTable()
-    {
-        if (added_)
-            succeeds(prefix_ + "nft delete table " + name_);
-    }
-    bool added() const { return added_; }
-
-private:
-    std::string prefix_;
-    std::string name_;
-    bool added_ = false;
-};
 
 // A raw ICMP socket opened inside another lab namespace: a short-lived thread enters that
 // namespace, opens the socket and ends, so every thread of this process stays in the client's.
@@ -333,9 +302,8 @@ TEST_F(IcmpToolsLab, SweepSpanningTwoThirdOctets)
 {
     // The second third octet lies outside the lab's networks: the client drops what would go
     // there before it is sent, so those addresses stay silent and nothing leaves the lab.
-    NftTable guard("", "sondel_lab_guard",
-                   "chain output { type filter hook output priority 0; policy accept;"
-                   " ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop; }");
+    const lab::LabFirewallRule guard(
+        "", "output", "ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop", "sondel_lab_guard");
     ASSERT_TRUE(guard.added());
     CNetScanView window;
     window.show();
@@ -403,9 +371,7 @@ TEST_F(IcmpToolsLab, TraceWithMaxHopsOneGivesOneRow)
 
 TEST_F(IcmpToolsLab, RouterThatKeepsQuietShowsUnreachableAndLaterHopsStillAppear)
 {
-    NftTable quiet("sdl-gw", "sondel_quiet_router",
-                   "chain output { type filter hook output priority 0; policy accept;"
-                   " icmp type time-exceeded drop; }");
+    const lab::LabFirewallRule quiet("sdl-gw", "output", "icmp type time-exceeded drop", "sondel_quiet_router");
     ASSERT_TRUE(quiet.added());
     CTraceRouteView window;
     window.show();
@@ -444,10 +410,8 @@ TEST_F(IcmpToolsLab, IPv6TraceThroughBothRoutersShowsEachHopsNameAndShortAddress
 
 TEST_F(IcmpToolsLab, IPv6TraceShowsASilentRouterAndASilentDestinationAsUnreachable)
 {
-    NftTable quiet("sdl-gw", "sondel_quiet_router6",
-                   "chain output { type filter hook output priority 0; policy accept;"
-                   " icmpv6 type time-exceeded drop; }",
-                   "ip6");
+    const lab::LabFirewallRule quiet("sdl-gw", "output", "icmpv6 type time-exceeded drop", "sondel_quiet_router6",
+                                     "ip6");
     ASSERT_TRUE(quiet.added());
     CTraceRouteView window;
     window.show();

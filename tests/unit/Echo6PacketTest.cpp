@@ -3,6 +3,7 @@
 #include "platform/IcmpEchoFilter.h"
 #include "tests/support/ControlMessage.h"
 #include "tests/support/FilteredSocketPair.h"
+#include "tests/support/Ipv6.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,9 @@ using platform::EchoMatch;
 using platform::Ipv6Address;
 using Bytes = std::vector<std::uint8_t>;
 
-Ipv6Address v6(std::initializer_list<std::uint16_t> groups)
-{
-    Ipv6Address bytes{};
-    std::size_t at = 0;
-    for (const std::uint16_t group : groups) {
-        bytes[at++] = static_cast<std::uint8_t>(group >> 8);
-        bytes[at++] = static_cast<std::uint8_t>(group);
-    }
-    return bytes;
-}
-
-const Ipv6Address kClient = v6({0x2001, 0xdb8, 1, 0, 0, 0, 0, 0x10});
-const Ipv6Address kTarget = v6({0x2001, 0xdb8, 3, 0, 0, 0, 0, 0x10});
-const Ipv6Address kRouter = v6({0x2001, 0xdb8, 1, 0, 0, 0, 0, 1});
+const Ipv6Address kClient = ipv6Groups({0x2001, 0xdb8, 1, 0, 0, 0, 0, 0x10});
+const Ipv6Address kTarget = ipv6Groups({0x2001, 0xdb8, 3, 0, 0, 0, 0, 0x10});
+const Ipv6Address kRouter = ipv6Groups({0x2001, 0xdb8, 1, 0, 0, 0, 0, 1});
 constexpr std::uint16_t kId = 0x1234;
 constexpr std::uint16_t kSeq = 0x0102;
 

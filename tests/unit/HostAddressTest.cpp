@@ -1,28 +1,13 @@
 #include "device/shell/net/HostAddress.h"
 
 #include "tests/support/Ipv4.h"
+#include "tests/support/Ipv6.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <optional>
 #include <string>
-
-namespace {
-
-// An IPv6 address from its eight groups.
-Ipv6Bytes groups(std::initializer_list<std::uint16_t> values)
-{
-    Ipv6Bytes bytes{};
-    std::size_t index = 0;
-    for (const std::uint16_t value : values) {
-        bytes[index++] = static_cast<std::uint8_t>(value >> 8);
-        bytes[index++] = static_cast<std::uint8_t>(value & 0xFF);
-    }
-    return bytes;
-}
-
-} // namespace
 
 TEST(IPv6Literal, ReadsEveryTextForm)
 {
@@ -33,21 +18,21 @@ TEST(IPv6Literal, ReadsEveryTextForm)
         const char* why;
     };
     const Case cases[] = {
-        {"2001:db8::1", groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "compressed"},
-        {"2001:0db8:0000:0000:0000:0000:0000:0001", groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "full"},
-        {"2001:DB8:0:0:0:0:0:1", groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "upper case, no leading zeros"},
-        {"[2001:db8::1]", groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "bracketed"},
-        {"fe80::1%eth0", groups({0xfe80, 0, 0, 0, 0, 0, 0, 1}), "eth0", "link-local with a zone"},
-        {"[fe80::1%eth0]", groups({0xfe80, 0, 0, 0, 0, 0, 0, 1}), "eth0", "bracketed, zone inside"},
-        {"fe80::a:b%2", groups({0xfe80, 0, 0, 0, 0, 0, 0xa, 0xb}), "2", "an interface number as zone"},
-        {"::", groups({0, 0, 0, 0, 0, 0, 0, 0}), "", "the unspecified address"},
-        {"::1", groups({0, 0, 0, 0, 0, 0, 0, 1}), "", "loopback"},
-        {"1::", groups({1, 0, 0, 0, 0, 0, 0, 0}), "", "the gap at the end"},
-        {"1:2:3:4:5:6:7::", groups({1, 2, 3, 4, 5, 6, 7, 0}), "", "the gap standing for one group"},
-        {"::ffff:192.0.2.1", groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "", "IPv4-mapped, dotted tail"},
-        {"::ffff:c000:201", groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "", "IPv4-mapped in hex"},
-        {"64:ff9b::198.51.100.7", groups({0x64, 0xff9b, 0, 0, 0, 0, 0xc633, 0x6407}), "", "a dotted tail after a gap"},
-        {"1:2:3:4:5:6:203.0.113.9", groups({1, 2, 3, 4, 5, 6, 0xcb00, 0x7109}), "", "a dotted tail, no gap"},
+        {"2001:db8::1", ipv6Groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "compressed"},
+        {"2001:0db8:0000:0000:0000:0000:0000:0001", ipv6Groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "full"},
+        {"2001:DB8:0:0:0:0:0:1", ipv6Groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "upper case, no leading zeros"},
+        {"[2001:db8::1]", ipv6Groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "", "bracketed"},
+        {"fe80::1%eth0", ipv6Groups({0xfe80, 0, 0, 0, 0, 0, 0, 1}), "eth0", "link-local with a zone"},
+        {"[fe80::1%eth0]", ipv6Groups({0xfe80, 0, 0, 0, 0, 0, 0, 1}), "eth0", "bracketed, zone inside"},
+        {"fe80::a:b%2", ipv6Groups({0xfe80, 0, 0, 0, 0, 0, 0xa, 0xb}), "2", "an interface number as zone"},
+        {"::", ipv6Groups({0, 0, 0, 0, 0, 0, 0, 0}), "", "the unspecified address"},
+        {"::1", ipv6Groups({0, 0, 0, 0, 0, 0, 0, 1}), "", "loopback"},
+        {"1::", ipv6Groups({1, 0, 0, 0, 0, 0, 0, 0}), "", "the gap at the end"},
+        {"1:2:3:4:5:6:7::", ipv6Groups({1, 2, 3, 4, 5, 6, 7, 0}), "", "the gap standing for one group"},
+        {"::ffff:192.0.2.1", ipv6Groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "", "IPv4-mapped, dotted tail"},
+        {"::ffff:c000:201", ipv6Groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "", "IPv4-mapped in hex"},
+        {"64:ff9b::198.51.100.7", ipv6Groups({0x64, 0xff9b, 0, 0, 0, 0, 0xc633, 0x6407}), "", "a dotted tail after a gap"},
+        {"1:2:3:4:5:6:203.0.113.9", ipv6Groups({1, 2, 3, 4, 5, 6, 0xcb00, 0x7109}), "", "a dotted tail, no gap"},
     };
     for (const auto& c : cases) {
         const auto address = parseIPv6Literal(c.text);
@@ -101,16 +86,16 @@ TEST(IPv6Text, IsTheRfc5952Form)
         const char* why;
     };
     const Case cases[] = {
-        {groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "2001:db8::1", "the zero run shortened, no leading zeros"},
-        {groups({0x2001, 0xdb8, 0, 0, 1, 0, 0, 1}), "2001:db8::1:0:0:1", "the first of two equal runs"},
-        {groups({0x2001, 0xdb8, 0, 1, 0, 0, 0, 1}), "2001:db8:0:1::1", "the longest run, not the first"},
-        {groups({0x2001, 0xdb8, 0, 1, 1, 1, 1, 1}), "2001:db8:0:1:1:1:1:1", "one zero group is not shortened"},
-        {groups({0x2001, 0xDB8, 0xABCD, 0x12, 0, 0, 0, 0}), "2001:db8:abcd:12::", "lower case, the run at the end"},
-        {groups({0, 0, 0, 0, 0, 0, 0, 0}), "::", "all zeros"},
-        {groups({0, 0, 0, 0, 0, 0, 0, 1}), "::1", "loopback"},
-        {groups({0xfe80, 0, 0, 0, 0x200, 0x5eff, 0xfe00, 0x5301}), "fe80::200:5eff:fe00:5301", "link-local"},
-        {groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "::ffff:192.0.2.1", "IPv4-mapped with a dotted tail"},
-        {groups({1, 2, 3, 4, 5, 6, 7, 8}), "1:2:3:4:5:6:7:8", "no zero group"},
+        {ipv6Groups({0x2001, 0xdb8, 0, 0, 0, 0, 0, 1}), "2001:db8::1", "the zero run shortened, no leading zeros"},
+        {ipv6Groups({0x2001, 0xdb8, 0, 0, 1, 0, 0, 1}), "2001:db8::1:0:0:1", "the first of two equal runs"},
+        {ipv6Groups({0x2001, 0xdb8, 0, 1, 0, 0, 0, 1}), "2001:db8:0:1::1", "the longest run, not the first"},
+        {ipv6Groups({0x2001, 0xdb8, 0, 1, 1, 1, 1, 1}), "2001:db8:0:1:1:1:1:1", "one zero group is not shortened"},
+        {ipv6Groups({0x2001, 0xDB8, 0xABCD, 0x12, 0, 0, 0, 0}), "2001:db8:abcd:12::", "lower case, the run at the end"},
+        {ipv6Groups({0, 0, 0, 0, 0, 0, 0, 0}), "::", "all zeros"},
+        {ipv6Groups({0, 0, 0, 0, 0, 0, 0, 1}), "::1", "loopback"},
+        {ipv6Groups({0xfe80, 0, 0, 0, 0x200, 0x5eff, 0xfe00, 0x5301}), "fe80::200:5eff:fe00:5301", "link-local"},
+        {ipv6Groups({0, 0, 0, 0, 0, 0xffff, 0xc000, 0x0201}), "::ffff:192.0.2.1", "IPv4-mapped with a dotted tail"},
+        {ipv6Groups({1, 2, 3, 4, 5, 6, 7, 8}), "1:2:3:4:5:6:7:8", "no zero group"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formatIPv6(c.bytes), c.text) << c.why;
