@@ -7,17 +7,13 @@ namespace platform {
 
 namespace {
 
-// Each thread echoes through its own socket where the program may open one, else through the
-// helper, which all threads share.
+// Each thread echoes through its own socket of each family where the program may open one, else
+// through the helper, which all threads share. A thread that keeps its sockets
+// (keepSocketOnThisThread) holds them from one openEcho to the next, until it ends.
 thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
-thread_local std::shared_ptr<IcmpHelper> threadHelper;
 thread_local std::unique_ptr<Icmp6EchoSocket> threadSocket6;
-thread_local bool threadEchoOpen = false;
-// On a thread that keeps its sockets (keepSocketOnThisThread), the sockets of its last echoes,
-// kept after closeEcho for its next ones.
+thread_local std::shared_ptr<IcmpHelper> threadHelper;
 thread_local bool keepsSocket = false;
-thread_local std::unique_ptr<IcmpEchoSocket> keptSocket;
-thread_local std::unique_ptr<Icmp6EchoSocket> keptSocket6;
 
 // The helper, when no socket can be opened: the reason of the socket's failure is the one to
 // report when there is no helper either, since the helper is only the way around it.
@@ -29,22 +25,55 @@ std::shared_ptr<IcmpHelper> helperInstead(int socketError, int* error)
     return helper;
 }
 
+bool helperOpen()
+{
+    return threadHelper && threadHelper->alive();
+}
+
+// The thread's socket of one family, opened unless it or the helper is there already.
+template <typename Socket>
+bool openOnThisThread(std::unique_ptr<Socket>& socket)
+{
+    if (socket || helperOpen())
+        return true;
+    int socketError = 0;
+    socket = Socket::open(IcmpSocketChoice::Any, &socketError);
+    if (!socket)
+        threadHelper = helperInstead(socketError, nullptr);
+    return socket || threadHelper;
+}
+
+// One echo through the thread's socket of the family, else the thread's helper, else a socket of
+// its own, else the helper after all.
+template <typename Socket, typename Probe>
+IcmpOutcome echoOnThisThread(const std::unique_ptr<Socket>& socket, const Probe& probe,
+                             IcmpOutcome (IcmpHelper::*throughHelper)(const Probe&))
+{
+    if (socket)
+        return socket->echo(probe);
+    if (helperOpen())
+        return ((*threadHelper).*throughHelper)(probe);
+    int openError = 0;
+    if (auto ownSocket = Socket::open(IcmpSocketChoice::Any, &openError))
+        return ownSocket->echo(probe);
+    if (auto helper = helperInstead(openError, &openError))
+        return ((*helper).*throughHelper)(probe);
+    IcmpOutcome outcome;
+    outcome.kind = IcmpOutcome::Kind::Failed;
+    outcome.error = openError;
+    return outcome;
+}
+
 } // namespace
 
 bool KernelIcmp::openEcho()
 {
-    threadEchoOpen = true;
-    if (threadSocket || (threadHelper && threadHelper->alive()))
-        return true;
-    if (keptSocket) {
-        threadSocket = std::move(keptSocket);
-        return true;
-    }
-    int socketError = 0;
-    threadSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &socketError);
-    if (!threadSocket)
-        threadHelper = helperInstead(socketError, nullptr);
-    return threadSocket || threadHelper;
+    return openOnThisThread(threadSocket);
+}
+
+bool KernelIcmp::openEcho6()
+{
+    return openOnThisThread(threadSocket6);
 }
 
 void KernelIcmp::keepSocketOnThisThread()
@@ -54,82 +83,31 @@ void KernelIcmp::keepSocketOnThisThread()
 
 void KernelIcmp::closeEcho()
 {
-    if (keepsSocket && threadSocket)
-        keptSocket = std::move(threadSocket);
-    if (keepsSocket && threadSocket6)
-        keptSocket6 = std::move(threadSocket6);
-    threadSocket.reset();
     threadHelper.reset();
+    if (keepsSocket)
+        return;
+    threadSocket.reset();
     threadSocket6.reset();
-    threadEchoOpen = false;
-}
-
-bool KernelIcmp::openEcho6()
-{
-    threadEchoOpen = true;
-    if (threadSocket6 || (threadHelper && threadHelper->alive()))
-        return true;
-    if (keptSocket6) {
-        threadSocket6 = std::move(keptSocket6);
-        return true;
-    }
-    int socketError = 0;
-    threadSocket6 = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &socketError);
-    if (!threadSocket6)
-        threadHelper = helperInstead(socketError, nullptr);
-    return threadSocket6 || threadHelper;
-}
-
-IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
-{
-    if (threadEchoOpen && !threadSocket6 && keptSocket6)
-        threadSocket6 = std::move(keptSocket6);
-    if (threadSocket6)
-        return threadSocket6->echo(probe);
-    if (threadHelper && threadHelper->alive())
-        return threadHelper->echo6(probe);
-
-    int openError = 0;
-    if (auto socket = Icmp6EchoSocket::open(IcmpSocketChoice::Any, &openError)) {
-        const IcmpOutcome outcome = socket->echo(probe);
-        if (threadEchoOpen)
-            threadSocket6 = std::move(socket);
-        return outcome;
-    }
-    if (auto helper = helperInstead(openError, &openError))
-        return helper->echo6(probe);
-    IcmpOutcome outcome;
-    outcome.kind = IcmpOutcome::Kind::Failed;
-    outcome.error = openError;
-    return outcome;
-}
-
-std::vector<std::uint8_t> KernelIcmp::hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId)
-{
-    return lookupHardwareAddress6(target, scopeId);
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)
 {
-    if (threadSocket)
-        return threadSocket->echo(probe);
-    if (threadHelper && threadHelper->alive())
-        return threadHelper->echo(probe);
+    return echoOnThisThread(threadSocket, probe, &IcmpHelper::echo);
+}
 
-    int openError = 0;
-    if (auto ownSocket = IcmpEchoSocket::open(IcmpSocketChoice::Any, &openError))
-        return ownSocket->echo(probe);
-    if (auto helper = helperInstead(openError, &openError))
-        return helper->echo(probe);
-    IcmpOutcome outcome;
-    outcome.kind = IcmpOutcome::Kind::Failed;
-    outcome.error = openError;
-    return outcome;
+IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
+{
+    return echoOnThisThread(threadSocket6, probe, &IcmpHelper::echo6);
 }
 
 std::vector<std::uint8_t> KernelIcmp::hardwareAddress(std::uint32_t target)
 {
     return lookupHardwareAddress(target);
+}
+
+std::vector<std::uint8_t> KernelIcmp::hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId)
+{
+    return lookupHardwareAddress6(target, scopeId);
 }
 
 } // namespace platform

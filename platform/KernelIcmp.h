@@ -27,13 +27,11 @@ public:
     // See lookupHardwareAddress (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress(std::uint32_t target);
 
-    // One ICMPv6 echo through this thread's ICMPv6 socket, opened on first use and closed (or
-    // kept, as above) by closeEcho (or a socket of its own outside openEcho and closeEcho); where
-    // the program may open none, through the helper, as echo does.
-    IcmpOutcome echo6(const Icmp6Probe& probe);
-    // Opens this thread's ICMPv6 socket, or takes the helper instead, until closeEcho; false when
-    // neither can be had.
+    // openEcho and echo for ICMPv6: this thread's ICMPv6 socket serves every echo between
+    // openEcho6 and closeEcho (and after, on a thread that keeps its sockets); where the program
+    // may open none, the helper does.
     bool openEcho6();
+    IcmpOutcome echo6(const Icmp6Probe& probe);
     // See lookupHardwareAddress6 (ArpLookup.h).
     std::vector<std::uint8_t> hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId);
 };
