@@ -210,21 +210,22 @@ lab_start_peer() { # NS NAME CMD...
 
 # Waits until something in NS listens on PROTO (tcp or udp) PORT; SECONDS bounds the wait.
 lab_wait_listen() { # NS PROTO PORT [SECONDS]
-    local ns=$1 proto=$2 port=$3 seconds=${4:-5} flag=-t
-    [ "$proto" = udp ] && flag=-u
-    local deadline=$((SECONDS + seconds))
-    until ip netns exec "$ns" ss -Hln "$flag" "sport = :$port" | grep -q .; do
-        [ "$SECONDS" -lt "$deadline" ] || { lab_log "nothing listens on $proto/$port in $ns"; return 1; }
-        sleep 0.1
-    done
+    local flag=-t
+    [ "$2" = udp ] && flag=-u
+    lab_wait_listener "$1" "$flag" "sport = :$3" "$2/$3" "${4:-5}"
 }
 
 # Waits until something in NS listens on TCP ADDRESS:PORT ("[2001:db8::1]:21" for IPv6).
 lab_wait_listen_on() { # NS ADDRESS:PORT [SECONDS]
-    local ns=$1 where=$2 seconds=${3:-5}
-    local deadline=$((SECONDS + seconds))
-    until ip netns exec "$ns" ss -Hlnt "src $where" | grep -q .; do
-        [ "$SECONDS" -lt "$deadline" ] || { lab_log "nothing listens on tcp $where in $ns"; return 1; }
+    lab_wait_listener "$1" -t "src $2" "tcp $2" "${3:-5}"
+}
+
+# Waits until ss in NS lists a listening socket of FLAG (-t, -u) that FILTER matches; WHAT names
+# it in the log when none comes within SECONDS.
+lab_wait_listener() { # NS FLAG FILTER WHAT SECONDS
+    local ns=$1 flag=$2 filter=$3 what=$4 deadline=$((SECONDS + $5))
+    until ip netns exec "$ns" ss -Hln "$flag" "$filter" | grep -q .; do
+        [ "$SECONDS" -lt "$deadline" ] || { lab_log "nothing listens on $what in $ns"; return 1; }
         sleep 0.1
     done
 }

@@ -9,24 +9,36 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 using namespace std::chrono_literals;
 
 namespace {
 
-// The socket's own port once bound, 0 when binding or listening failed.
-std::uint16_t listenOn(int fd, std::uint32_t address, std::uint16_t port, int backlog)
+// The socket's own port once `local` (a sockaddr_in or sockaddr_in6) is bound and listened on; 0
+// when binding or listening failed.
+template <typename Address>
+std::uint16_t listenOn(int fd, Address local, int backlog)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = address;
-    local.sin_port = htons(port);
     socklen_t length = sizeof local;
     const int reuse = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0
         || ::listen(fd, backlog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
         return 0;
-    return ntohs(local.sin_port);
+    if constexpr (std::is_same_v<Address, sockaddr_in6>)
+        return ntohs(local.sin6_port);
+    else
+        return ntohs(local.sin_port);
+}
+
+std::uint16_t listenOn(int fd, std::uint32_t address, std::uint16_t port, int backlog)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = address;
+    local.sin_port = htons(port);
+    return listenOn(fd, local, backlog);
 }
 
 } // namespace
@@ -39,11 +51,7 @@ LoopbackListener::LoopbackListener(const std::string& dotted, std::uint16_t port
         address.sin6_family = AF_INET6;
         address.sin6_addr = in6addr_loopback;
         address.sin6_port = htons(port);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(fd_, 64) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin6_port);
+        port_ = listenOn(fd_, address, 64);
         return;
     }
     const std::uint32_t address = platform::inetAddr(dotted);
