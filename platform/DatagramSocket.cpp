@@ -1,6 +1,7 @@
 #include "platform/DatagramSocket.h"
 
 #include "platform/PollDeadline.h"
+#include "platform/SocketAddress6.h"
 
 #include <cerrno>
 #include <cstring>
@@ -105,11 +106,7 @@ bool DatagramSocket::sendTo(std::span<const std::uint8_t> bytes, DatagramPeer to
     sockaddr_storage remote{};
     socklen_t remoteLength = 0;
     if (to.ipv6) {
-        auto* address = reinterpret_cast<sockaddr_in6*>(&remote);
-        address->sin6_family = AF_INET6;
-        std::memcpy(&address->sin6_addr, to.address6.data(), to.address6.size());
-        address->sin6_port = htons(to.port);
-        address->sin6_scope_id = to.scopeId;
+        *reinterpret_cast<sockaddr_in6*>(&remote) = ipv6SocketAddress(to.address6, to.scopeId, to.port);
         remoteLength = sizeof(sockaddr_in6);
     } else {
         *reinterpret_cast<sockaddr_in*>(&remote) = socketAddress(to);

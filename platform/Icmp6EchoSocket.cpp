@@ -3,6 +3,7 @@
 #include "platform/IcmpEchoFilter.h"
 #include "platform/IcmpSocketSupport.h"
 #include "platform/PollDeadline.h"
+#include "platform/SocketAddress6.h"
 
 #include <netinet/icmp6.h>
 #include <netinet/in.h>
@@ -118,10 +119,7 @@ bool Icmp6EchoSocket::sendRequest(const Icmp6Probe& probe, std::uint16_t sequenc
 {
     // The kernel puts the identifier of a datagram socket in itself, and the checksum of both kinds.
     const auto request = buildEcho6Request(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
-    sockaddr_in6 target{};
-    target.sin6_family = AF_INET6;
-    std::memcpy(&target.sin6_addr, probe.destination.data(), probe.destination.size());
-    target.sin6_scope_id = probe.scopeId;
+    const sockaddr_in6 target = ipv6SocketAddress(probe.destination, probe.scopeId);
     // As RFC 4443 codes: 0 no route, 3 address unreachable.
     return sendIcmp(fd_, request, reinterpret_cast<const sockaddr*>(&target), sizeof target, 3, outcome);
 }

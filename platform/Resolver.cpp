@@ -1,6 +1,7 @@
 #include "platform/Resolver.h"
 
 #include "platform/PollDeadline.h"
+#include "platform/SocketAddress6.h"
 
 #include "platform/ThreadName.h"
 
@@ -163,9 +164,7 @@ ReverseAddress reverseAddress(std::uint32_t addressNetworkOrder)
 ReverseAddress reverseAddress(const std::array<std::uint8_t, 16>& bytes)
 {
     ReverseAddress reverse;
-    auto* address = reinterpret_cast<sockaddr_in6*>(&reverse.storage);
-    address->sin6_family = AF_INET6;
-    std::memcpy(&address->sin6_addr, bytes.data(), bytes.size());
+    *reinterpret_cast<sockaddr_in6*>(&reverse.storage) = ipv6SocketAddress(bytes);
     reverse.length = sizeof(sockaddr_in6);
     return reverse;
 }

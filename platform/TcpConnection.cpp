@@ -1,6 +1,7 @@
 #include "platform/TcpConnection.h"
 
 #include "platform/PollDeadline.h"
+#include "platform/SocketAddress6.h"
 #include "platform/WinsockErrors.h"
 
 #include <arpa/inet.h>
@@ -85,11 +86,7 @@ bool TcpConnection::connect(std::uint32_t addressNetworkOrder, std::uint16_t por
 bool TcpConnection::connect6(const std::array<std::uint8_t, 16>& address, std::uint32_t scopeId, std::uint16_t port,
                              std::chrono::milliseconds timeout)
 {
-    sockaddr_in6 target{};
-    target.sin6_family = AF_INET6;
-    std::memcpy(&target.sin6_addr, address.data(), address.size());
-    target.sin6_scope_id = scopeId;
-    target.sin6_port = htons(port);
+    const sockaddr_in6 target = ipv6SocketAddress(address, scopeId, port);
     return connectTo(&target, sizeof target, timeout);
 }
 
@@ -284,12 +281,9 @@ DataListener::Failure DataListener::open(const StreamAddress& local, int backlog
     sockaddr_storage address{};
     socklen_t length = 0;
     if (local.ipv6) {
-        auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
-        ipv6.sin6_family = AF_INET6;
-        std::memcpy(&ipv6.sin6_addr, local.ipv6Bytes.data(), local.ipv6Bytes.size());
         // A link-local address is bound only together with its interface.
-        ipv6.sin6_scope_id = local.scopeId;
-        length = sizeof ipv6;
+        reinterpret_cast<sockaddr_in6&>(address) = ipv6SocketAddress(local.ipv6Bytes, local.scopeId);
+        length = sizeof(sockaddr_in6);
     } else {
         auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
         ipv4.sin_family = AF_INET;
