@@ -4,7 +4,6 @@
 #include "device/scan/PortScanJob.h"
 #include "device/shell/window/CProbeToolWindow.h"
 
-
 #include <functional>
 #include <memory>
 #include <optional>
