@@ -1,5 +1,6 @@
 #include "platform/Resolver.h"
 
+#include "platform/CompletionSignal.h"
 #include "platform/PollDeadline.h"
 #include "platform/SocketAddress6.h"
 
@@ -7,12 +8,9 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -25,12 +23,12 @@ namespace platform {
 
 namespace {
 
-// How soon a raised interrupt ends a lookup: glibc's wait cannot watch a descriptor.
-constexpr long kInterruptCheckNs = 20'000'000;
-
 // One lookup handed to glibc's resolver threads. A lookup that is given up while it runs cannot
 // be withdrawn and still writes into its request, so the block lives until both the asker and
-// glibc's completion notice have let go of it.
+// glibc's completion notice have let go of it. The asker waits for that notice alone: glibc's own
+// wait (gai_suspend) hangs an entry from the caller's stack on the request, and its resolver
+// thread can still walk that entry after a wait that timed out has returned, which crashed the
+// program when several threads looked up one name together.
 struct PendingLookup {
     PendingLookup(const std::string& host, int flags, int family) : name(host)
     {
@@ -57,12 +55,15 @@ struct PendingLookup {
     const std::string name;
     addrinfo hints{};
     gaicb request{};
+    CompletionSignal completed;
     std::atomic<int> holders{2}; // the asker and the completion notice
 };
 
 void lookupCompleted(sigval value)
 {
-    static_cast<PendingLookup*>(value.sival_ptr)->release();
+    auto* lookup = static_cast<PendingLookup*>(value.sival_ptr);
+    lookup->completed.signal();
+    lookup->release();
 }
 
 std::optional<std::uint32_t> firstIPv4Of(const addrinfo* answer)
@@ -87,18 +88,11 @@ std::optional<std::array<std::uint8_t, 16>> firstIPv6Of(const addrinfo* answer)
 }
 
 // Waits for the lookup to finish or the thread's interrupt, whichever comes first: true when it
-// finished.
+// finished. Should glibc fail to deliver its notice (it starts a thread for it), the lookup's own
+// state still ends the wait.
 bool awaitLookup(PendingLookup& lookup)
 {
-    const gaicb* const waiting[1] = {&lookup.request};
-    for (;;) {
-        if (interruptRaised())
-            return false;
-        if (gai_error(&lookup.request) != EAI_INPROGRESS)
-            return true;
-        const timespec slice{0, kInterruptCheckNs};
-        gai_suspend(waiting, 1, &slice);
-    }
+    return lookup.completed.await([&lookup] { return gai_error(&lookup.request) == EAI_INPROGRESS; });
 }
 
 HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
@@ -182,10 +176,8 @@ std::optional<std::string> blockingNameOf(const ReverseAddress& address)
 // A reverse lookup on a thread of its own, since glibc has none that can be abandoned. The asker
 // may give up and go; the thread finishes the lookup alone and lets go of the block last.
 struct PendingReverse {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
     std::optional<std::string> name;
+    CompletionSignal finished;
 };
 
 } // namespace
@@ -250,11 +242,8 @@ std::optional<std::string> nameOf(const ReverseAddress& address)
     auto pending = std::make_shared<PendingReverse>();
     try {
         std::thread lookup([pending, address] {
-            auto name = blockingNameOf(address);
-            const std::lock_guard lock(pending->mutex);
-            pending->name = std::move(name);
-            pending->done = true;
-            pending->finished.notify_all();
+            pending->name = blockingNameOf(address);
+            pending->finished.signal();
         });
         // Not one of the program's workers: a lookup given up may outlive the run that asked.
         nameThread(lookup, "resolver");
@@ -262,12 +251,9 @@ std::optional<std::string> nameOf(const ReverseAddress& address)
     } catch (const std::system_error&) {
         return blockingNameOf(address);
     }
-    std::unique_lock lock(pending->mutex);
-    while (!pending->done) {
-        if (interruptRaised())
-            return std::nullopt;
-        pending->finished.wait_for(lock, std::chrono::nanoseconds(kInterruptCheckNs));
-    }
+    // The thread signals only once the name is written, so nothing is left to wait for after it.
+    if (!pending->finished.await([] { return true; }))
+        return std::nullopt;
     return pending->name;
 }
 

@@ -9,6 +9,7 @@
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "device/shell/net/HostResolution.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/lab/LabGuard.h"
@@ -406,6 +407,70 @@ TEST_F(IcmpToolsLab, IPv6TraceThroughBothRoutersShowsEachHopsNameAndShortAddress
         EXPECT_TRUE(dialogs.messages.empty()) << host;
         EXPECT_EQ(saveAndLoad(window, CTraceRouteView::kListId, "trace6.tcr"), trimmed(shown)) << host;
     }
+}
+
+// Every hop of a trace prepares its target, several hops are in flight together, and an IPv6-only
+// name costs an A lookup and then an AAAA lookup each time: many lookups of one name at once,
+// which once crashed the program in about one run of three.
+TEST_F(IcmpToolsLab, TraceToAnIPv6OnlyNameTwentyTimesInARowGivesItsRowsEveryTime)
+{
+    const QStringList hosts = {"lab-gw-v6 [2001:db8:1::1]", "lab-r2-v6 [2001:db8:2::2]", "lab-far-v6 [2001:db8:3::10]"};
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        CTraceRouteView window;
+        window.show();
+        WindowDriver(window).enterText(CTraceRouteView::kHostId, lab::kFarName6);
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId, kRunLimitMs)) << "run " << attempt;
+        const QList<QStringList> shown = WindowDriver(window).rows(CTraceRouteView::kListId);
+        ASSERT_EQ(shown.size(), 3) << "run " << attempt;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(shown[row].value(2), hosts[row]) << "run " << attempt;
+        EXPECT_TRUE(dialogs.messages.empty()) << "run " << attempt;
+    }
+}
+
+// Tools whose workers look up names at the same time: two traces and a ping of the IPv6-only name
+// (each echo of a ping resolves its host again) beside a sweep of the client link.
+TEST_F(IcmpToolsLab, ToolsResolvingTheSameNamesTogetherEachGiveTheirRows)
+{
+    CTraceRouteView firstTrace;
+    CTraceRouteView secondTrace;
+    CPingView ping;
+    CNetScanView sweep;
+    for (QWidget* window : std::initializer_list<QWidget*>{&firstTrace, &secondTrace, &ping, &sweep})
+        window->show();
+    WindowDriver(firstTrace).enterText(CTraceRouteView::kHostId, lab::kFarName6);
+    WindowDriver(secondTrace).enterText(CTraceRouteView::kHostId, lab::kFarName6);
+    WindowDriver(ping).enterText(CPingView::kHostId, lab::kFarName6);
+    WindowDriver(ping).enterText(CPingView::kRepliesId, "20");
+    WindowDriver(sweep).enterOctets(CNetScanView::kOctetIds, {"192", "0", "2", "1", "192", "0", "2", "30"});
+
+    ASSERT_TRUE(WindowDriver(firstTrace).click(CTraceRouteView::kStartId));
+    ASSERT_TRUE(WindowDriver(secondTrace).click(CTraceRouteView::kStartId));
+    ASSERT_TRUE(WindowDriver(ping).click(CPingView::kStartId));
+    ASSERT_TRUE(WindowDriver(sweep).runToEnd(CNetScanView::kStartId, kRunLimitMs));
+    ASSERT_TRUE(waitInEventLoop(
+        [&] { return !firstTrace.run().isRunning() && !secondTrace.run().isRunning() && !ping.run().isRunning(); },
+        kRunLimitMs));
+    QCoreApplication::processEvents();
+    for (CToolWindow* window : std::initializer_list<CToolWindow*>{&firstTrace, &secondTrace, &ping}) {
+        for (const CReportList* list : window->findChildren<CReportList*>())
+            EXPECT_TRUE(waitUntilListSettled(*list));
+    }
+
+    for (CTraceRouteView* trace : {&firstTrace, &secondTrace}) {
+        const QList<QStringList> shown = WindowDriver(*trace).rows(CTraceRouteView::kListId);
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[2].value(2), QStringLiteral("lab-far-v6 [2001:db8:3::10]"));
+    }
+    const QList<QStringList> pinged = WindowDriver(ping).rows(CPingView::kListId);
+    ASSERT_EQ(pinged.size(), 20);
+    for (const QStringList& row : pinged)
+        EXPECT_EQ(row.value(4), QStringLiteral("64")) << row.join(' ').toStdString();
+    const QList<QStringList> swept = WindowDriver(sweep).rows(CNetScanView::kListId);
+    ASSERT_EQ(swept.size(), 30);
+    EXPECT_EQ(swept[0].value(1), QStringLiteral("192.0.2.1"));
+    EXPECT_EQ(swept[0].value(4), QStringLiteral("64"));
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(IcmpToolsLab, IPv6TraceShowsASilentRouterAndASilentDestinationAsUnreachable)
