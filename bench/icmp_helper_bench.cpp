@@ -6,8 +6,8 @@
 //                           through one helper; against fping -q -r0 -t500 -g over the same block;
 //   helper-sweep-24-direct  the same echoes from raw sockets of this process, the helper's floor.
 #include "bench/FarBlockSweep.h"
-#include "platform/IcmpEchoSocket.h"
-#include "platform/IcmpHelper.h"
+#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/net/IcmpHelper.h"
 #include "tests/support/LabTopology.h"
 
 #include <arpa/inet.h>

@@ -6,7 +6,7 @@
 #include "device/sessions/CTerminalEdit.h"
 #include "device/sessions/TelnetStreamSplitter.h"
 #include "device/sessions/TerminalDisplay.h"
-#include "platform/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

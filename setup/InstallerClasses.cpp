@@ -1,7 +1,7 @@
 #include "setup/InstallerClasses.h"
 
-#include "platform/ProcessRunner.h"
-#include "platform/WindowsCommandLine.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/system/WindowsCommandLine.h"
 #include "setup/SetupError.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegistryFile.h"
+#include "platform/system/RegistryFile.h"
 
 #include <chrono>
 #include <string>

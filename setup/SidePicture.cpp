@@ -1,6 +1,6 @@
 #include "setup/SidePicture.h"
 
-#include "platform/JpegDecoder.h"
+#include "platform/jpeg/JpegDecoder.h"
 #include "setup/BuiltInSidePicture.h"
 #include "setup/PictureKind.h"
 #include "setup/SetupError.h"

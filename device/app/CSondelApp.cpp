@@ -2,7 +2,7 @@
 
 #include "device/app/CMainFrame.h"
 #include "common/ui/UserDialogs.h"
-#include "platform/SocketLayer.h"
+#include "platform/net/SocketLayer.h"
 
 #include <QCoreApplication>
 

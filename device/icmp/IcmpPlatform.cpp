@@ -1,8 +1,8 @@
 #include "device/icmp/IcmpPlatform.h"
 
-#include "platform/InterfaceZone.h"
-#include "platform/KernelIcmp.h"
-#include "platform/WinsockErrors.h"
+#include "platform/net/InterfaceZone.h"
+#include "platform/net/KernelIcmp.h"
+#include "platform/base/WinsockErrors.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Icmp6EchoSocket.h"
-#include "platform/IcmpEchoSocket.h"
+#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/icmp/IcmpEchoSocket.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "device/icmp/IcmpPlatform.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "device/info/SnmpObjectId.h"
 #include "device/info/SnmpValue.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/DatagramSocket.h"
-#include "platform/InterfaceZone.h"
-#include "platform/Resolver.h"
+#include "platform/net/DatagramSocket.h"
+#include "platform/net/InterfaceZone.h"
+#include "platform/net/Resolver.h"
 
 #include <algorithm>
 #include <new>

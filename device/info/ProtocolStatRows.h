@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NetStatistics.h"
+#include "platform/net/NetStatistics.h"
 
 #include <cstdint>
 #include <string>

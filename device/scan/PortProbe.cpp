@@ -2,8 +2,8 @@
 
 #include "device/scan/ServiceNameLookup.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/InterfaceZone.h"
-#include "platform/TcpConnection.h"
+#include "platform/net/InterfaceZone.h"
+#include "platform/net/TcpConnection.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "device/scan/PortSelection.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <functional>
 #include <optional>

@@ -3,9 +3,9 @@
 #include "device/sessions/FtpCommands.h"
 #include "device/sessions/FtpSocketErrors.h"
 #include "device/shell/net/HostResolution.h"
-#include "platform/InterfaceZone.h"
-#include "platform/Resolver.h"
-#include "platform/WinsockErrors.h"
+#include "platform/net/InterfaceZone.h"
+#include "platform/net/Resolver.h"
+#include "platform/base/WinsockErrors.h"
 
 #include <cstdio>
 #include <filesystem>

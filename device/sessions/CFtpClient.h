@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/sessions/FtpReply.h"
-#include "platform/LocalFile.h"
-#include "platform/TcpConnection.h"
+#include "platform/system/LocalFile.h"
+#include "platform/net/TcpConnection.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocalFile.h"
+#include "platform/system/LocalFile.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "device/sessions/TelnetSession.h"
 
 #include "device/shell/net/HostResolution.h"
-#include "platform/InterfaceZone.h"
+#include "platform/net/InterfaceZone.h"
 
 #include <chrono>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "device/sessions/TelnetTexts.h"
 #include "device/shell/run/WorkerRun.h"
-#include "platform/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "device/sessions/TelnetTexts.h"
 
 #include "device/shell/net/HostResolution.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <cctype>
 #include <climits>

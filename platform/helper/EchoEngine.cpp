@@ -1,6 +1,6 @@
 #include "platform/helper/EchoEngine.h"
 
-#include "platform/WinsockErrors.h"
+#include "platform/base/WinsockErrors.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Icmp6EchoSocket.h"
-#include "platform/IcmpEchoSocket.h"
-#include "platform/IcmpHelperProtocol.h"
+#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
 #include "platform/helper/SendBudget.h"
 
 #include <chrono>

@@ -3,10 +3,10 @@
 // a raw socket and writes the answers to standard output. It runs nothing, keeps no other
 // capability and ends when its parent ends or closes the connection.
 //   sondel-icmp-helper [<process id of the parent>]
-#include "platform/IcmpEchoSocket.h"
-#include "platform/IcmpHelperProtocol.h"
-#include "platform/ReadExactly.h"
-#include "platform/WinsockErrors.h"
+#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
+#include "platform/base/ReadExactly.h"
+#include "platform/base/WinsockErrors.h"
 #include "platform/helper/EchoEngine.h"
 #include "platform/helper/HelperPrivileges.h"
 

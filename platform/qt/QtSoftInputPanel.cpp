@@ -1,4 +1,4 @@
-#include "platform/SoftInputPanel.h"
+#include "platform/system/SoftInputPanel.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

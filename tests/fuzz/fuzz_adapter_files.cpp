@@ -3,7 +3,7 @@
 // lease files hold one of the other two formats). The input is read as each of them.
 #include "FuzzInput.h"
 
-#include "platform/Adapters.h"
+#include "platform/net/Adapters.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // control data; the message follows.
 #include "FuzzInput.h"
 
-#include "platform/Icmp6EchoPacket.h"
+#include "platform/icmp/Icmp6EchoPacket.h"
 
 namespace {
 

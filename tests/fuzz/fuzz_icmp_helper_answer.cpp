@@ -3,7 +3,7 @@
 // answer for another. An answer of an outcome kind is written back to the very bytes it came from.
 #include "FuzzInput.h"
 
-#include "platform/IcmpHelperProtocol.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
 
 using namespace platform;
 using namespace platform::icmp_helper;

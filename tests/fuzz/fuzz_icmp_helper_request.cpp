@@ -4,7 +4,7 @@
 // takes a byte beyond what the header announces.
 #include "FuzzInput.h"
 
-#include "platform/IcmpHelperProtocol.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
 
 #include <algorithm>
 #include <variant>

@@ -4,7 +4,7 @@
 // request, then the length of the control data (1), which starts the input; the packet follows it.
 #include "FuzzInput.h"
 
-#include "platform/IcmpEchoPacket.h"
+#include "platform/icmp/IcmpEchoPacket.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // size it reports and three bytes a pixel; one it refuses has a message and no pixels.
 #include "FuzzInput.h"
 
-#include "platform/JpegDecoder.h"
+#include "platform/jpeg/JpegDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

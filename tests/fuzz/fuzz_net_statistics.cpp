@@ -3,7 +3,7 @@
 // as each of them.
 #include "FuzzInput.h"
 
-#include "platform/NetStatistics.h"
+#include "platform/net/NetStatistics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // a file of its own, reads the same.
 #include "FuzzInput.h"
 
-#include "platform/RegistryFile.h"
+#include "platform/system/RegistryFile.h"
 #include "setup/InstallerClasses.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // gives the same arguments; a program given apart is never split.
 #include "FuzzInput.h"
 
-#include "platform/WindowsCommandLine.h"
+#include "platform/system/WindowsCommandLine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "device/app/CMainFrame.h"
 #include "device/shell/window/CommandIds.h"
 #include "device/app/ToolCatalog.h"
-#include "platform/SoftInputPanel.h"
+#include "platform/system/SoftInputPanel.h"
 #include "tests/gui/FakeNetworkTest.h"
 
 #include <QAction>

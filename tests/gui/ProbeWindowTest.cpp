@@ -6,7 +6,7 @@
 #include "device/shell/window/CToolWindow.h"
 #include "device/shell/window/CommandIds.h"
 #include "device/shell/window/CProbeToolWindow.h"
-#include "platform/SoftInputPanel.h"
+#include "platform/system/SoftInputPanel.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 
 #include "setup/SidePicture.h"
 
-#include "platform/JpegEncoder.h"
+#include "platform/jpeg/JpegEncoder.h"
 #include "setup/BuiltInSidePicture.h"
 #include "setup/SetupError.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include "device/sessions/TerminalDisplay.h"
 #include "device/app/CMainFrame.h"
 #include "device/shell/window/CommandIds.h"
-#include "platform/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"
 #include "tests/support/TelnetTestPeer.h"

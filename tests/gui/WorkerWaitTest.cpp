@@ -8,7 +8,7 @@
 #include "device/sessions/CTelnetView.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
-#include "platform/Interrupt.h"
+#include "platform/base/Interrupt.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/MibFakeAgent.h"
 #include "tests/gui/FakeNetworkTest.h"

@@ -1,8 +1,8 @@
 // The ICMPv6 transport on the real lab network, once over a datagram ("ping") socket and once
 // over a raw socket; which of the two the client may open is switched through ping_group_range,
 // which governs ICMPv6 datagram sockets as well.
-#include "platform/Icmp6EchoSocket.h"
-#include "platform/InterfaceZone.h"
+#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/net/InterfaceZone.h"
 
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"

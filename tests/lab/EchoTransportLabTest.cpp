@@ -1,7 +1,7 @@
 // The ICMP transport on the real lab network, once over a datagram ("ping") socket and once over
 // a raw socket; which of the two the client may open is switched through ping_group_range.
-#include "platform/IcmpEchoSocket.h"
-#include "platform/KernelIcmp.h"
+#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/net/KernelIcmp.h"
 
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"

@@ -1,9 +1,9 @@
 // The ICMP helper as its parent meets it, inside the lab: requests it must refuse without sending
 // anything, echoes of both families it sends, how it ends, and the Ping window of an unprivileged
 // user going through it.
-#include "platform/IcmpHelper.h"
-#include "platform/IcmpHelperProtocol.h"
-#include "platform/WinsockErrors.h"
+#include "platform/net/IcmpHelper.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
+#include "platform/base/WinsockErrors.h"
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/LabCommand.h"

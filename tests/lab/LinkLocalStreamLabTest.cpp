@@ -2,8 +2,8 @@
 // FTP client opens its active data port on the local address of its control connection, so that
 // address must keep its interface for the data listener to be bound at all, and the data
 // connection is taken only from the control connection's peer, interface included.
-#include "platform/InterfaceZone.h"
-#include "platform/TcpConnection.h"
+#include "platform/net/InterfaceZone.h"
+#include "platform/net/TcpConnection.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/LabTopology.h"
 

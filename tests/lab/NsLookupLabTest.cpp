@@ -1,8 +1,8 @@
 // NSLookup against a real DNS server: dnsmasq on the lab's gateway (tests/lab/peers.d/dnsmasq.sh)
 // with the client's resolver pointed at it, and a server that never answers.
 #include "device/info/CNsLookupView.h"
-#include "platform/DatagramSocket.h"
-#include "platform/Resolver.h"
+#include "platform/net/DatagramSocket.h"
+#include "platform/net/Resolver.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/LabResolverFile.h"

@@ -2,8 +2,8 @@
 // exactly, and every row equals what iproute2's nstat, ip and ss report for the same namespace.
 #include "device/info/CProtocolStatView.h"
 #include "device/shell/window/CReportList.h"
-#include "platform/DatagramSocket.h"
-#include "platform/Resolver.h"
+#include "platform/net/DatagramSocket.h"
+#include "platform/net/Resolver.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"

@@ -2,7 +2,7 @@
 
 // Stand-ins for the kernel's ICMP echo service. Each installs itself for its lifetime.
 #include "device/icmp/IcmpPlatform.h"
-#include "platform/Interrupt.h"
+#include "platform/base/Interrupt.h"
 #include "tests/support/Ipv4.h"
 
 #include <chrono>

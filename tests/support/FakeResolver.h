@@ -1,8 +1,8 @@
 #pragma once
 
 #include "device/shell/net/HostResolution.h"
-#include "platform/Interrupt.h"
-#include "platform/Resolver.h"
+#include "platform/base/Interrupt.h"
+#include "platform/net/Resolver.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoftInputPanel.h"
+#include "platform/system/SoftInputPanel.h"
 
 // Stands in for the soft input panel while it lives, docked and hidden at first.
 class FakeSoftInputPanel final : public platform::SoftInputPanel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "tests/support/LoopbackPorts.h"
 
-#include "platform/Resolver.h"
-#include "platform/WinsockErrors.h"
+#include "platform/net/Resolver.h"
+#include "platform/base/WinsockErrors.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

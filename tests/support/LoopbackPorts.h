@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "tests/support/MibFakeAgent.h"
 
 #include "device/info/SnmpMessage.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 #include "tests/support/SnmpTestBytes.h"
 
 #include <chrono>

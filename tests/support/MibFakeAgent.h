@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/info/SnmpObjectId.h"
-#include "platform/DatagramSocket.h"
+#include "platform/net/DatagramSocket.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/Adapters.h"
+#include "platform/net/Adapters.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

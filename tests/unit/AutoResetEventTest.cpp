@@ -1,4 +1,4 @@
-#include "platform/AutoResetEvent.h"
+#include "platform/base/AutoResetEvent.h"
 
 #include <gtest/gtest.h>
 

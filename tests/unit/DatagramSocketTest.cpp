@@ -1,5 +1,5 @@
 // The UDP socket of the platform layer, over loopback only.
-#include "platform/DatagramSocket.h"
+#include "platform/net/DatagramSocket.h"
 
 #include "InterruptedWait.h"
 

@@ -1,6 +1,6 @@
 // ICMPv6 echo messages as bytes, and which incoming messages answer the request that waits.
-#include "platform/Icmp6EchoPacket.h"
-#include "platform/IcmpEchoFilter.h"
+#include "platform/icmp/Icmp6EchoPacket.h"
+#include "platform/icmp/IcmpEchoFilter.h"
 #include "tests/support/ControlMessage.h"
 #include "tests/support/FilteredSocketPair.h"
 #include "tests/support/Ipv6.h"

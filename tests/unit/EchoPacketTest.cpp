@@ -1,6 +1,6 @@
 // Echo messages as bytes, and which incoming packets answer the request that waits.
-#include "platform/IcmpEchoFilter.h"
-#include "platform/IcmpEchoPacket.h"
+#include "platform/icmp/IcmpEchoFilter.h"
+#include "platform/icmp/IcmpEchoPacket.h"
 #include "tests/support/ControlMessage.h"
 #include "tests/support/FilteredSocketPair.h"
 

@@ -1,7 +1,7 @@
 // The FTP client against scripted servers on loopback: replies, logon, the data connection in
 // active mode, transfers byte for byte, and every way a server can misbehave, each bounded.
 #include "device/sessions/CFtpClient.h"
-#include "platform/WinsockErrors.h"
+#include "platform/base/WinsockErrors.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/LoopbackPorts.h"
 #include "tests/support/ScriptedFtpServer.h"

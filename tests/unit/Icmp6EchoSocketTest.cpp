@@ -1,6 +1,6 @@
 // ICMPv6 echo through the kernel's sockets, to the loopback address ::1 only.
-#include "platform/Icmp6EchoSocket.h"
-#include "platform/InterfaceZone.h"
+#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/net/InterfaceZone.h"
 
 #include "InterruptedWait.h"
 

@@ -1,5 +1,5 @@
 // ICMP echo through the kernel's sockets, to the loopback address only.
-#include "platform/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpEchoSocket.h"
 
 #include "InterruptedWait.h"
 

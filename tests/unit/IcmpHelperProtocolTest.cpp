@@ -1,8 +1,8 @@
 // The requests and answers between the program and its ICMP helper, of both families: what the
 // helper lets through at the edges of every limit, which IP options it refuses, and answers read
 // back as written.
-#include "platform/IcmpHelperProtocol.h"
-#include "platform/WinsockErrors.h"
+#include "platform/icmp/IcmpHelperProtocol.h"
+#include "platform/base/WinsockErrors.h"
 #include "platform/helper/SendBudget.h"
 
 #include <gtest/gtest.h>

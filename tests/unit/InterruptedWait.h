@@ -2,7 +2,7 @@
 
 // Runs a platform wait under a worker's interrupt, the way Stop ends a run: raised before the
 // wait begins, or from another thread while it waits.
-#include "platform/Interrupt.h"
+#include "platform/base/Interrupt.h"
 
 #include <chrono>
 #include <thread>

@@ -2,8 +2,8 @@
 // "SetupImage" may be, and damaged files, which fail with libjpeg's message and never end or
 // print from the process.
 
-#include "platform/JpegDecoder.h"
-#include "platform/JpegEncoder.h"
+#include "platform/jpeg/JpegDecoder.h"
+#include "platform/jpeg/JpegEncoder.h"
 #include "setup/BuiltInSidePicture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The lease files of this machine's DHCP clients, as texts.
-#include "platform/LeaseFiles.h"
+#include "platform/net/LeaseFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/NetStatistics.h"
+#include "platform/net/NetStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The platform layer's one wait: deadline, readiness and the worker's interrupt.
-#include "platform/PollDeadline.h"
+#include "platform/base/PollDeadline.h"
 
 #include "InterruptedWait.h"
 

@@ -1,7 +1,7 @@
 // The TCP connect probe of the port scans, over loopback only.
 #include "device/scan/PortProbe.h"
 
-#include "platform/TcpConnection.h"
+#include "platform/net/TcpConnection.h"
 #include "tests/support/LoopbackPorts.h"
 
 #include "InterruptedWait.h"

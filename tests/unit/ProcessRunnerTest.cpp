@@ -1,6 +1,6 @@
 // A started program's pipes: what it writes is read while it is waited for, and the end of
 // each stream is kept; its input ends at once.
-#include "platform/ProcessRunner.h"
+#include "platform/system/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/RegistryFile.h"
+#include "platform/system/RegistryFile.h"
 #include "setup/InstallerClasses.h"
 
 #include "tests/support/ScopedEnvironment.h"

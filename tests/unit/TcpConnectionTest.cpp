@@ -1,6 +1,6 @@
 // The TCP connection of the platform layer, over loopback only.
-#include "platform/TcpConnection.h"
-#include "platform/WinsockErrors.h"
+#include "platform/net/TcpConnection.h"
+#include "platform/base/WinsockErrors.h"
 
 #include "InterruptedWait.h"
 

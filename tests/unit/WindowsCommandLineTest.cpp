@@ -1,4 +1,4 @@
-#include "platform/WindowsCommandLine.h"
+#include "platform/system/WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // The same drawing at other sizes, in grey or progressive, gives the JPEG decoder's tests and
 // fuzz seeds pictures of every kind it meets.
 
-#include "platform/JpegEncoder.h"
+#include "platform/jpeg/JpegEncoder.h"
 
 #include <algorithm>
 #include <array>

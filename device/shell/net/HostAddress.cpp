@@ -1,7 +1,7 @@
 #include "device/shell/net/HostAddress.h"
 
 #include "common/text/AsciiCase.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <cstring>
 #include <vector>

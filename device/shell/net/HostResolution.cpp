@@ -1,6 +1,6 @@
 #include "device/shell/net/HostResolution.h"
 
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <algorithm>
 #include <atomic>

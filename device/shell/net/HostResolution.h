@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/shell/net/HostAddress.h"
-#include "platform/Resolver.h"
+#include "platform/net/Resolver.h"
 
 #include <cstddef>
 #include <cstdint>

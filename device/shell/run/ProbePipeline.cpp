@@ -1,6 +1,6 @@
 #include "device/shell/run/ProbePipeline.h"
 
-#include "platform/ThreadName.h"
+#include "platform/base/ThreadName.h"
 
 #include <algorithm>
 #include <condition_variable>

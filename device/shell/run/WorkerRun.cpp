@@ -1,6 +1,6 @@
 #include "device/shell/run/WorkerRun.h"
 
-#include "platform/ThreadName.h"
+#include "platform/base/ThreadName.h"
 
 #include <system_error>
 

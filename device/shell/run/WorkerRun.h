@@ -1,9 +1,9 @@
 #pragma once
 
 #include "device/shell/run/WindowMessages.h"
-#include "platform/AutoResetEvent.h"
-#include "platform/Interrupt.h"
-#include "platform/StepChannel.h"
+#include "platform/base/AutoResetEvent.h"
+#include "platform/base/Interrupt.h"
+#include "platform/base/StepChannel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Adapters.h"
+#include "platform/net/Adapters.h"
 
 #include <cstddef>
 #include <cstdint>

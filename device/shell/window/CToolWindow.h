@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StepChannel.h"
+#include "platform/base/StepChannel.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SoftInputPanel.h"
+#include "platform/system/SoftInputPanel.h"
 
 // The rule every edit field of a tool window follows: raise a docked, hidden panel when the field
 // gains focus, lower a docked, shown panel when it loses focus, and lower it when a tool window

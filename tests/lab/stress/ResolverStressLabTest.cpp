@@ -2,8 +2,8 @@
 // names together, each given up by Stop at a random moment. Names come from the lab's hosts file and
 // its DNS server; nothing leaves the lab.
 #include "device/shell/net/HostResolution.h"
-#include "platform/Interrupt.h"
-#include "platform/Resolver.h"
+#include "platform/base/Interrupt.h"
+#include "platform/net/Resolver.h"
 #include "tests/lab/LabGuard.h"
 #include "tests/support/LabResolverFile.h"
 
