@@ -18,7 +18,7 @@
 // are checked against the served file.
 #include "bench/BenchSupport.h"
 #include "bench/PeakMemory.h"
-#include "device/sessions/CFtpClient.h"
+#include "device/sessions/ftp/CFtpClient.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"

@@ -2,10 +2,10 @@
 // Prints the milliseconds from the server's first byte to the last character shown (inserted and
 // painted), and the longest stretch the user-interface thread was busy without serving a 1 ms
 // timer: how long typing could have waited.
-#include "device/sessions/CTelnetView.h"
-#include "device/sessions/CTerminalEdit.h"
-#include "device/sessions/TelnetStreamSplitter.h"
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/CTelnetView.h"
+#include "device/sessions/telnet/CTerminalEdit.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 #include "platform/net/TcpConnection.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
 #include "device/scan/CNetPortScanView.h"
-#include "device/sessions/CFtpView.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/ftp/CFtpView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/window/CAboutDlg.h"
 #include "device/shell/window/CommandIds.h"
 

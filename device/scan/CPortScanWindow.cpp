@@ -2,7 +2,7 @@
 
 #include "device/results/ResultListCommands.h"
 #include "device/scan/PortSelection.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/ProgressValue.h"

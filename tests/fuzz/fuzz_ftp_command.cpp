@@ -4,7 +4,7 @@
 // replies' ports come from the same bytes and are never 0.
 #include "FuzzInput.h"
 
-#include "device/sessions/FtpCommands.h"
+#include "device/sessions/ftp/FtpCommands.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // row's line starts with its date and ends with its name.
 #include "FuzzInput.h"
 
-#include "device/sessions/FtpListing.h"
+#include "device/sessions/ftp/FtpListing.h"
 
 #include <algorithm>
 #include <array>

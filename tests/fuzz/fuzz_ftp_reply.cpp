@@ -3,8 +3,8 @@
 // ends a reply only with a last line, and reads the same replies however the stream is cut.
 #include "FuzzInput.h"
 
-#include "device/sessions/FtpCommands.h"
-#include "device/sessions/FtpReply.h"
+#include "device/sessions/ftp/FtpCommands.h"
+#include "device/sessions/ftp/FtpReply.h"
 
 #include <cctype>
 #include <string>

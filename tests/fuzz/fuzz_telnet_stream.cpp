@@ -4,8 +4,8 @@
 // blocks is the column.
 #include "FuzzInput.h"
 
-#include "device/sessions/TelnetStreamSplitter.h"
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // connect through the logon dialog, both lists, walking folders on both sides, downloads and
 // uploads of the clicked row, names from the server that would leave the local folder, and a
 // window that stays usable while the server keeps it waiting.
-#include "device/sessions/CFtpLogonDlg.h"
-#include "device/sessions/CFtpView.h"
+#include "device/sessions/ftp/CFtpLogonDlg.h"
+#include "device/sessions/ftp/CFtpView.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/support/EventLoopWait.h"

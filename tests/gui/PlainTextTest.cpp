@@ -3,8 +3,8 @@
 #include "common/ui/qt/QtUserDialogs.h"
 #include "device/info/CNsLookupView.h"
 #include "device/scan/CHostPortScanView.h"
-#include "device/sessions/CFtpView.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/ftp/CFtpView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The Telnet window against a server on 127.0.0.1 that the test runs: connecting with presets
 // and through the connect dialog, negotiation and display, typing, and every way a connection ends.
-#include "device/sessions/CTelnetConnectDlg.h"
-#include "device/sessions/CTelnetView.h"
-#include "device/sessions/CTerminalEdit.h"
-#include "device/sessions/TelnetStreamSplitter.h"
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/CTelnetConnectDlg.h"
+#include "device/sessions/telnet/CTelnetView.h"
+#include "device/sessions/telnet/CTerminalEdit.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 #include "device/app/CMainFrame.h"
 #include "device/shell/window/CommandIds.h"
 #include "platform/net/TcpConnection.h"

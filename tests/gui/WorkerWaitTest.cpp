@@ -5,7 +5,7 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "platform/base/Interrupt.h"

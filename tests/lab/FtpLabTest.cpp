@@ -8,10 +8,10 @@
 // What was transferred is compared byte for byte with the files the servers hold, read straight
 // from their folders. A scripted server on lab hosts shows that data from any other address than
 // the control connection's peer is turned away.
-#include "device/sessions/CFtpClient.h"
-#include "device/sessions/CFtpLogonDlg.h"
-#include "device/sessions/CFtpView.h"
-#include "device/sessions/FtpListing.h"
+#include "device/sessions/ftp/CFtpClient.h"
+#include "device/sessions/ftp/CFtpLogonDlg.h"
+#include "device/sessions/ftp/CFtpView.h"
+#include "device/sessions/ftp/FtpListing.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/LabSockets.h"
 #include "tests/lab/LabGuard.h"

@@ -10,7 +10,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/scan/CNetPortScanView.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "device/shell/net/HostResolution.h"

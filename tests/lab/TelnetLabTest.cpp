@@ -1,8 +1,8 @@
 // The Telnet window against a real server: GNU inetutils telnetd running a shell on the far lab
 // host, under socat, whose hex dump of both directions shows what the window really answered.
-#include "device/sessions/CTelnetConnectDlg.h"
-#include "device/sessions/CTelnetView.h"
-#include "device/sessions/CTerminalEdit.h"
+#include "device/sessions/telnet/CTelnetConnectDlg.h"
+#include "device/sessions/telnet/CTelnetView.h"
+#include "device/sessions/telnet/CTerminalEdit.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"
 #include "tests/lab/LabGuard.h"

@@ -4,9 +4,9 @@
 #include "tests/screenshots/Shots.h"
 
 #include "device/app/CMainFrame.h"
-#include "device/sessions/CFtpLogonDlg.h"
-#include "device/sessions/CFtpView.h"
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/ftp/CFtpLogonDlg.h"
+#include "device/sessions/ftp/CFtpView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/TempFolder.h"
 

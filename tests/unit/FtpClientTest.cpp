@@ -1,6 +1,6 @@
 // The FTP client against scripted servers on loopback: replies, logon, the data connection in
 // active mode, transfers byte for byte, and every way a server can misbehave, each bounded.
-#include "device/sessions/CFtpClient.h"
+#include "device/sessions/ftp/CFtpClient.h"
 #include "platform/base/WinsockErrors.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/LoopbackPorts.h"

@@ -1,6 +1,6 @@
 // The remote list's reading of a server's LIST text: which lines are entries, and the name, size,
 // date and kind of each.
-#include "device/sessions/FtpListing.h"
+#include "device/sessions/ftp/FtpListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The FTP client's reading of replies from the control connection: where a reply ends, what is
 // left for the next one, the bounds on what a server may send, and the reply code.
-#include "device/sessions/FtpReply.h"
+#include "device/sessions/ftp/FtpReply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Texts the FTP tool makes itself: the control commands, the path of a PWD reply, the messages
 // after a failed connect, and the local list's sizes, label and folder walk.
-#include "device/sessions/FtpCommands.h"
-#include "device/sessions/FtpSettings.h"
-#include "device/sessions/FtpSocketErrors.h"
-#include "device/sessions/FtpStatusTexts.h"
-#include "device/sessions/LocalListingText.h"
+#include "device/sessions/ftp/FtpCommands.h"
+#include "device/sessions/ftp/FtpSettings.h"
+#include "device/sessions/ftp/FtpSocketErrors.h"
+#include "device/sessions/ftp/FtpStatusTexts.h"
+#include "device/sessions/ftp/LocalListingText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Telnet terminal's handling of what a server sends: the stream split into text and
 // commands, the answers to negotiation, and the terminal's display rules, run block by block
 // as the window runs them.
-#include "device/sessions/TelnetNegotiation.h"
-#include "device/sessions/TelnetStreamSplitter.h"
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/TelnetNegotiation.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/sessions/TelnetTexts.h"
+#include "device/sessions/telnet/TelnetTexts.h"
 #include "device/shell/net/HostResolution.h"
 #include "common/text/LeadingNumber.h"
 

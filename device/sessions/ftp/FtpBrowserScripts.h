@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/FtpAction.h"
+#include "device/sessions/ftp/FtpAction.h"
 
 #include <string>
 

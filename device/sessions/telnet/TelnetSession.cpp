@@ -1,4 +1,4 @@
-#include "device/sessions/TelnetSession.h"
+#include "device/sessions/telnet/TelnetSession.h"
 
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/InterfaceZone.h"

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpReply.h"
+#include "device/sessions/ftp/FtpReply.h"
 
 #include "common/text/LeadingNumber.h"
 

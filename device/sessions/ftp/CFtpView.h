@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/sessions/CFtpClient.h"
-#include "device/sessions/CLocalFileFinder.h"
-#include "device/sessions/FtpAction.h"
+#include "device/sessions/ftp/CFtpClient.h"
+#include "device/sessions/ftp/CLocalFileFinder.h"
+#include "device/sessions/ftp/FtpAction.h"
 #include "device/shell/window/CToolWindow.h"
 #include "device/shell/run/WorkerRun.h"
 

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpAction.h"
+#include "device/sessions/ftp/FtpAction.h"
 
 void FtpAction::tell(const std::string& message)
 {

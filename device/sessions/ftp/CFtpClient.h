@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/FtpReply.h"
+#include "device/sessions/ftp/FtpReply.h"
 #include "platform/system/LocalFile.h"
 #include "platform/net/TcpConnection.h"
 

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpSettings.h"
+#include "device/sessions/ftp/FtpSettings.h"
 
 #include "common/text/AsciiCase.h"
 

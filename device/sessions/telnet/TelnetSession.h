@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/TelnetTexts.h"
+#include "device/sessions/telnet/TelnetTexts.h"
 #include "device/shell/run/WorkerRun.h"
 #include "platform/net/TcpConnection.h"
 

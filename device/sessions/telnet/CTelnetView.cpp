@@ -1,8 +1,8 @@
-#include "device/sessions/CTelnetView.h"
+#include "device/sessions/telnet/CTelnetView.h"
 
-#include "device/sessions/CTelnetConnectDlg.h"
-#include "device/sessions/CTerminalEdit.h"
-#include "device/sessions/TelnetTexts.h"
+#include "device/sessions/telnet/CTelnetConnectDlg.h"
+#include "device/sessions/telnet/CTerminalEdit.h"
+#include "device/sessions/telnet/TelnetTexts.h"
 #include "common/text/LeadingNumber.h"
 #include "common/text/qt/QtText.h"
 #include "common/ui/UserDialogs.h"

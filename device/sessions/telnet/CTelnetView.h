@@ -1,8 +1,8 @@
 #pragma once
 
-#include "device/sessions/TelnetSession.h"
-#include "device/sessions/TelnetStreamSplitter.h"
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/TelnetSession.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 #include "device/shell/window/CToolWindow.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "device/sessions/TerminalDisplay.h"
+#include "device/sessions/telnet/TerminalDisplay.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "device/sessions/CFtpClient.h"
+#include "device/sessions/ftp/CFtpClient.h"
 
-#include "device/sessions/FtpCommands.h"
-#include "device/sessions/FtpSocketErrors.h"
+#include "device/sessions/ftp/FtpCommands.h"
+#include "device/sessions/ftp/FtpSocketErrors.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/InterfaceZone.h"
 #include "platform/net/Resolver.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/TelnetNegotiation.h"
+#include "device/sessions/telnet/TelnetNegotiation.h"
 
 #include <string>
 #include <string_view>

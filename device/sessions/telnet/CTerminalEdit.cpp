@@ -1,4 +1,4 @@
-#include "device/sessions/CTerminalEdit.h"
+#include "device/sessions/telnet/CTerminalEdit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

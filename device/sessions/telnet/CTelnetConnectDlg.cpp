@@ -1,4 +1,4 @@
-#include "device/sessions/CTelnetConnectDlg.h"
+#include "device/sessions/telnet/CTelnetConnectDlg.h"
 
 #include "device/shell/window/ScreenFit.h"
 

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpSocketErrors.h"
+#include "device/sessions/ftp/FtpSocketErrors.h"
 
 #include <array>
 #include <string_view>

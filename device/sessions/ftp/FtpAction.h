@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/sessions/FtpListing.h"
+#include "device/sessions/ftp/FtpListing.h"
 #include "device/shell/run/WorkerRun.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpListing.h"
+#include "device/sessions/ftp/FtpListing.h"
 
 #include <algorithm>
 #include <cstdint>

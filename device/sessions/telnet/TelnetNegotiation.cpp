@@ -1,4 +1,4 @@
-#include "device/sessions/TelnetNegotiation.h"
+#include "device/sessions/telnet/TelnetNegotiation.h"
 
 namespace telnet {
 

@@ -1,4 +1,4 @@
-#include "device/sessions/FtpCommands.h"
+#include "device/sessions/ftp/FtpCommands.h"
 
 #include <algorithm>
 #include <charconv>

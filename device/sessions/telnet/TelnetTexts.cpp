@@ -1,4 +1,4 @@
-#include "device/sessions/TelnetTexts.h"
+#include "device/sessions/telnet/TelnetTexts.h"
 
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/Resolver.h"

@@ -1,7 +1,7 @@
-#include "device/sessions/FtpBrowserScripts.h"
+#include "device/sessions/ftp/FtpBrowserScripts.h"
 
-#include "device/sessions/CFtpClient.h"
-#include "device/sessions/FtpStatusTexts.h"
+#include "device/sessions/ftp/CFtpClient.h"
+#include "device/sessions/ftp/FtpStatusTexts.h"
 
 namespace FtpBrowserScripts {
 

@@ -1,4 +1,4 @@
-#include "device/sessions/CFtpLogonDlg.h"
+#include "device/sessions/ftp/CFtpLogonDlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

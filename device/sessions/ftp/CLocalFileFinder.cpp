@@ -1,4 +1,4 @@
-#include "device/sessions/CLocalFileFinder.h"
+#include "device/sessions/ftp/CLocalFileFinder.h"
 
 #include <chrono>
 #include <filesystem>

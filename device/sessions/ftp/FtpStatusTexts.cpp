@@ -1,6 +1,6 @@
-#include "device/sessions/FtpStatusTexts.h"
+#include "device/sessions/ftp/FtpStatusTexts.h"
 
-#include "device/sessions/FtpCommands.h"
+#include "device/sessions/ftp/FtpCommands.h"
 
 namespace {
 

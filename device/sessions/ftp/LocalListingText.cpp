@@ -1,4 +1,4 @@
-#include "device/sessions/LocalListingText.h"
+#include "device/sessions/ftp/LocalListingText.h"
 
 namespace {
 

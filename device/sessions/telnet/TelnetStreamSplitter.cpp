@@ -1,4 +1,4 @@
-#include "device/sessions/TelnetStreamSplitter.h"
+#include "device/sessions/telnet/TelnetStreamSplitter.h"
 
 using namespace telnet;
 
