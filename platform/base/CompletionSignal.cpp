@@ -14,8 +14,9 @@ namespace platform {
 
 namespace {
 
-// Without a descriptor (none could be had), the signal is looked for after each such slice.
-constexpr std::chrono::milliseconds kUndescribedSlice{20};
+// Without a descriptor to wait on (none could be had, or polling it failed), the signal and the
+// interrupt are looked for after each such slice.
+constexpr std::chrono::milliseconds kUnpollableSlice{20};
 
 } // namespace
 
@@ -36,36 +37,27 @@ void CompletionSignal::signal()
     }
 }
 
-CompletionSignal::Slice CompletionSignal::waitSlice(int milliseconds) const
+bool CompletionSignal::await() const
 {
-    const auto deadline = WaitClock::now() + std::chrono::milliseconds(milliseconds);
-    if (descriptor_ < 0) {
-        while (WaitClock::now() < deadline) {
-            if (signalled())
-                return Slice::Signalled;
-            if (interruptRaised())
-                return Slice::Interrupted;
-            std::this_thread::sleep_for(kUndescribedSlice);
+    for (;;) {
+        // The descriptor is written only after the flag, so a ready descriptor always finds it set.
+        if (signalled())
+            return true;
+        if (interruptRaised())
+            return false;
+        if (descriptor_ >= 0) {
+            switch (waitForEvents(descriptor_, POLLIN, kNoDeadline)) {
+            case WaitResult::Ready:
+            case WaitResult::TimedOut:
+                continue;
+            case WaitResult::Interrupted:
+                return false;
+            case WaitResult::Failed:
+                break;
+            }
         }
-        return signalled() ? Slice::Signalled : Slice::Elapsed;
+        std::this_thread::sleep_for(kUnpollableSlice);
     }
-    switch (waitForEvents(descriptor_, POLLIN, deadline)) {
-    case WaitResult::Ready:
-        if (signalled()) // the descriptor is written only after the flag, so this holds: it orders the reads
-            return Slice::Signalled;
-        break;
-    case WaitResult::Interrupted:
-        return Slice::Interrupted;
-    case WaitResult::TimedOut:
-        return signalled() ? Slice::Signalled : Slice::Elapsed;
-    case WaitResult::Failed:
-        break;
-    }
-    // A poll that fails cannot be waited on: look again after a slice.
-    std::this_thread::sleep_for(kUndescribedSlice);
-    if (signalled())
-        return Slice::Signalled;
-    return interruptRaised() ? Slice::Interrupted : Slice::Elapsed;
 }
 
 } // namespace platform

@@ -3,16 +3,13 @@
 #include "platform/base/CompletionSignal.h"
 #include "platform/base/PollDeadline.h"
 #include "platform/base/SocketAddress6.h"
-
-#include "platform/base/ThreadName.h"
+#include "platform/net/ResolverThreads.h"
 
 #include <array>
-#include <atomic>
-#include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -23,47 +20,48 @@ namespace platform {
 
 namespace {
 
-// One lookup handed to glibc's resolver threads. A lookup that is given up while it runs cannot
-// be withdrawn and still writes into its request, so the block lives until both the asker and
-// glibc's completion notice have let go of it. The asker waits for that notice alone: glibc's own
-// wait (gai_suspend) hangs an entry from the caller's stack on the request, and its resolver
-// thread can still walk that entry after a wait that timed out has returned, which crashed the
-// program when several threads looked up one name together.
-struct PendingLookup {
-    PendingLookup(const std::string& host, int flags, int family) : name(host)
+// One lookup on a resolver thread (ResolverThreads.h) with its answer. The asker waits for the
+// task's signal beside its interrupt. glibc's own asynchronous lookups are not used: waiting for
+// them (gai_suspend) hangs an entry from the caller's stack on the request, which glibc's resolver
+// thread could still walk after a wait that timed out had returned, and crashed the program when
+// several threads looked up one name together.
+template <typename Result>
+class LookupTask final : public ResolverTask {
+public:
+    explicit LookupTask(std::function<std::optional<Result>()> lookup) : lookup_(std::move(lookup)) {}
+    void run() override
     {
-        hints.ai_flags = flags;
-        hints.ai_family = family;
-        hints.ai_socktype = SOCK_STREAM; // one entry per address instead of one per socket type
-        request.ar_name = name.c_str();
-        request.ar_request = &hints;
+        answer_ = lookup_();
+        finished_.signal();
     }
-    ~PendingLookup()
+    // The answer, or nothing when the calling thread's interrupt came first.
+    std::optional<Result> await()
     {
-        if (request.ar_result != nullptr)
-            freeaddrinfo(request.ar_result);
-    }
-    PendingLookup(const PendingLookup&) = delete;
-    PendingLookup& operator=(const PendingLookup&) = delete;
-
-    void release()
-    {
-        if (holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+        return finished_.await() ? std::move(answer_) : std::nullopt;
     }
 
-    const std::string name;
-    addrinfo hints{};
-    gaicb request{};
-    CompletionSignal completed;
-    std::atomic<int> holders{2}; // the asker and the completion notice
+private:
+    std::function<std::optional<Result>()> lookup_;
+    std::optional<Result> answer_;
+    CompletionSignal finished_;
 };
 
-void lookupCompleted(sigval value)
+// Runs `lookup` (which must own all it uses) on a resolver thread and waits for its answer or the
+// calling thread's interrupt, whichever comes first.
+template <typename Result>
+std::optional<Result> onResolverThread(std::function<std::optional<Result>()> lookup)
 {
-    auto* lookup = static_cast<PendingLookup*>(value.sival_ptr);
-    lookup->completed.signal();
-    lookup->release();
+    if (interruptRaised())
+        return std::nullopt;
+    auto task = std::make_shared<LookupTask<Result>>(std::move(lookup));
+    if (!queueResolverTask(task)) {
+        task->run(); // no thread to be had: the asker waits, as long as the resolver's own bounds
+        return task->await();
+    }
+    std::optional<Result> answer = task->await();
+    if (!answer)
+        withdrawResolverTask(task); // given up (or answered with nothing): out of the line, if still in it
+    return answer;
 }
 
 std::optional<std::uint32_t> firstIPv4Of(const addrinfo* answer)
@@ -87,14 +85,6 @@ std::optional<std::array<std::uint8_t, 16>> firstIPv6Of(const addrinfo* answer)
     return std::nullopt;
 }
 
-// Waits for the lookup to finish or the thread's interrupt, whichever comes first: true when it
-// finished. Should glibc fail to deliver its notice (it starts a thread for it), the lookup's own
-// state still ends the wait.
-bool awaitLookup(PendingLookup& lookup)
-{
-    return lookup.completed.await([&lookup] { return gai_error(&lookup.request) == EAI_INPROGRESS; });
-}
-
 HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
 {
     HostEntry entry;
@@ -111,32 +101,23 @@ HostEntry hostEntryOf(const addrinfo* answer, const std::string& name)
     return entry;
 }
 
-// Asks glibc's resolver threads about `name` and waits for the answer or the thread's interrupt;
-// `read` turns an answer into the result while the answer is still held.
+// Asks the resolver about `name` on a resolver thread and waits for the answer or the thread's
+// interrupt; `read` turns an answer into the result while the answer is still held.
 template <typename Result, typename Read>
 std::optional<Result> lookUp(const std::string& name, int flags, Read read, int family = AF_INET)
 {
-    if (interruptRaised())
-        return std::nullopt;
-    auto* lookup = new PendingLookup(name, flags, family);
-    sigevent completion{};
-    completion.sigev_notify = SIGEV_THREAD;
-    completion.sigev_notify_function = lookupCompleted;
-    completion.sigev_value.sival_ptr = lookup;
-    gaicb* requests[1] = {&lookup->request};
-    if (getaddrinfo_a(GAI_NOWAIT, requests, 1, &completion) != 0) {
-        delete lookup; // nothing was queued, so no notice will come
-        return std::nullopt;
-    }
-    std::optional<Result> result;
-    if (awaitLookup(*lookup)) {
-        if (gai_error(&lookup->request) == 0)
-            result = read(lookup->request.ar_result);
-    } else if (gai_cancel(&lookup->request) == EAI_CANCELED) {
-        lookup->release(); // taken off the queue before it ran: no notice will come
-    }
-    lookup->release();
-    return result;
+    return onResolverThread<Result>([name, flags, family, read]() -> std::optional<Result> {
+        addrinfo hints{};
+        hints.ai_flags = flags;
+        hints.ai_family = family;
+        hints.ai_socktype = SOCK_STREAM; // one entry per address instead of one per socket type
+        addrinfo* answer = nullptr;
+        if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0)
+            return std::nullopt;
+        std::optional<Result> result = read(answer);
+        freeaddrinfo(answer);
+        return result;
+    });
 }
 
 // The address of either family whose name is asked for.
@@ -173,13 +154,6 @@ std::optional<std::string> blockingNameOf(const ReverseAddress& address)
     return std::string(name);
 }
 
-// A reverse lookup on a thread of its own, since glibc has none that can be abandoned. The asker
-// may give up and go; the thread finishes the lookup alone and lets go of the block last.
-struct PendingReverse {
-    std::optional<std::string> name;
-    CompletionSignal finished;
-};
-
 } // namespace
 
 std::optional<std::uint32_t> numericIPv4(const std::string& text)
@@ -210,9 +184,9 @@ std::optional<HostEntry> resolveHostEntry(const std::string& name)
 {
     // IPv4 as ever, then IPv6 in a lookup of its own, so that the IPv4 answer stays what it was.
     auto entry = lookUp<HostEntry>(name, AI_CANONNAME,
-                                   [&name](const addrinfo* answer) { return hostEntryOf(answer, name); });
+                                   [name](const addrinfo* answer) { return hostEntryOf(answer, name); });
     const auto ipv6 = lookUp<HostEntry>(
-        name, AI_CANONNAME, [&name](const addrinfo* answer) { return hostEntryOf(answer, name); }, AF_INET6);
+        name, AI_CANONNAME, [name](const addrinfo* answer) { return hostEntryOf(answer, name); }, AF_INET6);
     if (entry && ipv6)
         entry->ipv6Addresses = ipv6->ipv6Addresses;
     else if (!entry || entry->addresses.empty())
@@ -237,24 +211,7 @@ namespace {
 
 std::optional<std::string> nameOf(const ReverseAddress& address)
 {
-    if (interruptRaised())
-        return std::nullopt;
-    auto pending = std::make_shared<PendingReverse>();
-    try {
-        std::thread lookup([pending, address] {
-            pending->name = blockingNameOf(address);
-            pending->finished.signal();
-        });
-        // Not one of the program's workers: a lookup given up may outlive the run that asked.
-        nameThread(lookup, "resolver");
-        lookup.detach();
-    } catch (const std::system_error&) {
-        return blockingNameOf(address);
-    }
-    // The thread signals only once the name is written, so nothing is left to wait for after it.
-    if (!pending->finished.await([] { return true; }))
-        return std::nullopt;
-    return pending->name;
+    return onResolverThread<std::string>([address] { return blockingNameOf(address); });
 }
 
 } // namespace
