@@ -1,6 +1,7 @@
 #include "device/app/CSondelApp.h"
 
 #include "device/app/CMainFrame.h"
+#include "device/app/ToolCatalog.h"
 #include "common/ui/UserDialogs.h"
 #include "platform/net/SocketLayer.h"
 
@@ -16,6 +17,7 @@ bool CSondelApp::InitInstance()
         return false;
     }
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsKey));
+    fillToolHandOff(toolHandOff());
     mainFrame_ = std::make_unique<CMainFrame>();
     mainFrame_->show();
     return true;

@@ -6,6 +6,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
+#include "device/scan/CHostPortScanView.h"
 #include "device/scan/CNetPortScanView.h"
 #include "device/sessions/ftp/CFtpView.h"
 #include "device/sessions/telnet/CTelnetView.h"
@@ -43,6 +44,23 @@ const std::vector<MainMenu>& mainMenuBar()
           {"About Sondel...", CommandId::About, opens<CAboutDlg>()}}},
     };
     return menus;
+}
+
+namespace {
+
+template <typename Window>
+ToolHandOff::Maker handsOff()
+{
+    return [](QWidget& owner) -> HandedOffTool* { return new Window(&owner); };
+}
+
+} // namespace
+
+void fillToolHandOff(ToolHandOff& handOff)
+{
+    handOff.fill(HandOff::HostPortScan, handsOff<CHostPortScanView>());
+    handOff.fill(HandOff::MibBrowser, handsOff<CMibBrowserView>());
+    handOff.fill(HandOff::Telnet, handsOff<CTelnetView>());
 }
 
 ToolFactory toolFactory(int commandId)

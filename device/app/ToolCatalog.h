@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/shell/window/ToolHandOff.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -27,3 +29,8 @@ const std::vector<MainMenu>& mainMenuBar();
 // The tool window of `commandId`, from the menu bar (the About box of the toolbar among them);
 // empty for a command that opens none.
 ToolFactory toolFactory(int commandId);
+
+// Which tool opens from another's rows and buttons: the host port scan from the rows of Ping,
+// Network Scan and Trace Route, the MIB browser from the host port scan, Telnet from a port
+// scan's row. Every program that shows tool windows fills this in once before it makes any.
+void fillToolHandOff(ToolHandOff& handOff);

@@ -3,7 +3,6 @@
 #include "device/icmp/NetScanThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
-#include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/ProgressValue.h"
 #include "common/ui/UserDialogs.h"
@@ -84,7 +83,6 @@ CNetScanView::CNetScanView(QWidget* parent)
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
     wireRunButtons(start, stop, [this] { onStart(); });
     offerHostOnDoubleClick(list_, [](const QStringList& row) { return row.value(1); });
-    CHostPortScanView::embedIn(*this);
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
 }

@@ -3,7 +3,6 @@
 #include "device/icmp/PingThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
-#include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
 
 #include <QComboBox>
@@ -66,7 +65,6 @@ CPingView::CPingView(QWidget* parent)
     connectResultListCommands(*this, *list_, ResultFileKind::Ping);
     wireRunButtons(start, stop, [this] { onStart(); });
     offerHostOnDoubleClick(list_, [](const QStringList& row) { return row.value(1); });
-    CHostPortScanView::embedIn(*this);
 
     netUtil_.Options() = EchoOptions{}; // plain echoes, 500 ms each
 }

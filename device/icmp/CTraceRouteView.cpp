@@ -3,7 +3,6 @@
 #include "device/icmp/ProbeTargets.h"
 #include "device/icmp/TraceRouteThreadProc.h"
 #include "device/results/ResultListCommands.h"
-#include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
 
 #include <QHBoxLayout>
@@ -62,7 +61,6 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     offerHostOnDoubleClick(list_, [](const QStringList& row) {
         return QString::fromStdString(traceRowHost(row.value(2).toStdString()));
     });
-    CHostPortScanView::embedIn(*this);
 
     netUtil_.Options() = EchoOptions{};
 }

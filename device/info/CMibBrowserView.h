@@ -2,6 +2,7 @@
 
 #include "device/info/MibBrowseJob.h"
 #include "device/shell/window/CToolWindow.h"
+#include "device/shell/window/ToolHandOff.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -16,9 +17,9 @@ class QPushButton;
 
 // The MIB browser (template 138): reads MIB-II objects of an SNMP agent, one row per object,
 // named through the MIB-II name table. Opened from the menu it starts at "192.168.1.1"; the
-// host port scan window owns one, gives it its host as the preset host and runs it again on
-// every use, each run beginning with the defaults.
-class CMibBrowserView : public CToolWindow {
+// host port scan window keeps one (through the tool hand-off), gives it its host as the preset
+// host and runs it again on every use, each run beginning with the defaults.
+class CMibBrowserView : public CToolWindow, public HandedOffTool {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 138;
@@ -35,6 +36,9 @@ public:
     // The host shown instead of the default when the window opens next; empty for the default.
     void setPresetHost(const QString& host) { presetHost_ = host; }
     QString presetHost() const { return presetHost_; }
+    // Handed off from the host port scan: its host, no port.
+    void presetFor(const QString& host, const QString& /*port*/) override { setPresetHost(host); }
+    void open() override { exec(); }
 
     // Where the agent listens. The program always asks port 161; tests serve a fake agent on
     // a port of their own.

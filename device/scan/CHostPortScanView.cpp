@@ -1,6 +1,5 @@
 #include "device/scan/CHostPortScanView.h"
 
-#include "device/info/CMibBrowserView.h"
 #include "device/scan/PortScanThreadProc.h"
 #include "device/shell/window/CReportList.h"
 #include "common/text/qt/QtText.h"
@@ -14,7 +13,7 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
     : CPortScanWindow(kTemplateId, {kPortListId, kFirstPortId, kLastPortId, kStopId, kStartId, kProgressId, kListId},
                       "Speed:", ResultFileKind::HostPortScan, parent),
       hostStatic_(new QLabel(QStringLiteral("Static"), this)),
-      mibBrowser_(new CMibBrowserView(this))
+      mibBrowser_(toolHandOff().make(HandOff::MibBrowser, *this))
 {
     setWindowTitle(QStringLiteral("Scan:"));
     hostStatic_->setProperty("controlId", kHostStaticId);
@@ -22,20 +21,10 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
     body()->insertWidget(0, hostStatic_);
     QPushButton* mib = makeButton(kMibBrowserId, QStringLiteral("MIB Browser"));
     buttonRow()->insertWidget(0, mib);
-    connect(mib, &QPushButton::clicked, this, [this] { mibBrowser_->exec(); });
-}
-
-CHostPortScanView* CHostPortScanView::embedIn(CProbeToolWindow& owner)
-{
-    auto* view = new CHostPortScanView(&owner);
-    connect(&owner, &CProbeToolWindow::portScanRequested, view, &CHostPortScanView::runFor);
-    return view;
-}
-
-void CHostPortScanView::runFor(const QString& host)
-{
-    setHost(host);
-    exec();
+    connect(mib, &QPushButton::clicked, this, [this] {
+        if (mibBrowser_ != nullptr)
+            mibBrowser_->open();
+    });
 }
 
 void CHostPortScanView::beginModalRun()
@@ -43,7 +32,8 @@ void CHostPortScanView::beginModalRun()
     selectDefaultModes();
     resultList()->deleteAllRows();
     hostStatic_->setText(QStringLiteral("Host:") + host_);
-    mibBrowser_->setPresetHost(host_);
+    if (mibBrowser_ != nullptr)
+        mibBrowser_->presetFor(host_, QString());
 }
 
 std::optional<CPortScanWindow::PreparedRun> CHostPortScanView::prepareRun()

@@ -4,14 +4,13 @@
 
 #include <QString>
 
-class CMibBrowserView;
 class QLabel;
 
 // The host port scan (template 137): every open TCP port of one host that Ping, Network Scan or
-// Trace Route found. Each of them owns one for its whole life and runs it for the host of a
-// double-clicked row; host and progress stay from one opening to the next, the list starts empty.
-// The host can go on to the MIB browser.
-class CHostPortScanView : public CPortScanWindow {
+// Trace Route found. Each of them keeps one for its whole life (through the tool hand-off) and
+// runs it for the host of a double-clicked row; host and progress stay from one opening to the
+// next, the list starts empty. The host can go on to the MIB browser.
+class CHostPortScanView : public CPortScanWindow, public HandedOffTool {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 137;
@@ -26,16 +25,14 @@ public:
     static constexpr int kListId = 1045;
 
     explicit CHostPortScanView(QWidget* parent = nullptr);
-    // The one that `owner` keeps for its life and runs for the host of a double-clicked row.
-    static CHostPortScanView* embedIn(CProbeToolWindow& owner);
 
     // The host every probe of the next runs connects to.
     void setHost(const QString& host) { host_ = host; }
     const QString& host() const { return host_; }
-    CMibBrowserView* mibBrowser() const { return mibBrowser_; }
 
-    // Sets the host and runs the window modally.
-    void runFor(const QString& host);
+    // Handed off from a row of Ping, Network Scan or Trace Route: its host, no port.
+    void presetFor(const QString& host, const QString& /*port*/) override { setHost(host); }
+    void open() override { exec(); }
 
 protected:
     void beginModalRun() override;
@@ -43,6 +40,6 @@ protected:
 
 private:
     QLabel* hostStatic_;
-    CMibBrowserView* mibBrowser_;
+    HandedOffTool* mibBrowser_; // from the tool hand-off; nullptr where none is filled in
     QString host_;
 };

@@ -2,7 +2,6 @@
 
 #include "device/results/ResultListCommands.h"
 #include "device/scan/PortSelection.h"
-#include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/ProgressValue.h"
@@ -57,7 +56,7 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
       buttonRow_(new QHBoxLayout),
       progress_(new QProgressBar(this)),
       list_(new CReportList(ids.list, this)),
-      telnet_(new CTelnetView(this))
+      telnet_(toolHandOff().make(HandOff::Telnet, *this))
 {
     loadListToolbar();
     for (auto [first, second] : {std::pair{slow_, fast_}, std::pair{listMode_, rangeMode_}}) {
@@ -184,6 +183,8 @@ void CPortScanWindow::openTelnetForSelectedRow()
         host = texts.value(0);
         port = texts.value(1);
     }
-    telnet_->setPreset(host, port);
-    telnet_->exec();
+    if (telnet_ == nullptr)
+        return;
+    telnet_->presetFor(host, port);
+    telnet_->open();
 }

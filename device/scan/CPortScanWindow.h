@@ -3,13 +3,13 @@
 #include "device/results/ResultListFile.h"
 #include "device/scan/PortScanJob.h"
 #include "device/shell/window/CProbeToolWindow.h"
+#include "device/shell/window/ToolHandOff.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class CReportList;
-class CTelnetView;
 class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
@@ -28,7 +28,6 @@ public:
     static constexpr int kRangeModeId = 1014;
 
     CReportList* resultList() const { return list_; }
-    CTelnetView* telnetView() const { return telnet_; }
     // The current run's record; nullptr before the first run.
     const PortScanJob* job() const { return job_.get(); }
 
@@ -77,6 +76,6 @@ private:
     QHBoxLayout* buttonRow_;
     QProgressBar* progress_;
     CReportList* list_;
-    CTelnetView* telnet_;
+    HandedOffTool* telnet_; // from the tool hand-off; nullptr where none is filled in
     std::shared_ptr<PortScanJob> job_;
 };

@@ -107,6 +107,13 @@ protected:
     CHostPortScanView window;
 };
 
+// The tool that `window` keeps from the tool hand-off.
+template <typename Tool>
+Tool* handedOff(QWidget& window)
+{
+    return window.findChild<Tool*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 // Works whatever is modal next with `act` until it returns true, then stops.
 class ModalDriver {
 public:
@@ -136,7 +143,7 @@ TEST_F(HostPortScanTest, OpensWithTheHostAndItsDefaults)
               QStringLiteral("Host:192.0.2.5"));
     EXPECT_TRUE(isChecked(window, CPortScanWindow::kFastId));
     EXPECT_TRUE(isChecked(window, CPortScanWindow::kListModeId));
-    EXPECT_EQ(window.mibBrowser()->presetHost(), QStringLiteral("192.0.2.5"));
+    EXPECT_EQ(handedOff<CMibBrowserView>(window)->presetHost(), QStringLiteral("192.0.2.5"));
     QStringList headers;
     for (int column = 0; column < window.resultList()->columnCount(); ++column)
         headers << window.resultList()->headerItem()->text(column);
@@ -267,7 +274,7 @@ TEST_F(HostPortScanTest, EachOpeningKeepsHostAndProgressAndStartsWithAnEmptyList
               QStringLiteral("Host:lab-host"));
     EXPECT_TRUE(isChecked(window, CPortScanWindow::kFastId));
     EXPECT_TRUE(isChecked(window, CPortScanWindow::kListModeId));
-    EXPECT_EQ(window.mibBrowser()->presetHost(), QStringLiteral("lab-host"));
+    EXPECT_EQ(handedOff<CMibBrowserView>(window)->presetHost(), QStringLiteral("lab-host"));
 }
 
 TEST_F(HostPortScanTest, TheMibBrowserButtonOpensTheBrowserForTheHost)
@@ -317,8 +324,8 @@ TEST_F(HostPortScanTest, ADoubleClickedRowConnectsTelnetToItsHostAndPort)
     const QRect rect = list->visualItemRect(list->topLevelItem(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(window.telnetView()->presetHost(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(window.telnetView()->presetPort(), number(open.port()));
+    EXPECT_EQ(handedOff<CTelnetView>(window)->presetHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(handedOff<CTelnetView>(window)->presetPort(), number(open.port()));
     EXPECT_FALSE(askedForHost) << "a preset port connects at once";
     EXPECT_EQ(state, kTelnetConnected);
 }
@@ -340,8 +347,8 @@ TEST_F(HostPortScanTest, ADoubleClickWithoutARowOpensTelnetThatAsksForTheHost)
         return false;
     });
     QTest::mouseDClick(window.resultList()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(window.telnetView()->presetHost().isEmpty());
-    EXPECT_TRUE(window.telnetView()->presetPort().isEmpty());
+    EXPECT_TRUE(handedOff<CTelnetView>(window)->presetHost().isEmpty());
+    EXPECT_TRUE(handedOff<CTelnetView>(window)->presetPort().isEmpty());
     EXPECT_TRUE(askedForHost);
 }
 

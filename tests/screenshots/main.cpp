@@ -7,6 +7,7 @@
 #include "tests/screenshots/Shots.h"
 
 #include "device/app/CMainFrame.h"
+#include "device/app/ToolCatalog.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/RecordingUserDialogs.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(dropSizeHintNotes);
     QApplication app(argc, argv);
+    fillToolHandOff(toolHandOff());
     // The logon dialog's offer stays in the lab, whatever the user's setting says.
     ::setenv("SONDEL_FTP_HOST", lab::kFarAddress, 1);
     ::setenv("SONDEL_FTP_ANONYMOUS_PASSWORD", "pictures@example.com", 1);

@@ -1,3 +1,4 @@
+#include "device/app/ToolCatalog.h"
 #include "tests/support/RecordingUserDialogs.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Rows and buttons open the tools the program opens from them.
+    fillToolHandOff(toolHandOff());
     // No test may open a real box: tests that look at what was asked put their own in place.
     RecordingUserDialogs unwatched;
     return RUN_ALL_TESTS();

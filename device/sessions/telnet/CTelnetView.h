@@ -4,6 +4,7 @@
 #include "device/sessions/telnet/TelnetStreamSplitter.h"
 #include "device/sessions/telnet/TerminalDisplay.h"
 #include "device/shell/window/CToolWindow.h"
+#include "device/shell/window/ToolHandOff.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ class QLabel;
 //
 // The run's worker connects and waits for data (runTelnetSession); the window's thread only shows
 // the status, answers negotiation, shows received text and sends what is typed.
-class CTelnetView : public CToolWindow {
+class CTelnetView : public CToolWindow, public HandedOffTool {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 139;
@@ -33,6 +34,9 @@ public:
     void setPreset(const QString& host, const QString& port);
     const QString& presetHost() const { return presetHost_; }
     const QString& presetPort() const { return presetPort_; }
+    // Handed off from a port scan's row.
+    void presetFor(const QString& host, const QString& port) override { setPreset(host, port); }
+    void open() override { exec(); }
 
     // The current run's connection state (TelnetTexts.h); disconnected without a run.
     int connectionState() const;

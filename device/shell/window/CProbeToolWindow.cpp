@@ -1,6 +1,7 @@
 #include "device/shell/window/CProbeToolWindow.h"
 
 #include "device/shell/window/CReportList.h"
+#include "device/shell/window/ToolHandOff.h"
 
 #include <QPushButton>
 
@@ -56,6 +57,12 @@ void CProbeToolWindow::offerHostOnDoubleClick(CReportList* list, std::function<Q
         const int row = list->firstSelectedRow();
         requestPortScan(row >= 0 ? hostOfRow(list->rowTexts(row)) : QString());
     });
+    if (HandedOffTool* portScan = toolHandOff().make(HandOff::HostPortScan, *this)) {
+        connect(this, &CProbeToolWindow::portScanRequested, this, [portScan](const QString& host) {
+            portScan->presetFor(host, QString());
+            portScan->open();
+        });
+    }
 }
 
 void CProbeToolWindow::showRow(CReportList* list, int index, const std::vector<std::string>& texts)

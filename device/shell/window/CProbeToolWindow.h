@@ -18,7 +18,7 @@ class QPushButton;
 // A tool window that probes in a stepped run (Ping, Network Scan, Trace Route, the port scans).
 // Its worker does each step's waiting; the window only shows each result as a row. The run is
 // stopped when the window closes, and a result row's host is offered to the host port scan
-// window.
+// window, which the tool hand-off makes (ToolHandOff.h).
 class CProbeToolWindow : public CToolWindow {
     Q_OBJECT
 public:
@@ -50,7 +50,8 @@ protected:
 
     // Start and Stop buttons; `onStopped` follows a Stop that ended a run still going. A
     // double-click on `list` offers the host `hostOfRow` names of its first selected row, or an
-    // empty host when no row is selected.
+    // empty host when no row is selected, to the host port scan that this window keeps for its
+    // life from the tool hand-off.
     void wireRunButtons(QPushButton* start, QPushButton* stop, std::function<void()> onStart,
                         std::function<void()> onStopped = {});
     void offerHostOnDoubleClick(CReportList* list, std::function<QString(const QStringList& row)> hostOfRow);
