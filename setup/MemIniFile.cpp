@@ -1,7 +1,8 @@
 #include "setup/MemIniFile.h"
 
-#include "common/text/TextHelpers.h"
 #include "common/text/AsciiCase.h"
+#include "common/text/LineSplit.h"
+#include "common/text/TextHelpers.h"
 #include "setup/SetupError.h"
 
 #include <cerrno>
@@ -10,27 +11,10 @@
 #include <cstring>
 #include <memory>
 
+using texts::splitLines;
 using texts::trimSpaceAndControls;
 
 namespace {
-
-// Splits at CR LF, LF or a lone CR; a final line without an ending counts as a line.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::optional<std::uint32_t> parseDigits(std::string_view digits, unsigned base)
 {

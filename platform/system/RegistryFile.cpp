@@ -1,5 +1,6 @@
 #include "platform/system/RegistryFile.h"
 
+#include "common/text/LineSplit.h"
 #include "common/text/TextHelpers.h"
 
 #include <algorithm>
@@ -26,23 +27,6 @@ bool sameName(std::string_view a, std::string_view b)
 bool startsWithName(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && sameName(text.substr(0, prefix.size()), prefix);
-}
-
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '\r' && text[at] != '\n')
-            continue;
-        lines.push_back(text.substr(start, at - start));
-        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')
-            ++at;
-        start = at + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
 }
 
 // A quoted name or string starting at text[0]; the text after its closing quote goes to *rest.
@@ -119,7 +103,7 @@ RegistryFile RegistryFile::parse(std::string_view text)
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = texts::splitLines(text);
 
     RegistryFile file;
     std::size_t at = 0;
@@ -128,73 +112,80 @@ RegistryFile RegistryFile::parse(std::string_view text)
     if (at == lines.size() || !sameName(texts::trimWhiteSpace(lines[at]), "REGEDIT4"))
         return file;
 
-    Key* key = nullptr; // the key that values go to; none after a removal or a broken key line
+    Key* key = nullptr;
     for (++at; at < lines.size(); ++at) {
         const std::string_view line = texts::trimWhiteSpace(lines[at]);
         if (line.empty() || line.front() == ';')
             continue;
-
-        if (line.front() == '[') {
-            key = nullptr;
-            if (line.back() != ']' || line.size() < 2)
-                continue;
-            std::string_view path = line.substr(1, line.size() - 2);
-            if (path.starts_with('-')) {
-                path.remove_prefix(1);
-                const std::string below = std::string(path) + "\\";
-                std::erase_if(file.keys_,
-                              [&](const Key& k) { return sameName(k.Path, path) || startsWithName(k.Path, below); });
-                continue;
-            }
-            if (path.empty())
-                continue;
-            const auto found = std::ranges::find_if(file.keys_, [&](const Key& k) { return sameName(k.Path, path); });
-            key = found != file.keys_.end() ? &*found : &file.keys_.emplace_back(Key{std::string(path), {}});
-            continue;
-        }
-
-        std::string name;
-        std::string_view rest;
-        if (line.front() == '@') {
-            rest = line.substr(1);
-        } else if (line.front() == '"') {
-            std::optional<std::string> quoted = readQuoted(line, &rest);
-            if (!quoted)
-                continue;
-            name = std::move(*quoted);
-        } else {
-            continue; // not a key, not a value: an unknown line, or a stray continuation
-        }
-        rest = texts::trimWhiteSpace(rest);
-        if (!rest.starts_with('='))
-            continue;
-        const std::string_view data = texts::trimWhiteSpace(rest.substr(1));
-
-        std::optional<Value> value;
-        bool remove = false;
-        if (data.starts_with('"')) {
-            std::string_view after;
-            std::optional<std::string> quoted = readQuoted(data, &after);
-            if (!quoted || !texts::trimWhiteSpace(after).empty())
-                continue;
-            value = Value{name, std::move(quoted)};
-        } else if (data == "-") {
-            remove = true;
-        } else if (startsWithName(data, "dword:") || startsWithName(data, "hex:") || startsWithName(data, "hex(")) {
-            // Binary data may go on over lines ending in a backslash; they belong to this value.
-            for (std::string_view part = data; part.ends_with('\\') && at + 1 < lines.size();)
-                part = texts::trimWhiteSpace(lines[++at]);
-            value = Value{name, std::nullopt};
-        } else {
-            continue;
-        }
-        if (key == nullptr)
-            continue;
-        std::erase_if(key->Values, [&](const Value& v) { return sameName(v.Name, name); });
-        if (!remove)
-            key->Values.push_back(std::move(*value));
+        if (line.front() == '[')
+            file.readKeyLine(line, key);
+        else
+            file.readValueLine(line, key, lines, &at);
     }
     return file;
+}
+
+void RegistryFile::readKeyLine(std::string_view line, Key*& key)
+{
+    key = nullptr;
+    if (line.back() != ']' || line.size() < 2)
+        return;
+    std::string_view path = line.substr(1, line.size() - 2);
+    if (path.starts_with('-')) {
+        path.remove_prefix(1);
+        const std::string below = std::string(path) + "\\";
+        std::erase_if(keys_, [&](const Key& k) { return sameName(k.Path, path) || startsWithName(k.Path, below); });
+        return;
+    }
+    if (path.empty())
+        return;
+    const auto found = std::ranges::find_if(keys_, [&](const Key& k) { return sameName(k.Path, path); });
+    key = found != keys_.end() ? &*found : &keys_.emplace_back(Key{std::string(path), {}});
+}
+
+void RegistryFile::readValueLine(std::string_view line, Key* key, const std::vector<std::string_view>& lines,
+                                 std::size_t* at)
+{
+    std::string name;
+    std::string_view rest;
+    if (line.front() == '@') {
+        rest = line.substr(1);
+    } else if (line.front() == '"') {
+        std::optional<std::string> quoted = readQuoted(line, &rest);
+        if (!quoted)
+            return;
+        name = std::move(*quoted);
+    } else {
+        return; // not a key, not a value: an unknown line, or a stray continuation
+    }
+    rest = texts::trimWhiteSpace(rest);
+    if (!rest.starts_with('='))
+        return;
+    const std::string_view data = texts::trimWhiteSpace(rest.substr(1));
+
+    std::optional<Value> value;
+    bool remove = false;
+    if (data.starts_with('"')) {
+        std::string_view after;
+        std::optional<std::string> quoted = readQuoted(data, &after);
+        if (!quoted || !texts::trimWhiteSpace(after).empty())
+            return;
+        value = Value{name, std::move(quoted)};
+    } else if (data == "-") {
+        remove = true;
+    } else if (startsWithName(data, "dword:") || startsWithName(data, "hex:") || startsWithName(data, "hex(")) {
+        // Binary data may go on over lines ending in a backslash; they belong to this value.
+        for (std::string_view part = data; part.ends_with('\\') && *at + 1 < lines.size();)
+            part = texts::trimWhiteSpace(lines[++*at]);
+        value = Value{name, std::nullopt};
+    } else {
+        return;
+    }
+    if (key == nullptr)
+        return;
+    std::erase_if(key->Values, [&](const Value& v) { return sameName(v.Name, name); });
+    if (!remove)
+        key->Values.push_back(std::move(*value));
 }
 
 RegistryFile RegistryFile::load(const std::string& fileName)

@@ -61,6 +61,11 @@ private:
         std::vector<Value> Values;
     };
     const Key* findKey(std::string_view keyPath) const;
+    // One line of each kind, trimmed, into the keys read so far. `key` is the key that values go
+    // to, nullptr after a removal or a broken key line; a value line takes its continuation lines
+    // from `lines` after `*at`, moving `*at` past them.
+    void readKeyLine(std::string_view line, Key*& key);
+    void readValueLine(std::string_view line, Key* key, const std::vector<std::string_view>& lines, std::size_t* at);
 
     std::vector<Key> keys_;
 };
