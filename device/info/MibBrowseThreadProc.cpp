@@ -135,15 +135,8 @@ public:
 
         if (job_.stop.test())
             return End::Stopped;
-        ask(snmp::kTagGetNextRequest, first);
-        switch (exchange_.await()) {
-        case Exchanged::Stopped:
-            return End::Stopped;
-        case Exchanged::Unanswered:
-            return fail(kServiceNotAvailable);
-        case Exchanged::Answered:
-            break;
-        }
+        if (const std::optional<End> end = askAndAwait(snmp::kTagGetNextRequest, first))
+            return *end;
         return snmp::isSingleFetch(job_.objectIdText) ? fetchOnce(first) : walk();
     }
 
@@ -157,15 +150,8 @@ private:
     // The probe was answered: the same Object ID once more, now as a GetRequest.
     End fetchOnce(const ObjectId& objectId)
     {
-        ask(snmp::kTagGetRequest, objectId);
-        switch (exchange_.await()) {
-        case Exchanged::Stopped:
-            return End::Stopped;
-        case Exchanged::Unanswered:
-            return fail(kServiceNotAvailable);
-        case Exchanged::Answered:
-            break;
-        }
+        if (const std::optional<End> end = askAndAwait(snmp::kTagGetRequest, objectId))
+            return *end;
         const snmp::Message& answer = exchange_.answer();
         // noSuchName here means the agent lacks the object asked for: the user is told so.
         if (answer.errorStatus != 0)
@@ -299,14 +285,8 @@ private:
 
     WalkStep awaitWalkAnswer(Walk& walk)
     {
-        switch (exchange_.await()) {
-        case Exchanged::Stopped:
-            return endWalk(walk, End::Stopped);
-        case Exchanged::Unanswered:
-            return endWalk(walk, fail(kServiceNotAvailable));
-        case Exchanged::Answered:
-            break;
-        }
+        if (const std::optional<End> end = awaitAnswer())
+            return endWalk(walk, *end);
         return WalkStep::JudgeAnswer;
     }
 
@@ -317,6 +297,27 @@ private:
         if (exchange_.await() == Exchanged::Stopped)
             return endWalk(walk, End::Stopped);
         return endWalk(walk, End::Normal);
+    }
+
+    // Asks and waits: nothing once the answer has come (exchange_.answer()), otherwise how the
+    // run ends (stopped, or the agent never answered).
+    std::optional<End> askAndAwait(std::uint8_t pduTag, const ObjectId& objectId)
+    {
+        ask(pduTag, objectId);
+        return awaitAnswer();
+    }
+
+    std::optional<End> awaitAnswer()
+    {
+        switch (exchange_.await()) {
+        case Exchanged::Stopped:
+            return End::Stopped;
+        case Exchanged::Unanswered:
+            return fail(kServiceNotAvailable);
+        case Exchanged::Answered:
+            break;
+        }
+        return std::nullopt;
     }
 
     void ask(std::uint8_t pduTag, const ObjectId& objectId)

@@ -2,10 +2,13 @@
 
 #include "device/shell/window/CReportList.h"
 #include "common/text/qt/QtText.h"
+#include "platform/base/ThreadName.h"
 
 namespace {
 
-// Rows a slice holds: inserting them keeps the window's thread well inside one frame.
+// Rows a slice holds. The worker hands its rows over in slices rather than one by one or all at
+// once: one by one would queue a call per row, all at once would hold the window's thread for
+// the whole file; a slice keeps each insertion well inside one frame.
 constexpr std::size_t kRowsPerSlice = 1000;
 
 } // namespace
@@ -18,6 +21,7 @@ ResultListLoad::ResultListLoad(CReportList& list, std::string path, ResultFileKi
         deleteLater();
     });
     worker_ = std::thread([this, path = std::move(path), kind]() mutable { read(std::move(path), kind); });
+    platform::nameThread(worker_, "sondel-load");
 }
 
 ResultListLoad::~ResultListLoad()
