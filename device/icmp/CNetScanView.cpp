@@ -3,6 +3,7 @@
 #include "device/icmp/NetScanThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
+#include "device/icmp/EchoReplyList.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/ProgressValue.h"
 #include "common/ui/UserDialogs.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kMacColumn = 2; // count, Host, MAC, ...
 
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
@@ -74,11 +73,7 @@ CNetScanView::CNetScanView(QWidget* parent)
     body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
     body()->addWidget(list_, 1);
 
-    list_->addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int clientWidth) {
-        const int w = clientWidth / 7;
-        return std::vector<int>{w, 3 * w, 4 * w, w, w};
-    });
-    list_->showVendorsOf(kMacColumn);
+    setUpEchoReplyList(*list_);
 
     connectResultListCommands(*this, *list_, ResultFileKind::NetworkScan);
     wireRunButtons(start, stop, [this] { onStart(); });

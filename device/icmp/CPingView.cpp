@@ -3,6 +3,7 @@
 #include "device/icmp/PingThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
+#include "device/icmp/EchoReplyList.h"
 #include "device/shell/window/CReportList.h"
 
 #include <QComboBox>
@@ -12,12 +13,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kMacColumn = 2; // count, Host, MAC, ...
-
-} // namespace
 
 CPingView::CPingView(QWidget* parent)
     : CProbeToolWindow(kTemplateId, parent),
@@ -56,11 +51,7 @@ CPingView::CPingView(QWidget* parent)
     body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
     body()->addWidget(list_, 1);
 
-    list_->addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int clientWidth) {
-        const int w = clientWidth / 7;
-        return std::vector<int>{w, 3 * w, 4 * w, w, w};
-    });
-    list_->showVendorsOf(kMacColumn);
+    setUpEchoReplyList(*list_);
 
     connectResultListCommands(*this, *list_, ResultFileKind::Ping);
     wireRunButtons(start, stop, [this] { onStart(); });
