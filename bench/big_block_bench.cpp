@@ -13,6 +13,7 @@
 //   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
 //                                    ping -i 0 -c 200 in the same run, and our own cost per echo.
 // Names of figures on the command line choose some of them.
+#include "bench/LabBenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/FarBlockSweep.h"
 #include "bench/PeakMemory.h"
@@ -238,20 +239,16 @@ bool ping200OnLink(RecordingUserDialogs& dialogs)
 
 int main(int argc, char** argv)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("big block bench", "bench/big_block.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    RecordingUserDialogs dialogs;
-    const struct {
-        const char* name;
-        bool (*measure)(RecordingUserDialogs&);
-    } figures[] = {
-        {"sweep-loopback-16", sweepLoopback16},
-        {"load-100k", load100k},
-        {"ping-200-onlink", ping200OnLink},
-    };
-    const std::vector<std::string> chosen(argv + 1, argv + argc);
-    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+    return bench::labBenchMain(argc, argv, "big block bench", "bench/big_block.bench.sh",
+                               [](const std::vector<std::string>& chosen, RecordingUserDialogs& dialogs) {
+                                   const struct {
+                                       const char* name;
+                                       bool (*measure)(RecordingUserDialogs&);
+                                   } figures[] = {
+                                       {"sweep-loopback-16", sweepLoopback16},
+                                       {"load-100k", load100k},
+                                       {"ping-200-onlink", ping200OnLink},
+                                   };
+                                   return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+                               });
 }

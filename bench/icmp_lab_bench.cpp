@@ -6,6 +6,7 @@
 //   sweep floor   - icmp-sweep-8-silent, seconds of a sweep of 8 silent addresses, against
 //                   fping -q -r0 -t500 -g over the same addresses in the same run (-fping, -ratio),
 //                   and icmp-sweep-floor-ratio, its time over 8 x 500 ms, the one-at-a-time floor.
+#include "bench/LabBenchMain.h"
 #include "bench/FarBlockSweep.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
@@ -173,15 +174,11 @@ bool sweepFloor(const RecordingUserDialogs& dialogs)
 
 int main(int argc, char** argv)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("icmp benchmarks", "bench/icmp.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // Messages would mean a run went wrong; they are kept to say so instead of a figure.
-    RecordingUserDialogs dialogs;
-    const bool echoed = echoOverhead(dialogs, "icmp-echo", kEchoTarget, "");
-    const bool echoed6 = echoOverhead(dialogs, "ping6-rtt", kEchoTarget6, "-6 ");
-    const bool swept = sweepFloor(dialogs);
-    return echoed && echoed6 && swept ? 0 : 1;
+    return bench::labBenchMain(argc, argv, "icmp benchmarks", "bench/icmp.bench.sh",
+                               [](const std::vector<std::string>&, RecordingUserDialogs& dialogs) {
+                                   const bool echoed = echoOverhead(dialogs, "icmp-echo", kEchoTarget, "");
+                                   const bool echoed6 = echoOverhead(dialogs, "ping6-rtt", kEchoTarget6, "-6 ");
+                                   const bool swept = sweepFloor(dialogs);
+                                   return echoed && echoed6 && swept ? 0 : 1;
+                               });
 }

@@ -8,6 +8,7 @@
 //   engine: MibBrowseThreadProc with the rows handed to a stand-in user-interface thread;
 //   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run;
 //   wan: the window's two walks, one group each, against snmpwalk's two.
+#include "bench/LabBenchMain.h"
 #include "bench/BenchSupport.h"
 #include "device/info/CMibBrowserView.h"
 #include "device/info/MibBrowseJob.h"
@@ -166,13 +167,10 @@ Walk inTurn(const std::vector<std::function<Walk()>>& walks)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int measureAll(const std::vector<std::string>& /*chosen*/, RecordingUserDialogs& /*dialogs*/)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("mib walk bench", "bench/mib_walk.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
     const std::string agent = lab::kFarAddress;
 
     std::vector<Walk> walks;
@@ -216,4 +214,11 @@ int main(int argc, char** argv)
     std::printf("mib-walk-wan-rows: %d rows\n", wan[1].rows);
     std::printf("mib-walk-wan-ratio: %.2f\n", wan[1].ms / wan[0].ms);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::labBenchMain(argc, argv, "mib walk bench", "bench/mib_walk.bench.sh", measureAll);
 }

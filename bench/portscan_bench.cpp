@@ -12,6 +12,7 @@
 // Times are medians of runs taken in turns. The probe settings it is started with apply
 // (SONDEL_PROBES_IN_FLIGHT=64 bash bench/portscan.bench.sh); names of figures on the command line
 // choose some of them.
+#include "bench/LabBenchMain.h"
 #include "bench/BenchSupport.h"
 #include "device/scan/CNetPortScanView.h"
 #include "device/scan/PortScanThreadProc.h"
@@ -293,17 +294,10 @@ bool filtered1000(RecordingUserDialogs& dialogs)
     return compare("portscan-filtered-1000", lab::kFarAddress, kNmapFar, kFarOpen, kFilteredRuns, false, dialogs);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Every figure behind the client's guard rule: should a scan ever reach past loopback and the
+// lab, the client drops what would go there.
+int measureAll(const std::vector<std::string>& chosen, RecordingUserDialogs& dialogs)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("portscan bench", "bench/portscan.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    RecordingUserDialogs dialogs;
-    // Should a scan ever reach past loopback and the lab, the client drops what would go there.
     const lab::LabFirewallRule guard("", "output",
                                      "ip daddr != { 127.0.0.0/8, 192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24 } drop",
                                      "sondel_portscan_bench_guard");
@@ -318,7 +312,12 @@ int main(int argc, char** argv)
         {"portscan-closed-1000", closed1000},
         {"portscan-filtered-1000", filtered1000},
     };
-    // Names on the command line choose some of the figures; none: all of them.
-    const std::vector<std::string> chosen(argv + 1, argv + argc);
     return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::labBenchMain(argc, argv, "portscan bench", "bench/portscan.bench.sh", measureAll);
 }

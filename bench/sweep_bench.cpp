@@ -14,6 +14,7 @@
 //                             the client's neighbours forgotten before each.
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
+#include "bench/LabBenchMain.h"
 #include "bench/FarBlockSweep.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -219,22 +220,17 @@ bool sweepLiveRows(const RecordingUserDialogs& dialogs)
 
 int main(int argc, char** argv)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("sweep bench", "bench/sweep.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const RecordingUserDialogs dialogs;
-    const struct {
-        const char* name;
-        bool (*measure)(const RecordingUserDialogs&);
-    } figures[] = {
-        {"sweep-silent-24", sweepSilent24},
-        {"trace-silent-destination", traceSilentDestination},
-        {"trace6-silent-destination", traceSilentDestination6},
-        {"sweep-live-rows", sweepLiveRows},
-    };
-    // Names on the command line choose some of the figures; none: all of them.
-    const std::vector<std::string> chosen(argv + 1, argv + argc);
-    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+    return bench::labBenchMain(argc, argv, "sweep bench", "bench/sweep.bench.sh",
+                               [](const std::vector<std::string>& chosen, const RecordingUserDialogs& dialogs) {
+                                   const struct {
+                                       const char* name;
+                                       bool (*measure)(const RecordingUserDialogs&);
+                                   } figures[] = {
+                                       {"sweep-silent-24", sweepSilent24},
+                                       {"trace-silent-destination", traceSilentDestination},
+                                       {"trace6-silent-destination", traceSilentDestination6},
+                                       {"sweep-live-rows", sweepLiveRows},
+                                   };
+                                   return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
+                               });
 }

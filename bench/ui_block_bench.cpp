@@ -11,6 +11,7 @@
 // Per case, the worst of several runs: the longest the window's thread left a 1 ms timer waiting
 // beyond its millisecond, and the milliseconds from pressing Stop (Telnet: its done action) to the
 // end of the run.
+#include "bench/LabBenchMain.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -256,13 +257,10 @@ std::optional<Hold> measureCase(const Case& each)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int measureAll(const std::vector<std::string>& /*chosen*/, RecordingUserDialogs& /*dialogs*/)
 {
-    // Every probe here must stay inside the lab.
-    if (const auto status = lab::benchmarkMayNotProbe("ui block bench", "bench/ui_block.bench.sh"))
-        return *status;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
 
     const Case cases[] = {
         {"ping", pingRun, std::nullopt},
@@ -287,4 +285,11 @@ int main(int argc, char** argv)
     std::printf("ui-longest-block: %.1f ms\n", worst.heldMs);
     std::printf("stop-latency: %.1f ms\n", worst.stopMs);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::labBenchMain(argc, argv, "ui block bench", "bench/ui_block.bench.sh", measureAll);
 }
