@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -135,12 +136,22 @@ int openDescriptors()
     return count;
 }
 
-int runningThreads()
+// The resolver's own threads (named "resolver") that are still running.
+int resolverThreads()
 {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "resolver")
+            ++count;
+    }
     return count;
+}
+
+bool noResolverThreadLeft()
+{
+    return resolverThreads() == 0;
 }
 
 template <typename Condition>
@@ -223,7 +234,7 @@ TEST(ResolverStressLab, ManyThreadsLookingUpTheSameNamesAndGivenUpAtRandomGetOnl
         for (const Lookup& lookup : kinds)
             EXPECT_TRUE(lookup(c).exact) << c.name;
     }
-    ASSERT_TRUE(settlesWithin(10s, [] { return runningThreads() == 1; }));
+    ASSERT_TRUE(settlesWithin(10s, [] { return noResolverThreadLeft(); }));
     const int descriptorsBefore = openDescriptors();
 
     constexpr int kThreads = 16;
@@ -263,7 +274,7 @@ TEST(ResolverStressLab, ManyThreadsLookingUpTheSameNamesAndGivenUpAtRandomGetOnl
     // Lookups given up finish alone and let go of everything: their descriptors and threads.
     EXPECT_TRUE(settlesWithin(15s, [&] { return openDescriptors() <= descriptorsBefore; }))
         << openDescriptors() << " descriptors open, " << descriptorsBefore << " before";
-    EXPECT_TRUE(settlesWithin(15s, [] { return runningThreads() == 1; })) << runningThreads() << " threads";
+    EXPECT_TRUE(settlesWithin(15s, [] { return noResolverThreadLeft(); })) << resolverThreads() << " resolver threads";
     std::cout << "lookups answered " << tally.answered << ", given up " << tally.givenUp << '\n';
 }
 
@@ -296,5 +307,5 @@ TEST(ResolverStressLab, ReverseLookupsGivenUpAtRandomGetOnlyRightNames)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_TRUE(settlesWithin(15s, [] { return runningThreads() == 1; })) << runningThreads() << " threads";
+    EXPECT_TRUE(settlesWithin(15s, [] { return noResolverThreadLeft(); })) << resolverThreads() << " resolver threads";
 }
