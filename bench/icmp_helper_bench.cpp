@@ -6,6 +6,7 @@
 //                           through one helper; against fping -q -r0 -t500 -g over the same block;
 //   helper-sweep-24-direct  the same echoes from raw sockets of this process, the helper's floor.
 #include "bench/FarBlockSweep.h"
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/net/IcmpHelper.h"
 #include "tests/support/LabTopology.h"
@@ -70,7 +71,7 @@ int main(int, char** argv)
     }
     const double ours = sweepFarBlock([&](const IcmpProbe& probe) { return helper->echo(probe); });
     const double direct = sweepFarBlock([](const IcmpProbe& probe) {
-        auto socket = platform::IcmpEchoSocket::open(platform::IcmpSocketChoice::RawOnly);
+        auto socket = platform::IcmpEchoSocket<platform::Ipv4Echo>::open(platform::IcmpSocketChoice::RawOnly);
         return socket ? socket->echo(probe) : IcmpOutcome{};
     });
     if (ours < 0 || direct < 0) {

@@ -45,18 +45,11 @@ constexpr char kFpingSilent[] = "fping -q -r0 -t500 -g 203.0.113.50 203.0.113.57
 class MeasuringPlatform final : public IcmpPlatform {
 public:
     explicit MeasuringPlatform(IcmpPlatform& real) : real_(real) {}
-    bool openEcho() override { return real_.openEcho(); }
+    bool openEcho(platform::IcmpFamily family) override { return real_.openEcho(family); }
     void closeEcho() override { real_.closeEcho(); }
-    EchoAnswer echo6(const Echo6Attempt& attempt) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
     {
-        EchoAnswer answer = real_.echo6(attempt);
-        if (answer.kind == EchoAnswer::Kind::Reply)
-            replyMicroseconds.push_back(answer.roundTripUs);
-        return answer;
-    }
-    std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId) override
-    {
-        return real_.hardwareAddress6(target, scopeId);
+        return real_.hardwareAddress(target, scopeId);
     }
     std::optional<std::uint32_t> interfaceOfZone(const std::string& zone) override
     {
@@ -69,7 +62,6 @@ public:
             replyMicroseconds.push_back(answer.roundTripUs);
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return real_.hardwareAddress(target); }
 
     std::vector<std::uint32_t> replyMicroseconds;
 

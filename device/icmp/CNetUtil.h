@@ -44,7 +44,8 @@ public:
                                                    TargetFamilies families = TargetFamilies::IPv4Only);
     // Shows `failure` as PrepareTarget does.
     static void TellUser(const PrepareFailure& failure);
-    // Opens the ICMP socket; kInvalidEchoHandle when no socket of either kind can be opened.
+    // Opens the ICMP socket of the target's family (IPv4 before any target); kInvalidEchoHandle
+    // when no socket of either kind can be opened.
     EchoHandle OpenEchoHandle();
     void CloseEchoHandle();
     // One echo of `dataSize` bytes of 0x45 to the target: the echoed size as decimal text,
@@ -52,25 +53,23 @@ public:
     // memory ran out.
     std::string EchoOnce(int dataSize);
     std::uint32_t RoundTripTime() const { return roundTripTime_; }
-    std::uint32_t ReplyAddress() const { return replyAddress_; }
+    // The last IPv4 reply's address; 0 when the last reply was an IPv6 one, or before any.
+    std::uint32_t ReplyAddress() const { return reply_.isIPv4() ? reply_.ipv4Value() : 0; }
     // The last reply's address in the family of the target: ReplyAddress() for an IPv4 target,
     // the answering IPv6 address (all zeros before any) for an IPv6 one.
     HostAddress ReplyHostAddress() const;
-    // The last IPv6 reply's address, whatever the target now is (all zeros before any).
-    const Ipv6Bytes& ReplyAddress6() const { return replyAddress6_; }
+    // The last reply's address in `family`: that family's zero address when the last reply was
+    // of the other family, or before any.
+    HostAddress ReplyAddressIn(HostAddress::Family family) const;
     // Forgets the last reply's address, so that a new run does not take it for an answer of its own.
-    void ClearReplyAddress()
-    {
-        replyAddress_ = 0;
-        replyAddress6_ = {};
-    }
+    void ClearReplyAddress() { reply_ = HostAddress{}; }
     // Takes over the result of an echo that another CNetUtil made, as EchoOnce would have kept it:
     // a reply's round-trip time and address; nothing of an echo without reply.
     void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress);
     void FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, const HostAddress& replyAddress);
-    // kInvalidAddress when the target is an IPv6 one.
-    std::uint32_t TargetAddress() const { return targetAddress_; }
-    bool TargetIsIPv6() const { return target6_.has_value(); }
+    // kInvalidAddress when the target is an IPv6 one, or there is none.
+    std::uint32_t TargetAddress() const { return target_ && target_->isIPv4() ? target_->ipv4Value() : kInvalidAddress; }
+    bool TargetIsIPv6() const { return target_ && target_->isIPv6(); }
     // The target of either family (its zone left out); an IPv4 one for an IPv4 target.
     HostAddress TargetHostAddress() const;
     // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
@@ -79,16 +78,10 @@ public:
 private:
     std::uint32_t roundTripTime_ = 0; // ms of the last reply
     EchoOptions options_;
-    std::uint32_t replyAddress_ = 0;
-    std::uint32_t targetAddress_ = kInvalidAddress;
-    struct Ipv6Target {
-        Ipv6Bytes address;
-        std::uint32_t scopeId = 0;
-    };
-    std::optional<Ipv6Target> target6_;
-    Ipv6Bytes replyAddress6_{};
-
-    std::string EchoOnce6(std::size_t dataSize);
+    // The prepared target, its zone turned into the interface the platform knows (targetScopeId_).
+    std::optional<HostAddress> target_;
+    std::uint32_t targetScopeId_ = 0;
+    HostAddress reply_; // of the last echo that was answered
 
     EchoHandle echoHandle_ = kInvalidEchoHandle;
 };

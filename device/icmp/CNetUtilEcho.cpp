@@ -6,9 +6,6 @@
 #include "device/shell/net/HostResolution.h"
 #include "common/ui/UserDialogs.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <new>
 
 namespace {
@@ -18,6 +15,18 @@ constexpr std::uint32_t kPlainTimeoutMs = 500;
 constexpr std::uint32_t kOptionsTimeoutMs = 3000;
 // The hardware-address call answers into 8 bytes but is asked for 6.
 constexpr std::size_t kHardwareAddressLength = 6;
+
+platform::IcmpAddress icmpAddress(const HostAddress& address)
+{
+    if (address.isIPv6())
+        return address.ipv6Bytes();
+    return address.ipv4Value();
+}
+
+HostAddress hostAddress(const platform::IcmpAddress& address)
+{
+    return address.isIpv6() ? HostAddress::ipv6(address.bytes()) : HostAddress::ipv4(address.ipv4Value());
+}
 
 } // namespace
 
@@ -33,29 +42,26 @@ std::optional<CNetUtil::PrepareFailure> CNetUtil::TryPrepareTarget(const std::st
                                                                     TargetFamilies families)
 {
     const PrepareFailure invalidHost{"Invalid Host or IP Entered", "Ping Status:"};
-    target6_.reset();
+    target_.reset();
+    targetScopeId_ = 0;
+    std::optional<HostAddress> address;
     if (families == TargetFamilies::IPv4Only) {
-        targetAddress_ = resolveHost(hostText);
+        const std::uint32_t ipv4 = resolveHost(hostText);
+        if (ipv4 != kInvalidAddress)
+            address = HostAddress::ipv4(ipv4);
     } else {
-        const std::optional<HostAddress> address = resolveHostAddress(hostText);
-        targetAddress_ = address && address->isIPv4() ? address->ipv4Value() : kInvalidAddress;
-        if (address && address->isIPv6()) {
-            std::uint32_t scopeId = 0;
-            if (!address->zone().empty()) {
-                const auto zone = icmpPlatform().interfaceOfZone(address->zone());
-                if (!zone)
-                    return invalidHost;
-                scopeId = *zone;
-            }
-            target6_ = Ipv6Target{address->ipv6Bytes(), scopeId};
-        }
+        address = resolveHostAddress(hostText);
     }
-    if (targetAddress_ == kInvalidAddress && !target6_)
+    if (!address || (address->isIPv4() && address->ipv4Value() == kInvalidAddress))
         return invalidHost;
-    if (target6_)
-        echoHandle_ = icmpPlatform().openEcho6() ? 1 : kInvalidEchoHandle;
-    else
-        echoHandle_ = OpenEchoHandle();
+    if (address->isIPv6() && !address->zone().empty()) {
+        const auto zone = icmpPlatform().interfaceOfZone(address->zone());
+        if (!zone)
+            return invalidHost;
+        targetScopeId_ = *zone;
+    }
+    target_ = address->isIPv6() ? HostAddress::ipv6(address->ipv6Bytes()) : *address;
+    echoHandle_ = OpenEchoHandle();
     if (echoHandle_ == kInvalidEchoHandle)
         return PrepareFailure{"Could not create ICMP handle", "Ping Error:"};
     return std::nullopt;
@@ -69,7 +75,8 @@ void CNetUtil::TellUser(const PrepareFailure& failure)
 CNetUtil::EchoHandle CNetUtil::OpenEchoHandle()
 {
     // The handle stands for the socket the platform keeps open; its value carries nothing.
-    return icmpPlatform().openEcho() ? 1 : kInvalidEchoHandle;
+    const auto family = TargetIsIPv6() ? platform::IcmpFamily::Ipv6 : platform::IcmpFamily::Ipv4;
+    return icmpPlatform().openEcho(family) ? 1 : kInvalidEchoHandle;
 }
 
 void CNetUtil::CloseEchoHandle()
@@ -81,103 +88,78 @@ void CNetUtil::CloseEchoHandle()
 
 std::string CNetUtil::EchoOnce(int dataSize)
 {
+    // Without a prepared target there is nobody to ask: an all-ones IPv4 address would be a
+    // broadcast to the whole link, not an echo to one host.
     if (dataSize < 0)
         return {};
-    if (target6_)
-        return EchoOnce6(static_cast<std::size_t>(dataSize));
-    // Without a prepared target the address is all ones: that would be a broadcast to the
-    // whole link, not an echo to one host.
-    if (targetAddress_ == kInvalidAddress)
+    if (!target_)
         return "down";
-    const auto size = static_cast<std::size_t>(dataSize);
-    const std::size_t replySize = sizeof(EchoReply) + std::max<std::size_t>(size, 8);
-    std::unique_ptr<std::uint8_t[]> request(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
-    std::unique_ptr<std::uint8_t[]> reply(new (std::nothrow) std::uint8_t[replySize]());
-    if (!request || !reply)
-        return {};
-    std::memset(request.get(), kEchoFill, size);
+    // IPv4 option bytes (routes, timestamps) have nothing to stand for them in IPv6, so such an
+    // echo is not sent.
+    const bool withOptions = options_.Flags != 0;
+    if (target_->isIPv6() && withOptions && options_.OptionsSize != 0)
+        return "down";
 
-    std::uint32_t count;
-    if (options_.Flags == 0) {
-        count = SendEcho(echoHandle_, targetAddress_, request.get(), static_cast<std::uint16_t>(size), nullptr,
-                         reply.get(), static_cast<std::uint32_t>(replySize), kPlainTimeoutMs);
-    } else {
-        IpOptionInformation options;
-        options.Ttl = options_.Ttl;
-        options.Tos = options_.Tos;
-        options.Flags = options_.Flags;
-        options.OptionsSize = options_.OptionsSize;
-        options.OptionsData = options_.OptionsData;
-        count = SendEcho(echoHandle_, targetAddress_, request.get(), static_cast<std::uint16_t>(size), &options,
-                         reply.get(), static_cast<std::uint32_t>(replySize), kOptionsTimeoutMs);
-    }
-    if (count == 0)
-        return "down";
-    EchoReply first;
-    std::memcpy(&first, reply.get(), sizeof first);
-    roundTripTime_ = first.RoundTripTime;
-    replyAddress_ = first.Address;
-    return std::to_string(first.DataSize);
-}
-
-std::string CNetUtil::EchoOnce6(std::size_t dataSize)
-{
-    // As the IPv4 echo: its 16-bit size, its fill, its options and time-outs. IPv4 option bytes
-    // (routes, timestamps) have nothing to stand for them in IPv6, so such an echo is not sent.
-    if (options_.Flags != 0 && options_.OptionsSize != 0)
-        return "down";
-    Echo6Attempt attempt;
-    attempt.destination = target6_->address;
-    attempt.scopeId = target6_->scopeId;
+    EchoAttempt attempt;
+    attempt.destination = icmpAddress(*target_);
+    attempt.scopeId = targetScopeId_;
+    attempt.timeoutMs = withOptions ? kOptionsTimeoutMs : kPlainTimeoutMs;
     try {
+        // The size goes out as the echo call's 16-bit field carries it.
         attempt.data.assign(static_cast<std::uint16_t>(dataSize), kEchoFill);
+        if (withOptions) {
+            attempt.ttl = options_.Ttl;
+            attempt.tos = options_.Tos;
+            // Don't-fragment is the one IP flag an IPv6 echo has.
+            attempt.flags = target_->isIPv6() ? options_.Flags & platform::kDontFragment : options_.Flags;
+            if (options_.OptionsData)
+                attempt.options.assign(options_.OptionsData, options_.OptionsData + options_.OptionsSize);
+            else
+                attempt.options.assign(options_.OptionsSize, 0);
+        }
     } catch (const std::bad_alloc&) {
         return {};
     }
-    attempt.timeoutMs = kPlainTimeoutMs;
-    if (options_.Flags != 0) {
-        attempt.hopLimit = options_.Ttl;
-        attempt.trafficClass = options_.Tos;
-        attempt.dontFragment = (options_.Flags & platform::kDontFragment) != 0;
-        attempt.timeoutMs = kOptionsTimeoutMs;
-    }
-    const EchoAnswer answer = icmpPlatform().echo6(attempt);
-    // What counts as an answer is what the IPv4 echo counts: a reply, or a router's word that
-    // the hop limit ran out.
+
+    const EchoAnswer answer = echoThroughPlatform(attempt);
+    // A reply counts, and so does a router's word that the TTL ran out (Trace Route's hops).
     if (answer.kind != EchoAnswer::Kind::Reply && answer.kind != EchoAnswer::Kind::TimeExceeded)
         return "down";
-    roundTripTime_ = answer.roundTripUs / 1000;
-    replyAddress6_ = answer.from6;
+    roundTripTime_ = answer.roundTripUs / 1000; // whole milliseconds, cut
+    reply_ = hostAddress(answer.from);
     return std::to_string(answer.data.size());
 }
 
 HostAddress CNetUtil::ReplyHostAddress() const
 {
-    return target6_ ? HostAddress::ipv6(replyAddress6_) : HostAddress::ipv4(replyAddress_);
+    return ReplyAddressIn(TargetIsIPv6() ? HostAddress::Family::IPv6 : HostAddress::Family::IPv4);
+}
+
+HostAddress CNetUtil::ReplyAddressIn(HostAddress::Family family) const
+{
+    if (reply_.family() == family)
+        return reply_;
+    return family == HostAddress::Family::IPv6 ? HostAddress::ipv6({}) : HostAddress::ipv4(0);
 }
 
 HostAddress CNetUtil::TargetHostAddress() const
 {
-    return target6_ ? HostAddress::ipv6(target6_->address) : HostAddress::ipv4(targetAddress_);
+    return target_ ? *target_ : HostAddress::ipv4(kInvalidAddress);
 }
 
 void CNetUtil::FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, const HostAddress& replyAddress)
 {
-    if (replyAddress.isIPv4()) {
-        FollowEcho(echoResult, roundTripMs, replyAddress.ipv4Value());
-        return;
-    }
     if (echoResult.empty() || echoResult == "down")
         return;
     roundTripTime_ = roundTripMs;
-    replyAddress6_ = replyAddress.ipv6Bytes();
+    reply_ = replyAddress;
 }
 
 std::string CNetUtil::TargetHardwareAddress()
 {
-    const std::vector<std::uint8_t> bytes = target6_
-        ? icmpPlatform().hardwareAddress6(target6_->address, target6_->scopeId)
-        : icmpPlatform().hardwareAddress(targetAddress_);
+    if (!target_)
+        return {};
+    const std::vector<std::uint8_t> bytes = icmpPlatform().hardwareAddress(icmpAddress(*target_), targetScopeId_);
     // More than the buffer was asked to hold is an answer the call would not have given.
     if (bytes.size() > kHardwareAddressLength)
         return {};
@@ -186,8 +168,5 @@ std::string CNetUtil::TargetHardwareAddress()
 
 void CNetUtil::FollowEcho(const std::string& echoResult, std::uint32_t roundTripMs, std::uint32_t replyAddress)
 {
-    if (echoResult.empty() || echoResult == "down")
-        return;
-    roundTripTime_ = roundTripMs;
-    replyAddress_ = replyAddress;
+    FollowEcho(echoResult, roundTripMs, HostAddress::ipv4(replyAddress));
 }

@@ -29,8 +29,7 @@ EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe)
         sequence.FollowEcho(probe.echoResult, probe.roundTripMs, probe.replyHost);
     probe.roundTripMs = sequence.RoundTripTime();
     probe.replyAddress = sequence.ReplyAddress();
-    probe.replyHost = probe.replyHost.isIPv6() ? HostAddress::ipv6(sequence.ReplyAddress6())
-                                               : HostAddress::ipv4(probe.replyAddress);
+    probe.replyHost = sequence.ReplyAddressIn(probe.replyHost.family());
     return probe;
 }
 

@@ -1,7 +1,5 @@
 #include "device/icmp/SendEcho.h"
 
-#include "device/icmp/IcmpPlatform.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -73,7 +71,7 @@ bool readRequest(const std::uint8_t* record, std::uint32_t length, EchoAttempt& 
 std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::uint32_t capacity)
 {
     EchoReply record{};
-    record.Address = answer.from;
+    record.Address = answer.from.ipv4Value();
     record.Data = sizeof(EchoReply);
     record.OptionsData = sizeof(EchoReply);
     std::uint16_t count = 0;
@@ -107,6 +105,11 @@ std::uint16_t writeReply(const EchoAnswer& answer, std::uint8_t* buffer, std::ui
 
 } // namespace
 
+EchoAnswer echoThroughPlatform(const EchoAttempt& attempt)
+{
+    return icmpPlatform().echo(attempt);
+}
+
 std::uint32_t win32::GetLastError()
 {
     return lastError;
@@ -129,7 +132,7 @@ int WsControl(std::uint32_t protocol, std::uint32_t action, void* request, std::
     if (!readRequest(static_cast<const std::uint8_t*>(request), *requestLength, attempt))
         return kWsaInvalidArgument;
 
-    const EchoAnswer answer = icmpPlatform().echo(attempt);
+    const EchoAnswer answer = echoThroughPlatform(attempt);
     if (answer.kind == EchoAnswer::Kind::Failed)
         return answer.error != 0 ? answer.error : static_cast<int>(win32::IP_GENERAL_FAILURE);
     writeReply(answer, static_cast<std::uint8_t*>(reply), *replyCapacity);

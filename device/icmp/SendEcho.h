@@ -1,9 +1,18 @@
 #pragma once
 
+#include "device/icmp/IcmpPlatform.h"
+
 #include <cstdint>
 
-// The program's own ICMP echo primitive, shaped like the handheld's: a request record goes to the
-// transport-control entry, reply records come back in the caller's buffer.
+// The program's own ICMP echo primitive. Echoes of both families reach the platform through
+// echoThroughPlatform; SendEcho is the IPv4 call shaped like the handheld's, which wraps that
+// same path: a request record goes to the transport-control entry, reply records come back in
+// the caller's buffer.
+
+// The one way an echo of either family reaches the platform (icmpPlatform()): CNetUtil::EchoOnce
+// sends its attempts through it, and the transport-control entry the attempt its request record
+// asks for.
+EchoAnswer echoThroughPlatform(const EchoAttempt& attempt);
 
 // IP options of a request, as the caller hands them in.
 struct IpOptionInformation {
@@ -76,6 +85,9 @@ int WsControl(std::uint32_t protocol, std::uint32_t action, void* request, std::
 
 // One echo request to `destination` (network order). Gives the number of reply records in
 // `replyBuffer`, or 0 with the thread's last error set. `handle` is not used.
+// It stays IPv4 and keeps its packed records, arguments and error values as they are although
+// echoThroughPlatform serves both families: code written against the handheld's call, and
+// readers of the documented 28-byte EchoReply layout, depend on them to the byte.
 std::uint32_t SendEcho(std::uintptr_t handle, std::uint32_t destination, const void* requestData,
                        std::uint16_t requestSize, const IpOptionInformation* options, void* replyBuffer,
                        std::uint32_t replyCapacity, std::uint32_t timeoutMs);

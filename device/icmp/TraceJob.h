@@ -23,12 +23,11 @@ struct TraceSlot {
 // it is handed.
 struct TraceJob : JobControl {
     std::string hostText;
-    std::atomic<std::uint32_t> lastReply{0};   // network byte order
-    std::atomic<std::uint32_t> destination{0}; // network byte order; 0: nothing to trace
-    // An IPv6 destination instead (destination stays 0) and its hops' last answer; the worker's
-    // alone.
-    std::optional<HostAddress> destinationIPv6;
-    HostAddress lastReplyIPv6;
+    // The destination of either family once the worker has prepared it (nothing: nothing to
+    // trace), and the last hop's answer in the destination's family. The worker's alone while
+    // the run goes on.
+    std::optional<HostAddress> destination;
+    HostAddress lastReply;
     std::atomic<int> hop{0};                   // 1-based: the hop handed over
     int maxHops = 0;
     // The window's network object: it prepares the destination, and the end rule and the rows

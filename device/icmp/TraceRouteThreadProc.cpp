@@ -19,16 +19,13 @@ bool nextHop(TraceJob& job, int index)
             job.inFlight.add(index).probe.failure = failure;
             return true;
         }
-        if (job.netUtil->TargetIsIPv6())
-            job.destinationIPv6 = job.netUtil->TargetHostAddress();
-        else
-            job.destination = job.netUtil->TargetAddress();
+        // 0.0.0.0 names no host: there is nothing to trace to.
+        const HostAddress target = job.netUtil->TargetHostAddress();
+        if (target != HostAddress::ipv4(0))
+            job.destination = target;
     }
     const int hop = index + 1;
-    const bool sends = job.destinationIPv6
-        ? traceSendsHop(hop, job.maxHops, job.destinationIPv6, job.lastReplyIPv6)
-        : traceSendsHop(hop, job.maxHops, job.destination.load(), job.lastReply.load());
-    if (!sends)
+    if (!traceSendsHop(hop, job.maxHops, job.destination, job.lastReply))
         return false;
     job.inFlight.add(index).hop = hop;
     return true;
@@ -59,20 +56,15 @@ ProbePipeline::Handed handOver(TraceJob& job, int index)
     const std::unique_ptr<TraceSlot> slot = job.inFlight.take(index);
     job.hop = slot->hop;
     job.probe = inSequence(*job.netUtil, slot->probe);
-    if (!slot->probe.failure && slot->probe.targetHost.isIPv6()) {
-        job.destinationIPv6 = slot->probe.targetHost;
-    } else if (!slot->probe.failure) {
-        job.destinationIPv6.reset();
-        job.destination = slot->probe.targetAddress;
-    }
-    job.lastReply = job.netUtil->ReplyAddress();
-    job.lastReplyIPv6 = HostAddress::ipv6(job.netUtil->ReplyAddress6());
+    if (!slot->probe.failure)
+        job.destination = slot->probe.targetHost;
+    // Before any destination the IPv4 address 0 stands for it, as nothing answers from there.
+    const HostAddress destination = job.destination.value_or(HostAddress::ipv4(0));
+    job.lastReply = job.netUtil->ReplyAddressIn(destination.family());
     job.hopHostText = slot->hostText;
     if (ProbePipeline::showStep(job) == ProbePipeline::Handed::Ended)
         return ProbePipeline::Handed::Ended;
-    const bool atDestination = job.destinationIPv6 ? job.lastReplyIPv6 == *job.destinationIPv6
-                                                   : job.lastReply.load() == job.destination.load();
-    return atDestination ? ProbePipeline::Handed::Finished : ProbePipeline::Handed::GoOn;
+    return job.lastReply == destination ? ProbePipeline::Handed::Finished : ProbePipeline::Handed::GoOn;
 }
 
 } // namespace

@@ -35,6 +35,15 @@ bool openWhenClosed(std::unique_ptr<Socket>& socket, IcmpOutcome& outcome)
     return false;
 }
 
+// Sends the probe from its family's raw socket, opened for it if need be; false, with the
+// outcome settled, when it could not go out.
+template <class Socket>
+bool sendThrough(std::unique_ptr<Socket>& socket, const IcmpProbe& probe, std::uint16_t sequence,
+                 IcmpOutcome& outcome)
+{
+    return openWhenClosed(socket, outcome) && socket->send(probe, sequence, outcome);
+}
+
 } // namespace
 
 EchoEngine::EchoEngine(Answer answer)
@@ -118,22 +127,17 @@ void EchoEngine::send(RequestHeader& request)
     echo.identifier = request.identifier;
     echo.family = request.family();
     echo.bytes = request.payloadBytes();
-    const auto* probe = std::get_if<IcmpProbe>(&request.probe);
-    const auto* probe6 = std::get_if<Icmp6Probe>(&request.probe);
     IcmpOutcome outcome;
-    const bool open = probe ? openWhenClosed(socket_, outcome) : openWhenClosed(socket6_, outcome);
     const std::uint16_t sequence = freeSequence();
     echo.sentAt = Clock::now();
-    const bool sent =
-        open && (probe ? socket_->send(*probe, sequence, outcome) : socket6_->send(*probe6, sequence, outcome));
+    const IcmpProbe& probe = request.probe;
+    const bool sent = probe.destination.isIpv6() ? sendThrough(ipv6Socket_, probe, sequence, outcome)
+                                                 : sendThrough(ipv4Socket_, probe, sequence, outcome);
     if (!sent) {
         finish(echo.identifier, outcome, echo.family, echo.bytes);
         return;
     }
-    if (probe)
-        echo.destination = probe->destination;
-    else
-        echo.destination6 = probe6->destination;
+    echo.destination = probe.destination;
     echo.expiry = deadlines_.emplace(echo.sentAt + std::chrono::milliseconds(request.timeoutMs()), sequence);
     inFlight_.emplace(sequence, echo);
 }
@@ -163,8 +167,8 @@ void EchoEngine::waitForTraffic()
             0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
     // poll passes over a negative descriptor: without sockets only new requests wake it.
     pollfd watched[3] = {{wake_, POLLIN, 0},
-                         {socket_ ? socket_->descriptor() : -1, POLLIN, 0},
-                         {socket6_ ? socket6_->descriptor() : -1, POLLIN, 0}};
+                         {ipv4Socket_ ? ipv4Socket_->descriptor() : -1, POLLIN, 0},
+                         {ipv6Socket_ ? ipv6Socket_->descriptor() : -1, POLLIN, 0}};
     if (::poll(watched, 3, timeoutMs) > 0 && (watched[0].revents & POLLIN)) {
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake_, &count, sizeof count);
@@ -175,28 +179,25 @@ void EchoEngine::readAnswers()
 {
     // Sequences are the engine's, shared by both families: a socket's answer counts only for an
     // echo of its own family.
+    readAnswersOf(ipv4Socket_.get(), Family::Ipv4);
+    readAnswersOf(ipv6Socket_.get(), Family::Ipv6);
+}
+
+template <class Socket>
+void EchoEngine::readAnswersOf(Socket* socket, Family family)
+{
+    if (!socket)
+        return;
+    const auto destinationOf = [this, family](std::uint16_t answered) -> std::optional<IcmpAddress> {
+        const auto echo = inFlight_.find(answered);
+        if (echo == inFlight_.end() || echo->second.family != family)
+            return std::nullopt;
+        return echo->second.destination;
+    };
     std::uint16_t sequence = 0;
     IcmpOutcome outcome;
-    if (socket_) {
-        const auto destinationOf = [this](std::uint16_t answered) -> std::optional<std::uint32_t> {
-            const auto echo = inFlight_.find(answered);
-            if (echo == inFlight_.end() || echo->second.family != Family::Ipv4)
-                return std::nullopt;
-            return echo->second.destination;
-        };
-        while (socket_->nextAnswer(destinationOf, sequence, outcome))
-            settleAnswered(sequence, outcome);
-    }
-    if (socket6_) {
-        const auto destinationOf = [this](std::uint16_t answered) -> std::optional<Ipv6Address> {
-            const auto echo = inFlight_.find(answered);
-            if (echo == inFlight_.end() || echo->second.family != Family::Ipv6)
-                return std::nullopt;
-            return echo->second.destination6;
-        };
-        while (socket6_->nextAnswer(destinationOf, sequence, outcome))
-            settleAnswered(sequence, outcome);
-    }
+    while (socket->nextAnswer(destinationOf, sequence, outcome))
+        settleAnswered(sequence, outcome);
 }
 
 void EchoEngine::settleAnswered(std::uint16_t sequence, IcmpOutcome& outcome)
@@ -220,12 +221,12 @@ void EchoEngine::answerExpired()
 
 void EchoEngine::closeWhenIdle()
 {
-    if ((!socket_ && !socket6_) || !inFlight_.empty())
+    if ((!ipv4Socket_ && !ipv6Socket_) || !inFlight_.empty())
         return;
     std::lock_guard lock(mutex_);
     if (waiting_.empty()) {
-        socket_.reset();
-        socket6_.reset();
+        ipv4Socket_.reset();
+        ipv6Socket_.reset();
     }
 }
 

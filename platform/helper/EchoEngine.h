@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/icmp/IcmpHelperProtocol.h"
 #include "platform/helper/SendBudget.h"
@@ -45,8 +45,7 @@ private:
     struct InFlight {
         std::uint32_t identifier = 0;
         Family family = Family::Ipv4;
-        std::uint32_t destination = 0; // of an IPv4 echo
-        Ipv6Address destination6{};    // of an IPv6 echo
+        IcmpAddress destination;
         Clock::time_point sentAt;
         std::size_t bytes = 0;
         std::multimap<Clock::time_point, std::uint16_t>::iterator expiry;
@@ -60,6 +59,9 @@ private:
     void send(RequestHeader& request);
     void waitForTraffic();
     void readAnswers();
+    // The answers waiting on one family's socket, when it is open.
+    template <class Socket>
+    void readAnswersOf(Socket* socket, Family family);
     void settleAnswered(std::uint16_t sequence, IcmpOutcome& outcome);
     void answerExpired();
     void closeWhenIdle();
@@ -79,8 +81,8 @@ private:
 
     // The engine's own thread's alone.
     SendBudget budget_;
-    std::unique_ptr<IcmpEchoSocket> socket_;
-    std::unique_ptr<Icmp6EchoSocket> socket6_;
+    std::unique_ptr<IcmpEchoSocket<Ipv4Echo>> ipv4Socket_;
+    std::unique_ptr<IcmpEchoSocket<Ipv6Echo>> ipv6Socket_;
     InFlightMap inFlight_;
     std::multimap<Clock::time_point, std::uint16_t> deadlines_;
     std::uint16_t nextSequence_ = 0;

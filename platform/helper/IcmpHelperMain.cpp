@@ -3,6 +3,7 @@
 // a raw socket and writes the answers to standard output. It runs nothing, keeps no other
 // capability and ends when its parent ends or closes the connection.
 //   sondel-icmp-helper [<process id of the parent>]
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/icmp/IcmpHelperProtocol.h"
 #include "platform/base/ReadExactly.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     // Whether echoes can be sent at all is known before the first request; the socket is not
     // kept, the engine opens its own while echoes are in flight.
     int openError = 0;
-    if (!IcmpEchoSocket::open(IcmpSocketChoice::RawOnly, &openError)) {
+    if (!IcmpEchoSocket<Ipv4Echo>::open(IcmpSocketChoice::RawOnly, &openError)) {
         answer(encodeGreeting(openError));
         ::_exit(1);
     }

@@ -82,7 +82,7 @@ EchoMatch matchRaw6Message(std::span<const std::uint8_t> message, const Ipv6Addr
     } else {
         return match;
     }
-    match.from6 = source;
+    match.from = source;
     match.code = message[1];
     return match;
 }
@@ -134,8 +134,11 @@ EchoMatch matchQueued6Error(std::span<const std::uint8_t> control, std::span<con
         if (error.ee_origin != SO_EE_ORIGIN_ICMP6 || !quotesOurs || !isError(error.ee_type))
             return match;
         match.kind = errorKind(error.ee_type);
+        // An offender the kernel does not name is still one of this family.
+        Ipv6Address from{};
         if (offender.sin6_family == AF_INET6)
-            std::memcpy(match.from6.data(), &offender.sin6_addr, match.from6.size());
+            std::memcpy(from.data(), &offender.sin6_addr, from.size());
+        match.from = from;
         match.code = error.ee_code;
         return match;
     }

@@ -13,8 +13,6 @@
 // covers a pseudo-header with both addresses, which only the kernel knows for certain).
 namespace platform {
 
-using Ipv6Address = std::array<std::uint8_t, 16>;
-
 inline constexpr std::uint8_t kIcmp6DestinationUnreachable = 1;
 inline constexpr std::uint8_t kIcmp6TimeExceeded = 3;
 inline constexpr std::uint8_t kIcmp6EchoRequest = 128;
@@ -29,7 +27,7 @@ std::vector<std::uint8_t> buildEcho6Request(std::uint16_t identifier, std::uint1
 // An ICMPv6 message as a raw socket hands it over, from `source`. A reply counts when it carries
 // our identifier and sequence; a time-exceeded or unreachable message counts when the packet it
 // quotes is our request (to `destination`, an echo request with our identifier and sequence
-// right behind the IPv6 header). Everything else is NotOurs. `from6` is the source.
+// right behind the IPv6 header). Everything else is NotOurs. `from` is the source.
 EchoMatch matchRaw6Message(std::span<const std::uint8_t> message, const Ipv6Address& source,
                            const Ipv6Address& destination, std::uint16_t identifier, std::uint16_t sequence);
 
@@ -44,7 +42,7 @@ EchoMatch matchDatagram6Reply(std::span<const std::uint8_t> message, std::uint16
 // An error from the error queue of an ICMPv6 datagram socket: `control` is the control data
 // recvmsg handed over with it, `quoted` the request the error quotes (ICMPv6 header first). The
 // first IPV6_RECVERR control message decides: an ICMPv6 time-exceeded or unreachable message
-// about a request of ours is TimeExceeded or Unreachable from the offender it names (in from6);
+// about a request of ours is TimeExceeded or Unreachable from the offender it names (in from);
 // errors the host makes up itself are NotOurs.
 EchoMatch matchQueued6Error(std::span<const std::uint8_t> control, std::span<const std::uint8_t> quoted,
                             std::uint16_t sequence);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/icmp/IcmpEcho.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,8 +35,7 @@ std::vector<std::uint8_t> buildEchoRequest(std::uint16_t identifier, std::uint16
 // What an incoming packet means for the echo request (identifier, sequence) that waits.
 struct EchoMatch {
     enum class Kind { NotOurs, Reply, TimeExceeded, Unreachable } kind = Kind::NotOurs;
-    std::uint32_t from = 0; // source address of the answering packet, network order
-    std::array<std::uint8_t, 16> from6{}; // the same for an ICMPv6 answer
+    IcmpAddress from;       // source address of the answering packet
     std::uint8_t code = 0;  // ICMP code
     std::uint8_t ttl = 0;
     std::uint8_t tos = 0;

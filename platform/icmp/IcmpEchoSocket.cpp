@@ -1,94 +1,51 @@
 #include "platform/icmp/IcmpEchoSocket.h"
 
-#include "platform/icmp/IcmpEchoFilter.h"
-#include "platform/icmp/IcmpEchoPacket.h"
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpSocketSupport.h"
 #include "platform/base/PollDeadline.h"
+#include "platform/base/WinsockErrors.h"
 
-#include <linux/icmp.h>
-#include <netinet/in.h>
-#include <netinet/ip.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <optional>
 
 namespace platform {
 
-namespace {
-
-sockaddr_in socketAddress(std::uint32_t address)
+template <class Family>
+std::unique_ptr<IcmpEchoSocket<Family>> IcmpEchoSocket<Family>::open(IcmpSocketChoice choice, int* error)
 {
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = address;
-    return target;
-}
-
-// What every socket of either kind needs before its first echo.
-bool prepareSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
-{
-    // A sweep may include the block's broadcast address; that is a silent target, not an error.
-    if (setIntOption(fd, SOL_SOCKET, SO_BROADCAST, 1) != 0)
-        return false;
-    if (kind == IcmpSocketKind::Datagram) {
-        // Time-exceeded and unreachable answers reach a datagram socket only through its error
-        // queue; the TTL and TOS of replies come as control messages.
-        return setIntOption(fd, IPPROTO_IP, IP_RECVERR, 1) == 0 && setIntOption(fd, IPPROTO_IP, IP_RECVTTL, 1) == 0 &&
-               setIntOption(fd, IPPROTO_IP, IP_RECVTOS, 1) == 0;
-    }
-    // A raw socket sees every ICMP message of this namespace; let through only the kinds that
-    // can answer an echo.
-    icmp_filter filter{};
-    filter.data = ~static_cast<std::uint32_t>((1u << kIcmpEchoReply) | (1u << kIcmpDestinationUnreachable) |
-                                              (1u << kIcmpTimeExceeded));
-    return ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0 &&
-           attachEchoAnswerFilter(fd, identifier) &&
-           setIntOption(fd, SOL_SOCKET, SO_RCVBUF, kRawReceiveBufferBytes) == 0;
-}
-
-// The sender of a message the socket handed over.
-std::uint32_t sourceOf(const ReceivedIcmp& received)
-{
-    sockaddr_in source{};
-    std::memcpy(&source, &received.source, sizeof source);
-    return source.sin_addr.s_addr;
-}
-
-} // namespace
-
-std::unique_ptr<IcmpEchoSocket> IcmpEchoSocket::open(IcmpSocketChoice choice, int* error)
-{
-    const auto opened = openIcmpSocket(AF_INET, IPPROTO_ICMP, choice, prepareSocket, error);
+    const auto opened = openIcmpSocket(Family::kDomain, Family::kProtocol, choice, Family::prepare, error);
     if (!opened)
         return nullptr;
     return std::unique_ptr<IcmpEchoSocket>(new IcmpEchoSocket(opened->fd, opened->kind, opened->identifier));
 }
 
-IcmpEchoSocket::IcmpEchoSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
+template <class Family>
+IcmpEchoSocket<Family>::IcmpEchoSocket(int fd, IcmpSocketKind kind, std::uint16_t identifier)
     : fd_(fd), kind_(kind), identifier_(identifier)
 {
 }
 
-IcmpEchoSocket::~IcmpEchoSocket()
+template <class Family>
+IcmpEchoSocket<Family>::~IcmpEchoSocket()
 {
     ::close(fd_);
 }
 
-bool IcmpEchoSocket::applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome)
 {
-    // The socket outlives one echo, so every option is set each time, back to the default
-    // where the probe asks for nothing (a TTL of -1 means the system's default).
-    const int ttl = probe.ttl == 0 ? -1 : probe.ttl;
-    const int pmtu = (probe.flags & kDontFragment) ? IP_PMTUDISC_DO : IP_PMTUDISC_DONT;
-    if (setIntOption(fd_, IPPROTO_IP, IP_TTL, ttl) != 0 || setIntOption(fd_, IPPROTO_IP, IP_TOS, probe.tos) != 0 ||
-        setIntOption(fd_, IPPROTO_IP, IP_MTU_DISCOVER, pmtu) != 0 ||
-        ::setsockopt(fd_, IPPROTO_IP, IP_OPTIONS, probe.options.empty() ? nullptr : probe.options.data(),
-                     static_cast<socklen_t>(probe.options.size())) != 0) {
+    // A socket of one family cannot carry the other's address; nothing goes out.
+    if (probe.destination.family() != Family::kFamily) {
+        outcome.kind = IcmpOutcome::Kind::Failed;
+        outcome.error = wsa::kAddressFamily;
+        return false;
+    }
+    if (!Family::applyOptions(fd_, probe)) {
         outcome.kind = IcmpOutcome::Kind::Failed;
         outcome.error = icmpSocketFailure(errno);
         return false;
@@ -96,69 +53,76 @@ bool IcmpEchoSocket::applyOptions(const IcmpProbe& probe, IcmpOutcome& outcome)
     return true;
 }
 
-bool IcmpEchoSocket::readRawPacket(std::uint32_t destination, std::uint16_t sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::readRawMessage(const IcmpAddress& destination, std::uint16_t sequence,
+                                            IcmpOutcome& outcome)
 {
-    ReceivedIcmp packet;
-    if (!receiveIcmp(fd_, 0, packet))
+    ReceivedIcmp received;
+    if (!receiveIcmp(fd_, 0, received))
         return false;
-    return settleAnswer(matchRawPacket(packet.bytes, destination, identifier_, sequence), outcome);
+    return settleAnswer(Family::matchRaw(received, destination, identifier_, sequence), outcome);
 }
 
-bool IcmpEchoSocket::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::readQueuedError(std::uint16_t sequence, IcmpOutcome& outcome)
 {
-    ReceivedIcmp packet;
+    ReceivedIcmp received;
     // A raw socket learns of errors by reading them as packets; its error queue stays empty.
-    if (kind_ == IcmpSocketKind::Raw || !receiveIcmp(fd_, MSG_ERRQUEUE, packet)) {
+    if (kind_ == IcmpSocketKind::Raw || !receiveIcmp(fd_, MSG_ERRQUEUE, received)) {
         clearPendingError(fd_);
         return false;
     }
-    return settleAnswer(matchQueuedError(packet.controlBytes(), packet.bytes, sequence), outcome);
+    return settleAnswer(Family::matchQueuedError(received, sequence), outcome);
 }
 
-bool IcmpEchoSocket::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::readDatagramReply(std::uint16_t sequence, IcmpOutcome& outcome)
 {
-    ReceivedIcmp packet;
-    if (!receiveIcmp(fd_, 0, packet))
+    ReceivedIcmp received;
+    if (!receiveIcmp(fd_, 0, received))
         return false;
-    EchoMatch match = matchDatagramReply(packet.bytes, sequence);
-    readReplyControl(packet.controlBytes(), match);
-    // The kernel has taken the IP header away; the source comes with the packet instead.
-    match.from = sourceOf(packet);
-    return settleAnswer(std::move(match), outcome);
+    return settleAnswer(Family::matchDatagramReply(received, sequence), outcome);
 }
 
-bool IcmpEchoSocket::sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::sendRequest(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
 {
     // The kernel puts the identifier of a datagram socket in itself.
-    const auto request = buildEchoRequest(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
-    const sockaddr_in target = socketAddress(probe.destination);
-    return sendIcmp(fd_, request, reinterpret_cast<const sockaddr*>(&target), sizeof target, 1, outcome);
+    const auto request = Family::request(kind_ == IcmpSocketKind::Raw ? identifier_ : 0, sequence, probe.data);
+    const sockaddr_storage target = Family::target(probe);
+    return sendIcmp(fd_, request, reinterpret_cast<const sockaddr*>(&target), Family::kAddressLength,
+                    Family::kHostUnreachableCode, outcome);
 }
 
-WaitResult IcmpEchoSocket::awaitAnswer(std::uint32_t destination, std::uint16_t sequence, Clock::time_point deadline,
-                                       IcmpOutcome& outcome)
+template <class Family>
+WaitResult IcmpEchoSocket<Family>::awaitAnswer(const IcmpAddress& destination, std::uint16_t sequence,
+                                               Clock::time_point deadline, IcmpOutcome& outcome)
 {
     return awaitIcmpAnswer(
         fd_, deadline, [&] { return readQueuedError(sequence, outcome); },
         [&] {
-            return kind_ == IcmpSocketKind::Raw ? readRawPacket(destination, sequence, outcome)
+            return kind_ == IcmpSocketKind::Raw ? readRawMessage(destination, sequence, outcome)
                                                 : readDatagramReply(sequence, outcome);
         });
 }
 
-bool IcmpEchoSocket::send(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::send(const IcmpProbe& probe, std::uint16_t sequence, IcmpOutcome& outcome)
 {
     return applyOptions(probe, outcome) && sendRequest(probe, sequence, outcome);
 }
 
-bool IcmpEchoSocket::nextAnswer(const std::function<std::optional<std::uint32_t>(std::uint16_t)>& destinationOf,
-                                std::uint16_t& sequence, IcmpOutcome& outcome)
+template <class Family>
+bool IcmpEchoSocket<Family>::nextAnswer(
+    const std::function<std::optional<IcmpAddress>(std::uint16_t)>& destinationOf, std::uint16_t& sequence,
+    IcmpOutcome& outcome)
 {
-    ReceivedIcmp packet;
-    while (receiveIcmp(fd_, 0, packet)) {
-        const auto answered = answeredSequence(packet.bytes, identifier_);
+    ReceivedIcmp received;
+    while (receiveIcmp(fd_, 0, received)) {
+        const auto answered = Family::answeredSequence(received.bytes, identifier_);
         const auto destination = answered ? destinationOf(*answered) : std::nullopt;
-        if (destination && settleAnswer(matchRawPacket(packet.bytes, *destination, identifier_, *answered), outcome)) {
+        if (destination &&
+            settleAnswer(Family::matchRaw(received, *destination, identifier_, *answered), outcome)) {
             sequence = *answered;
             return true;
         }
@@ -167,7 +131,8 @@ bool IcmpEchoSocket::nextAnswer(const std::function<std::optional<std::uint32_t>
     return false;
 }
 
-IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
+template <class Family>
+IcmpOutcome IcmpEchoSocket<Family>::echo(const IcmpProbe& probe)
 {
     IcmpOutcome outcome;
     if (!applyOptions(probe, outcome))
@@ -182,5 +147,8 @@ IcmpOutcome IcmpEchoSocket::echo(const IcmpProbe& probe)
     settleWait(awaitAnswer(probe.destination, sequence, deadline, outcome), sentAt, outcome);
     return outcome;
 }
+
+template class IcmpEchoSocket<Ipv4Echo>;
+template class IcmpEchoSocket<Ipv6Echo>;
 
 } // namespace platform

@@ -26,13 +26,6 @@ void writeNumber(std::uint8_t* at, std::uint32_t value, int size)
 
 using AddressBytes = std::array<std::uint8_t, 16>;
 
-AddressBytes addressBytes(std::uint32_t address)
-{
-    AddressBytes bytes{};
-    std::memcpy(bytes.data(), &address, sizeof address);
-    return bytes;
-}
-
 std::uint32_t ipv4Address(const std::uint8_t* at)
 {
     std::uint32_t address;
@@ -57,14 +50,11 @@ struct WireProbe {
 
 WireProbe wireProbe(const IcmpProbe& probe)
 {
-    return {Family::Ipv4, addressBytes(probe.destination), 0, probe.timeoutMs, probe.ttl, probe.tos, probe.flags,
-            probe.options, probe.data};
-}
-
-WireProbe wireProbe(const Icmp6Probe& probe)
-{
-    return {Family::Ipv6, probe.destination, probe.scopeId, probe.timeoutMs, probe.hopLimit, probe.trafficClass,
-            static_cast<std::uint8_t>(probe.dontFragment ? kDontFragment : 0), {}, probe.data};
+    if (!probe.destination.isIpv6())
+        return {Family::Ipv4, probe.destination.bytes(), 0, probe.timeoutMs, probe.ttl, probe.tos, probe.flags,
+                probe.options, probe.data};
+    return {Family::Ipv6, probe.destination.bytes(), probe.scopeId, probe.timeoutMs, probe.ttl, probe.tos,
+            static_cast<std::uint8_t>(probe.flags & kDontFragment), {}, probe.data};
 }
 
 std::vector<std::uint8_t> requestBytes(std::uint32_t identifier, const WireProbe& probe)
@@ -130,7 +120,8 @@ std::vector<std::uint8_t> answerBytes(std::uint8_t kind, std::uint32_t identifie
     bytes[2] = kind;
     bytes[3] = outcome.code;
     writeNumber(&bytes[4], identifier, 4);
-    const AddressBytes from = family == Family::Ipv6 ? outcome.from6 : addressBytes(outcome.from);
+    // An answerer of the other family (none answered: 0) would not fit the family's layout.
+    const AddressBytes from = outcome.from.isIpv6() == (family == Family::Ipv6) ? outcome.from.bytes() : AddressBytes{};
     std::copy(from.begin(), from.end(), bytes.begin() + 8);
     writeNumber(&bytes[24], outcome.roundTripUs, 4);
     bytes[28] = outcome.ttl;
@@ -158,11 +149,6 @@ int refusalError(Refusal refusal)
     }
 }
 
-std::uint32_t RequestHeader::timeoutMs() const
-{
-    return std::visit([](const auto& each) { return each.timeoutMs; }, probe);
-}
-
 std::optional<Refusal> readRequestHeader(std::span<const std::uint8_t, kHeaderSize> bytes, RequestHeader& header)
 {
     header = RequestHeader{};
@@ -183,24 +169,22 @@ std::optional<Refusal> readRequestHeader(std::span<const std::uint8_t, kHeaderSi
         // An IPv4 destination is 4 bytes and has no scope.
         if (!allZero(destination.subspan(4)) || scopeId != 0)
             return Refusal::ReservedNotZero;
-        IcmpProbe& probe = header.probe.emplace<IcmpProbe>();
-        probe.destination = ipv4Address(destination.data());
-        probe.timeoutMs = timeoutMs;
-        probe.ttl = bytes[32];
-        probe.tos = bytes[33];
-        probe.flags = flags;
+        header.probe.destination = ipv4Address(destination.data());
     } else if (bytes[2] == static_cast<std::uint8_t>(Family::Ipv6)) {
-        Icmp6Probe& probe = header.probe.emplace<Icmp6Probe>();
-        std::copy(destination.begin(), destination.end(), probe.destination.begin());
-        probe.scopeId = scopeId;
-        probe.timeoutMs = timeoutMs;
-        probe.hopLimit = bytes[32];
-        probe.trafficClass = bytes[33];
-        probe.dontFragment = (flags & kDontFragment) != 0;
+        Ipv6Address address{};
+        std::copy(destination.begin(), destination.end(), address.begin());
+        header.probe.destination = address;
+        header.probe.scopeId = scopeId;
         mostPacketBytes = kMaxPacket6Bytes;
     } else {
         return Refusal::UnknownFamily;
     }
+
+    IcmpProbe& probe = header.probe;
+    probe.timeoutMs = timeoutMs;
+    probe.ttl = bytes[32];
+    probe.tos = bytes[33];
+    probe.flags = flags;
 
     if (header.identifier == 0)
         return Refusal::NoIdentifier;
@@ -227,31 +211,17 @@ std::optional<Refusal> takeRequestPayload(std::span<const std::uint8_t> payload,
         return Refusal::DataTooLong;
     const auto options = payload.first(header.optionBytes);
     const auto data = payload.subspan(header.optionBytes);
-    if (auto* probe = std::get_if<IcmpProbe>(&header.probe)) {
-        if (!optionsAllowed(options))
-            return Refusal::OptionNotAllowed;
-        probe->options.assign(options.begin(), options.end());
-        probe->data.assign(data.begin(), data.end());
-    } else {
-        auto& probe6 = std::get<Icmp6Probe>(header.probe);
-        probe6.data.assign(data.begin(), data.end());
-    }
+    // An IPv6 header carries no option bytes: readRequestHeader has refused them already.
+    if (!header.probe.destination.isIpv6() && !optionsAllowed(options))
+        return Refusal::OptionNotAllowed;
+    header.probe.options.assign(options.begin(), options.end());
+    header.probe.data.assign(data.begin(), data.end());
     return std::nullopt;
 }
 
 std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const IcmpProbe& probe)
 {
     return requestBytes(identifier, wireProbe(probe));
-}
-
-std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const Icmp6Probe& probe)
-{
-    return requestBytes(identifier, wireProbe(probe));
-}
-
-std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const AnyProbe& probe)
-{
-    return std::visit([identifier](const auto& each) { return requestBytes(identifier, wireProbe(each)); }, probe);
 }
 
 std::vector<std::uint8_t> encodeAnswer(std::uint32_t identifier, const IcmpOutcome& outcome, Family family)
@@ -284,7 +254,9 @@ bool readAnswerHeader(std::span<const std::uint8_t, kHeaderSize> bytes, AnswerHe
     const auto from = bytes.subspan<8, 16>();
     if (bytes[36] == static_cast<std::uint8_t>(Family::Ipv6)) {
         header.family = Family::Ipv6;
-        std::copy(from.begin(), from.end(), header.outcome.from6.begin());
+        Ipv6Address address{};
+        std::copy(from.begin(), from.end(), address.begin());
+        header.outcome.from = address;
     } else if (bytes[36] == static_cast<std::uint8_t>(Family::Ipv4) && allZero(from.subspan(4))) {
         header.outcome.from = ipv4Address(from.data());
     } else {

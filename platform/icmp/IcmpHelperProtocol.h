@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/icmp/Icmp6EchoSocket.h"
-#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpEcho.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <variant>
 #include <vector>
 
 // What the window program and the ICMP helper say to each other over the helper's standard
@@ -63,16 +61,14 @@ int refusalError(Refusal refusal);
 inline constexpr std::uint8_t kAnswerRefused = 5;
 inline constexpr std::uint8_t kAnswerReady = 6;
 
-using AnyProbe = std::variant<IcmpProbe, Icmp6Probe>;
-
 struct RequestHeader {
     std::uint32_t identifier = 0;
     std::size_t optionBytes = 0;
     std::size_t dataBytes = 0;
-    AnyProbe probe; // everything but the option and data bytes
+    IcmpProbe probe; // everything but the option and data bytes
     std::size_t payloadBytes() const { return optionBytes + dataBytes; }
-    std::uint32_t timeoutMs() const;
-    Family family() const { return std::holds_alternative<Icmp6Probe>(probe) ? Family::Ipv6 : Family::Ipv4; }
+    std::uint32_t timeoutMs() const { return probe.timeoutMs; }
+    Family family() const { return probe.destination.isIpv6() ? Family::Ipv6 : Family::Ipv4; }
 };
 
 // Reads a request header. A refusal other than WrongVersion still gives the payload length
@@ -81,19 +77,19 @@ std::optional<Refusal> readRequestHeader(std::span<const std::uint8_t, kHeaderSi
 // Checks the payload of an accepted header and moves it into header.probe.
 std::optional<Refusal> takeRequestPayload(std::span<const std::uint8_t> payload, RequestHeader& header);
 
+// A request for a probe of either family. What the other family alone has is left out: an IPv6
+// echo carries no option bytes and no flag but kDontFragment, an IPv4 one no scope.
 std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const IcmpProbe& probe);
-std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const Icmp6Probe& probe);
-std::vector<std::uint8_t> encodeRequest(std::uint32_t identifier, const AnyProbe& probe);
 
 struct AnswerHeader {
     std::uint8_t kind = 0;
     std::uint32_t identifier = 0;
     std::size_t dataBytes = 0;
     Family family = Family::Ipv4;
-    IcmpOutcome outcome; // without its data; `from` or `from6` after the family
+    IcmpOutcome outcome; // without its data; `from` of the family
 };
 
-// The outcome of an echo of `family`: its answerer is `from` for IPv4 and `from6` for IPv6.
+// The outcome of an echo of `family`, whose answerer `from` is of that family (or 0).
 std::vector<std::uint8_t> encodeAnswer(std::uint32_t identifier, const IcmpOutcome& outcome, Family family);
 std::vector<std::uint8_t> encodeRefusal(std::uint32_t identifier, Refusal refusal);
 // The first answer: ready, or failed with the Winsock-style reason no echo can be sent.

@@ -162,9 +162,7 @@ bool settleAnswer(EchoMatch&& match, IcmpOutcome& outcome)
         outcome.kind = IcmpOutcome::Kind::Unreachable;
         break;
     }
-    // An answer of one family leaves the other family's address as it was: zero.
     outcome.from = match.from;
-    outcome.from6 = match.from6;
     outcome.code = match.code;
     outcome.ttl = match.ttl;
     outcome.tos = match.tos;

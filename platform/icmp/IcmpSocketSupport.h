@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/icmp/IcmpEcho.h"
 #include "platform/icmp/IcmpEchoPacket.h"
-#include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/base/PollDeadline.h"
 
 #include <sys/socket.h>

@@ -343,7 +343,7 @@ std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target, std::chron
     return lookUpNeighbour(ipv4Target(target), wait);
 }
 
-std::vector<std::uint8_t> lookupHardwareAddress6(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
+std::vector<std::uint8_t> lookupHardwareAddress(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
                                                  std::chrono::milliseconds wait)
 {
     return lookUpNeighbour({AF_INET6, Bytes(target.begin(), target.end()), scopeId}, wait);

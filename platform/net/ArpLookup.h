@@ -19,9 +19,9 @@ inline constexpr std::chrono::milliseconds kHardwareAddressWait{1000};
 std::vector<std::uint8_t> lookupHardwareAddress(std::uint32_t target,
                                                 std::chrono::milliseconds wait = kHardwareAddressWait);
 
-// The same for an IPv6 target through neighbour discovery; `scopeId` names the interface of a
+// The same for an IPv6 target, through neighbour discovery; `scopeId` names the interface of a
 // link-local target (0 for any other).
-std::vector<std::uint8_t> lookupHardwareAddress6(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
+std::vector<std::uint8_t> lookupHardwareAddress(const std::array<std::uint8_t, 16>& target, std::uint32_t scopeId,
                                                  std::chrono::milliseconds wait = kHardwareAddressWait);
 
 } // namespace platform

@@ -301,17 +301,6 @@ void IcmpHelper::endAll()
 
 IcmpOutcome IcmpHelper::echo(const IcmpProbe& probe)
 {
-    return exchange([&probe](std::uint32_t identifier) { return encodeRequest(identifier, probe); }, probe.timeoutMs);
-}
-
-IcmpOutcome IcmpHelper::echo6(const Icmp6Probe& probe)
-{
-    return exchange([&probe](std::uint32_t identifier) { return encodeRequest(identifier, probe); }, probe.timeoutMs);
-}
-
-IcmpOutcome IcmpHelper::exchange(const std::function<std::vector<std::uint8_t>(std::uint32_t)>& request,
-                                 std::uint32_t timeoutMs)
-{
     auto pending = std::make_shared<Pending>();
     pending->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (pending->wake < 0)
@@ -328,9 +317,9 @@ IcmpOutcome IcmpHelper::exchange(const std::function<std::vector<std::uint8_t>(s
     bool sent;
     {
         std::lock_guard lock(sendMutex_);
-        sent = sendFully(connection_, request(identifier));
+        sent = sendFully(connection_, encodeRequest(identifier, probe));
     }
-    const auto deadline = WaitClock::now() + std::chrono::milliseconds(timeoutMs) + kAnswerSlack;
+    const auto deadline = WaitClock::now() + std::chrono::milliseconds(probe.timeoutMs) + kAnswerSlack;
     const WaitResult waited = sent ? waitForEvents(pending->wake, POLLIN, deadline) : WaitResult::Failed;
     const int waitError = errno;
 

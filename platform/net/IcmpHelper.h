@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/icmp/Icmp6EchoSocket.h"
-#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpEcho.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,11 +33,10 @@ public:
     IcmpHelper(const IcmpHelper&) = delete;
     IcmpHelper& operator=(const IcmpHelper&) = delete;
 
-    // As IcmpEchoSocket::echo: the thread's interrupt ends the wait at once as TimedOut. A
-    // request the helper refuses comes back Failed with the Winsock-style reason.
+    // As IcmpEchoSocket::echo, for a probe of either family: the thread's interrupt ends the
+    // wait at once as TimedOut. A request the helper refuses comes back Failed with the
+    // Winsock-style reason.
     IcmpOutcome echo(const IcmpProbe& probe);
-    // The same for an ICMPv6 echo; the answerer comes in the outcome's from6.
-    IcmpOutcome echo6(const Icmp6Probe& probe);
     // False once the helper has ended or stopped answering in step.
     bool alive() const { return alive_.load(); }
     int processId() const { return pid_; }
@@ -46,9 +44,6 @@ public:
 private:
     struct Pending;
     IcmpHelper(int connection, int pid);
-    // Sends the request made for a fresh identifier and waits for its answer.
-    IcmpOutcome exchange(const std::function<std::vector<std::uint8_t>(std::uint32_t)>& request,
-                         std::uint32_t timeoutMs);
     void readAnswers();
     void endAll();
 

@@ -1,7 +1,11 @@
 #include "platform/net/KernelIcmp.h"
 
+#include "platform/icmp/IcmpEchoFamily.h"
+#include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/net/ArpLookup.h"
 #include "platform/net/IcmpHelper.h"
+
+#include <memory>
 
 namespace platform {
 
@@ -10,8 +14,13 @@ namespace {
 // Each thread echoes through its own socket of each family where the program may open one, else
 // through the helper, which all threads share. A thread that keeps its sockets
 // (keepSocketOnThisThread) holds them from one openEcho to the next, until it ends.
-thread_local std::unique_ptr<IcmpEchoSocket> threadSocket;
-thread_local std::unique_ptr<Icmp6EchoSocket> threadSocket6;
+template <class Family>
+std::unique_ptr<IcmpEchoSocket<Family>>& threadSocket()
+{
+    thread_local std::unique_ptr<IcmpEchoSocket<Family>> socket;
+    return socket;
+}
+
 thread_local std::shared_ptr<IcmpHelper> threadHelper;
 thread_local bool keepsSocket = false;
 
@@ -31,13 +40,14 @@ bool helperOpen()
 }
 
 // The thread's socket of one family, opened unless it or the helper is there already.
-template <typename Socket>
-bool openOnThisThread(std::unique_ptr<Socket>& socket)
+template <class Family>
+bool openOnThisThread()
 {
+    auto& socket = threadSocket<Family>();
     if (socket || helperOpen())
         return true;
     int socketError = 0;
-    socket = Socket::open(IcmpSocketChoice::Any, &socketError);
+    socket = IcmpEchoSocket<Family>::open(IcmpSocketChoice::Any, &socketError);
     if (!socket)
         threadHelper = helperInstead(socketError, nullptr);
     return socket || threadHelper;
@@ -45,19 +55,18 @@ bool openOnThisThread(std::unique_ptr<Socket>& socket)
 
 // One echo through the thread's socket of the family, else the thread's helper, else a socket of
 // its own, else the helper after all.
-template <typename Socket, typename Probe>
-IcmpOutcome echoOnThisThread(const std::unique_ptr<Socket>& socket, const Probe& probe,
-                             IcmpOutcome (IcmpHelper::*throughHelper)(const Probe&))
+template <class Family>
+IcmpOutcome echoOnThisThread(const IcmpProbe& probe)
 {
-    if (socket)
+    if (const auto& socket = threadSocket<Family>())
         return socket->echo(probe);
     if (helperOpen())
-        return ((*threadHelper).*throughHelper)(probe);
+        return threadHelper->echo(probe);
     int openError = 0;
-    if (auto ownSocket = Socket::open(IcmpSocketChoice::Any, &openError))
+    if (auto ownSocket = IcmpEchoSocket<Family>::open(IcmpSocketChoice::Any, &openError))
         return ownSocket->echo(probe);
     if (auto helper = helperInstead(openError, &openError))
-        return ((*helper).*throughHelper)(probe);
+        return helper->echo(probe);
     IcmpOutcome outcome;
     outcome.kind = IcmpOutcome::Kind::Failed;
     outcome.error = openError;
@@ -66,14 +75,9 @@ IcmpOutcome echoOnThisThread(const std::unique_ptr<Socket>& socket, const Probe&
 
 } // namespace
 
-bool KernelIcmp::openEcho()
+bool KernelIcmp::openEcho(IcmpFamily family)
 {
-    return openOnThisThread(threadSocket);
-}
-
-bool KernelIcmp::openEcho6()
-{
-    return openOnThisThread(threadSocket6);
+    return family == IcmpFamily::Ipv6 ? openOnThisThread<Ipv6Echo>() : openOnThisThread<Ipv4Echo>();
 }
 
 void KernelIcmp::keepSocketOnThisThread()
@@ -86,28 +90,19 @@ void KernelIcmp::closeEcho()
     threadHelper.reset();
     if (keepsSocket)
         return;
-    threadSocket.reset();
-    threadSocket6.reset();
+    threadSocket<Ipv4Echo>().reset();
+    threadSocket<Ipv6Echo>().reset();
 }
 
 IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)
 {
-    return echoOnThisThread(threadSocket, probe, &IcmpHelper::echo);
+    return probe.destination.isIpv6() ? echoOnThisThread<Ipv6Echo>(probe) : echoOnThisThread<Ipv4Echo>(probe);
 }
 
-IcmpOutcome KernelIcmp::echo6(const Icmp6Probe& probe)
+std::vector<std::uint8_t> KernelIcmp::hardwareAddress(const IcmpAddress& target, std::uint32_t scopeId)
 {
-    return echoOnThisThread(threadSocket6, probe, &IcmpHelper::echo6);
-}
-
-std::vector<std::uint8_t> KernelIcmp::hardwareAddress(std::uint32_t target)
-{
-    return lookupHardwareAddress(target);
-}
-
-std::vector<std::uint8_t> KernelIcmp::hardwareAddress6(const Ipv6Address& target, std::uint32_t scopeId)
-{
-    return lookupHardwareAddress6(target, scopeId);
+    return target.isIpv6() ? lookupHardwareAddress(target.bytes(), scopeId)
+                           : lookupHardwareAddress(target.ipv4Value());
 }
 
 } // namespace platform

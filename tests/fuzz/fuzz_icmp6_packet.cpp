@@ -16,7 +16,7 @@ using Message = std::span<const std::uint8_t>;
 bool isNothing(const EchoMatch& match)
 {
     const EchoMatch nothing;
-    return match.kind == nothing.kind && match.from6 == nothing.from6 && match.code == nothing.code &&
+    return match.kind == nothing.kind && match.from == nothing.from && match.code == nothing.code &&
            match.ttl == nothing.ttl && match.tos == nothing.tos && match.data.empty();
 }
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw.kind != EchoMatch::Kind::NotOurs) {
         fuzz::require(platform::answeredSequence6(message, identifier) == sequence,
                       "a message that answers a request names its sequence");
-        fuzz::require(raw.from6 == source, "an answer comes from the message's source");
+        fuzz::require(raw.from == source, "an answer comes from the message's source");
     }
 
     EchoMatch reply = platform::matchDatagram6Reply(message, sequence);

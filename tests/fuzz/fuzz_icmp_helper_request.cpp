@@ -18,17 +18,18 @@ void checkAccepted(const RequestHeader& request, std::span<const std::uint8_t> b
 {
     fuzz::require(request.identifier != 0, "an accepted request names itself");
     fuzz::require(request.timeoutMs() >= 1 && request.timeoutMs() <= kMaxTimeoutMs, "an accepted time-out is in range");
-    if (const auto* probe = std::get_if<IcmpProbe>(&request.probe)) {
-        fuzz::require(probe->destination != 0, "an accepted request names a host");
-        fuzz::require((probe->flags & ~kKnownFlags) == 0, "an accepted request asks for known flags only");
-        fuzz::require(probe->options.size() <= kMaxOptionBytes, "accepted options fit an IP header");
-        fuzz::require(probe->options.size() + probe->data.size() <= kMaxPacketBytes, "an accepted echo fits a datagram");
+    const IcmpProbe& probe = request.probe;
+    if (request.family() == Family::Ipv4) {
+        fuzz::require(probe.destination != 0, "an accepted request names a host");
+        fuzz::require((probe.flags & ~kKnownFlags) == 0, "an accepted request asks for known flags only");
+        fuzz::require(probe.options.size() <= kMaxOptionBytes, "accepted options fit an IP header");
+        fuzz::require(probe.options.size() + probe.data.size() <= kMaxPacketBytes, "an accepted echo fits a datagram");
     } else {
-        const auto& probe6 = std::get<Icmp6Probe>(request.probe);
-        fuzz::require(std::any_of(probe6.destination.begin(), probe6.destination.end(), [](auto b) { return b != 0; }),
+        const Ipv6Address& destination = probe.destination.bytes();
+        fuzz::require(std::any_of(destination.begin(), destination.end(), [](auto b) { return b != 0; }),
                       "an accepted IPv6 request names a host");
         fuzz::require(request.optionBytes == 0, "an accepted IPv6 request carries no IP options");
-        fuzz::require(probe6.data.size() <= kMaxPacket6Bytes, "an accepted IPv6 echo fits a packet");
+        fuzz::require(probe.data.size() <= kMaxPacket6Bytes, "an accepted IPv6 echo fits a packet");
     }
     const auto written = encodeRequest(request.identifier, request.probe);
     fuzz::require(std::equal(written.begin(), written.end(), bytes.begin(), bytes.end()),

@@ -100,8 +100,8 @@ TEST_F(TraceRouteViewTest, OneRowPerHopEndingAtTheDestination)
         EXPECT_EQ(attempt.destination, ipv4("203.0.113.10"));
     }
     EXPECT_EQ(window.run().control()->finished.load(), 1);
-    EXPECT_EQ(window.job()->destination.load(), ipv4("203.0.113.10"));
-    EXPECT_EQ(window.job()->lastReply.load(), ipv4("203.0.113.10"));
+    EXPECT_EQ(window.job()->destination.value_or(HostAddress::ipv4(0)).ipv4Value(), ipv4("203.0.113.10"));
+    EXPECT_EQ(window.job()->lastReply.ipv4Value(), ipv4("203.0.113.10"));
 }
 
 TEST_F(TraceRouteViewTest, OnLinkDestinationAnswersAtTheFirstHop)

@@ -1,7 +1,8 @@
 // The ICMPv6 transport on the real lab network, once over a datagram ("ping") socket and once
 // over a raw socket; which of the two the client may open is switched through ping_group_range,
 // which governs ICMPv6 datagram sockets as well.
-#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/icmp/IcmpEchoFamily.h"
+#include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/net/InterfaceZone.h"
 
 #include "tests/lab/EchoLabSupport.h"
@@ -16,7 +17,7 @@ namespace {
 
 using echo_lab::address6;
 using echo_lab::PingGroupRange;
-using platform::Icmp6EchoSocket;
+using Icmp6EchoSocket = platform::IcmpEchoSocket<platform::Ipv6Echo>;
 using platform::IcmpOutcome;
 using platform::IcmpSocketKind;
 
@@ -33,9 +34,9 @@ std::string text6(const platform::Ipv6Address& bytes)
     return text;
 }
 
-platform::Icmp6Probe probeTo(const char* destination, std::size_t size = 64, std::uint32_t timeoutMs = 500)
+platform::IcmpProbe probeTo(const char* destination, std::size_t size = 64, std::uint32_t timeoutMs = 500)
 {
-    platform::Icmp6Probe probe;
+    platform::IcmpProbe probe;
     probe.destination = address6(destination);
     probe.data.assign(size, 0x45);
     probe.timeoutMs = timeoutMs;
@@ -67,7 +68,7 @@ TEST_P(Echo6Transport, OnLinkHostEchoesTheData)
 {
     const auto outcome = socket_->echo(probeTo(lab::kHost1Address6, 64));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(text6(outcome.from6), lab::kHost1Address6);
+    EXPECT_EQ(text6(outcome.from.bytes()), lab::kHost1Address6);
     EXPECT_EQ(outcome.data, std::vector<std::uint8_t>(64, 0x45));
     EXPECT_EQ(outcome.ttl, 64);
 }
@@ -76,7 +77,7 @@ TEST_P(Echo6Transport, FarHostAnswersThroughBothRouters)
 {
     const auto outcome = socket_->echo(probeTo(lab::kFarAddress6, 32));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(text6(outcome.from6), lab::kFarAddress6);
+    EXPECT_EQ(text6(outcome.from.bytes()), lab::kFarAddress6);
     EXPECT_EQ(outcome.data.size(), 32u);
     EXPECT_EQ(outcome.ttl, 62) << "two routers lie on the way back";
 }
@@ -89,10 +90,10 @@ TEST_P(Echo6Transport, ExpiringHopLimitIsAnsweredByEachRouterInTurn)
     };
     for (const Hop hop : {Hop{1, lab::kGatewayAddress6}, Hop{2, lab::kRouter2Address6}}) {
         auto probe = probeTo(lab::kFarAddress6, 32, 3000);
-        probe.hopLimit = hop.hopLimit;
+        probe.ttl = hop.hopLimit;
         const auto outcome = socket_->echo(probe);
         EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimeExceeded) << int(hop.hopLimit);
-        EXPECT_EQ(text6(outcome.from6), hop.router) << int(hop.hopLimit);
+        EXPECT_EQ(text6(outcome.from.bytes()), hop.router) << int(hop.hopLimit);
     }
     // The hop limit goes back to the default for the next echo on the same socket.
     EXPECT_EQ(socket_->echo(probeTo(lab::kFarAddress6)).kind, IcmpOutcome::Kind::Reply);
@@ -102,7 +103,7 @@ TEST_P(Echo6Transport, APrefixNoRouterKnowsIsUnreachableFromTheGateway)
 {
     const auto outcome = socket_->echo(probeTo(kUnroutedAddress6, 32, 3000));
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Unreachable);
-    EXPECT_EQ(text6(outcome.from6), lab::kGatewayAddress6);
+    EXPECT_EQ(text6(outcome.from.bytes()), lab::kGatewayAddress6);
     EXPECT_EQ(outcome.code, 0) << "no route to destination";
 }
 
@@ -121,7 +122,7 @@ TEST_P(Echo6Transport, ALinkLocalAddressIsReachedThroughItsZone)
     probe.scopeId = *zone;
     const auto outcome = socket_->echo(probe);
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(text6(outcome.from6), kHost1LinkLocal);
+    EXPECT_EQ(text6(outcome.from.bytes()), kHost1LinkLocal);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, Echo6Transport, ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),

@@ -1,5 +1,6 @@
 // The ICMP transport on the real lab network, once over a datagram ("ping") socket and once over
 // a raw socket; which of the two the client may open is switched through ping_group_range.
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpEchoSocket.h"
 #include "platform/net/KernelIcmp.h"
 
@@ -27,7 +28,7 @@ using echo_lab::dotted;
 using echo_lab::PingGroupRange;
 using echo_lab::runCommand;
 using echo_lab::since;
-using platform::IcmpEchoSocket;
+using IcmpEchoSocket = platform::IcmpEchoSocket<platform::Ipv4Echo>;
 using platform::IcmpOutcome;
 using platform::IcmpSocketKind;
 using namespace std::chrono_literals;
@@ -169,7 +170,7 @@ TEST_P(EchoTransport, OnLinkHostEchoesTheData)
 {
     const auto outcome = socket_->echo(probeTo(lab::kHost1Address, 64));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(dotted(outcome.from), lab::kHost1Address);
+    EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kHost1Address);
     EXPECT_EQ(outcome.data, std::vector<std::uint8_t>(64, 0x45));
     EXPECT_EQ(outcome.ttl, 64);
     EXPECT_LT(outcome.roundTripUs, 100'000u);
@@ -179,7 +180,7 @@ TEST_P(EchoTransport, FarHostAnswersThroughBothRouters)
 {
     const auto outcome = socket_->echo(probeTo(lab::kFarAddress, 32));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(dotted(outcome.from), lab::kFarAddress);
+    EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kFarAddress);
     EXPECT_EQ(outcome.data.size(), 32u);
     EXPECT_EQ(outcome.ttl, 62) << "two routers lie on the way back";
 }
@@ -195,7 +196,7 @@ TEST_P(EchoTransport, ExpiringTtlIsAnsweredByEachRouterInTurn)
         probe.ttl = hop.ttl;
         const auto outcome = socket_->echo(probe);
         EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimeExceeded) << int(hop.ttl);
-        EXPECT_EQ(dotted(outcome.from), hop.router) << int(hop.ttl);
+        EXPECT_EQ(dotted(outcome.from.ipv4Value()), hop.router) << int(hop.ttl);
     }
     // The TTL goes back to the default for the next echo on the same socket.
     EXPECT_EQ(socket_->echo(probeTo(lab::kFarAddress)).kind, IcmpOutcome::Kind::Reply);
@@ -209,7 +210,7 @@ TEST_P(EchoTransport, RefusingRouterMakesTheDestinationUnreachableAtOnce)
     const auto outcome = socket_->echo(probeTo(kRefusedAddress));
     const auto elapsed = since(start);
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Unreachable);
-    EXPECT_EQ(dotted(outcome.from), lab::kGatewayAddress);
+    EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kGatewayAddress);
     EXPECT_EQ(outcome.code, 1) << "host unreachable";
     EXPECT_LT(elapsed, 400ms);
 }
@@ -238,7 +239,7 @@ TEST_P(EchoTransport, AnotherProgramsPingNeverAnswersOurRequests)
     for (int i = 0; i < 10; ++i) {
         const auto silent = socket_->echo(probeTo(kSilentAddress, 64, 50));
         EXPECT_NE(silent.kind, IcmpOutcome::Kind::Reply) << "echo " << i << " took an answer from "
-                                                         << dotted(silent.from);
+                                                         << dotted(silent.from.ipv4Value());
         const auto live = socket_->echo(probeTo(lab::kHost1Address, 100));
         EXPECT_EQ(live.kind, IcmpOutcome::Kind::Reply) << "echo " << i;
         EXPECT_EQ(live.data.size(), 100u) << "echo " << i;
@@ -300,7 +301,7 @@ TEST(KernelIcmpThreads, ARunsThreadKeepsOneSocketForAllItsEchoesUntilItEnds)
     std::thread run([&] {
         kernel.keepSocketOnThisThread();
         for (int echo = 0; echo < 5; ++echo) {
-            ASSERT_TRUE(kernel.openEcho());
+            ASSERT_TRUE(kernel.openEcho(platform::IcmpFamily::Ipv4));
             EXPECT_EQ(kernel.echo(probe).kind, IcmpOutcome::Kind::Reply) << echo;
             kernel.closeEcho();
         }
@@ -311,7 +312,7 @@ TEST(KernelIcmpThreads, ARunsThreadKeepsOneSocketForAllItsEchoesUntilItEnds)
     EXPECT_EQ(icmpSocketCount(), before) << "the socket went with the thread";
 
     // Any other thread closes its socket with closeEcho, as before.
-    ASSERT_TRUE(kernel.openEcho());
+    ASSERT_TRUE(kernel.openEcho(platform::IcmpFamily::Ipv4));
     EXPECT_EQ(kernel.echo(probe).kind, IcmpOutcome::Kind::Reply);
     EXPECT_EQ(icmpSocketCount(), before + 1);
     kernel.closeEcho();

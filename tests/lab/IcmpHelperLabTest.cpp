@@ -211,9 +211,9 @@ IcmpProbe echoTo(const char* dotted, std::size_t dataBytes = 32)
     return probe;
 }
 
-Icmp6Probe echo6To(const char* text, std::size_t dataBytes = 32)
+IcmpProbe echo6To(const char* text, std::size_t dataBytes = 32)
 {
-    Icmp6Probe probe;
+    IcmpProbe probe;
     probe.destination = address6(text);
     probe.timeoutMs = 1000;
     probe.data.assign(dataBytes, 0x45);
@@ -330,11 +330,11 @@ TEST_F(IcmpHelperLab, Ipv6EchoesTravelBesideIpv4Ones)
     HelperOnSocket helper;
     ASSERT_TRUE(helper.greetedReady());
 
-    Icmp6Probe largest = echo6To(lab::kHost1Address6, kMaxPacket6Bytes);
-    Icmp6Probe firstHop = echo6To(lab::kFarAddress6);
-    firstHop.hopLimit = 1;
-    firstHop.dontFragment = true;
-    firstHop.trafficClass = 0x20;
+    IcmpProbe largest = echo6To(lab::kHost1Address6, kMaxPacket6Bytes);
+    IcmpProbe firstHop = echo6To(lab::kFarAddress6);
+    firstHop.ttl = 1;
+    firstHop.flags = kDontFragment;
+    firstHop.tos = 0x20;
     helper.send(encodeRequest(1, largest));
     helper.send(encodeRequest(2, firstHop));
     helper.send(encodeRequest(3, echo6To(lab::kFarAddress6)));
@@ -360,7 +360,7 @@ TEST_F(IcmpHelperLab, Ipv6EchoesTravelBesideIpv4Ones)
         const AnswerHeader& header = answers[e.identifier].header;
         EXPECT_EQ(header.family, Family::Ipv6);
         EXPECT_EQ(header.outcome.kind, e.kind);
-        EXPECT_EQ(header.outcome.from6, address6(e.from));
+        EXPECT_EQ(header.outcome.from, address6(e.from));
     }
     EXPECT_EQ(answers[1].data, largest.data);
     EXPECT_EQ(answers[3].header.outcome.ttl, 62) << "the far host's hop limit after both routers";
@@ -375,11 +375,11 @@ TEST_F(IcmpHelperLab, RefusesMalformedIpv6RequestsWithoutSending)
 {
     const struct {
         const char* what;
-        std::function<void(Icmp6Probe&)> change;
+        std::function<void(IcmpProbe&)> change;
         std::function<void(std::vector<std::uint8_t>&)> changeBytes;
         Refusal refusal;
     } cases[] = {
-        {"the unspecified address", [](auto& probe) { probe.destination = {}; }, {}, Refusal::NoDestination},
+        {"the unspecified address", [](auto& probe) { probe.destination = platform::Ipv6Address{}; }, {}, Refusal::NoDestination},
         {"time-out past a minute", [](auto& probe) { probe.timeoutMs = kMaxTimeoutMs + 1; }, {},
          Refusal::TimeoutOutOfRange},
         {"more data than an IPv6 packet holds", [](auto& probe) { probe.data.assign(kMaxPacket6Bytes + 1, 0); }, {},
@@ -398,7 +398,7 @@ TEST_F(IcmpHelperLab, RefusesMalformedIpv6RequestsWithoutSending)
     std::uint32_t identifier = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Icmp6Probe probe = echo6To(lab::kHost1Address6);
+        IcmpProbe probe = echo6To(lab::kHost1Address6);
         if (c.change)
             c.change(probe);
         std::vector<std::uint8_t> bytes = encodeRequest(++identifier, probe);
@@ -539,7 +539,7 @@ TEST_F(HelperAsAnotherUser, AThousandEchoesAndAnotherProgramsFloodLeaveItAFewSma
     constexpr std::uint32_t kEchoes = 1000;
     for (std::uint32_t identifier = 1; identifier <= kEchoes; ++identifier) {
         IcmpProbe probe = echoTo("192.0.2.99");
-        Icmp6Probe probe6 = echo6To("2001:db8:1::99");
+        IcmpProbe probe6 = echo6To("2001:db8:1::99");
         probe.timeoutMs = probe6.timeoutMs = 4000;
         helper.send(identifier % 2 ? encodeRequest(identifier, probe6) : encodeRequest(identifier, probe));
     }

@@ -93,7 +93,7 @@ private:
 class TimedIcmpPlatform final : public IcmpPlatform {
 public:
     explicit TimedIcmpPlatform(IcmpPlatform& real) : real_(real) {}
-    bool openEcho() override { return real_.openEcho(); }
+    bool openEcho(platform::IcmpFamily family) override { return real_.openEcho(family); }
     void closeEcho() override { real_.closeEcho(); }
     EchoAnswer echo(const EchoAttempt& attempt) override
     {
@@ -102,7 +102,10 @@ public:
         echoTimes.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override { return real_.hardwareAddress(target); }
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    {
+        return real_.hardwareAddress(target, scopeId);
+    }
 
     std::vector<std::chrono::milliseconds> echoTimes;
 

@@ -35,11 +35,18 @@ public:
         std::chrono::milliseconds delay{0};
     };
 
-    bool openEcho() override { return canOpen; }
+    bool openEcho(platform::IcmpFamily) override { return canOpen; }
 
-    // Probes of a sweep come from several threads at once.
+    // Probes of a sweep come from several threads at once. The network is IPv4 only: an ICMPv6
+    // echo fails as it does where the system has no IPv6.
     EchoAnswer echo(const EchoAttempt& attempt) override
     {
+        if (attempt.destination.isIpv6()) {
+            EchoAnswer unsupported;
+            unsupported.kind = EchoAnswer::Kind::Failed;
+            unsupported.error = 10047; // WSAEAFNOSUPPORT
+            return unsupported;
+        }
         {
             std::lock_guard lock(attemptsMutex_);
             attempts.push_back(attempt);
@@ -47,15 +54,16 @@ public:
         if (onEcho)
             onEcho(attempt);
         // With a TTL, routers in front of the destination answer with time exceeded in turn.
-        const auto route = routes.find(attempt.destination);
+        const std::uint32_t destination = attempt.destination.ipv4Value();
+        const auto route = routes.find(destination);
         if (attempt.ttl != 0 && route != routes.end() && static_cast<std::size_t>(attempt.ttl) <= route->second.size())
             return fromNode(route->second[attempt.ttl - 1], EchoAnswer::Kind::TimeExceeded, attempt);
-        return fromNode(attempt.destination, EchoAnswer::Kind::Reply, attempt);
+        return fromNode(destination, EchoAnswer::Kind::Reply, attempt);
     }
 
-    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t) override
     {
-        const auto host = hosts.find(target);
+        const auto host = target.isIpv6() ? hosts.end() : hosts.find(target.ipv4Value());
         return host == hosts.end() ? std::vector<std::uint8_t>{} : host->second.hardwareAddress;
     }
 
@@ -124,12 +132,13 @@ public:
     int opened = 0, closed = 0;
     std::vector<EchoAttempt> attempts;
     std::vector<std::uint32_t> hardwareAsked;
-    // ICMPv6: echoes are answered with `answer` as well; zones are interfaces by this table.
-    std::vector<Echo6Attempt> attempts6;
+    // ICMPv6: echoes are answered with `answer` as well, and kept apart from the IPv4 ones;
+    // zones are interfaces by this table.
+    std::vector<EchoAttempt> attempts6;
     std::vector<std::pair<platform::Ipv6Address, std::uint32_t>> hardwareAsked6;
     std::map<std::string, std::uint32_t> zones;
 
-    bool openEcho() override
+    bool openEcho(platform::IcmpFamily) override
     {
         ++opened;
         return canOpen;
@@ -137,22 +146,15 @@ public:
     void closeEcho() override { ++closed; }
     EchoAnswer echo(const EchoAttempt& attempt) override
     {
-        attempts.push_back(attempt);
+        (attempt.destination.isIpv6() ? attempts6 : attempts).push_back(attempt);
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(std::uint32_t target) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
     {
-        hardwareAsked.push_back(target);
-        return hardware;
-    }
-    EchoAnswer echo6(const Echo6Attempt& attempt) override
-    {
-        attempts6.push_back(attempt);
-        return answer;
-    }
-    std::vector<std::uint8_t> hardwareAddress6(const platform::Ipv6Address& target, std::uint32_t scopeId) override
-    {
-        hardwareAsked6.emplace_back(target, scopeId);
+        if (target.isIpv6())
+            hardwareAsked6.emplace_back(target.bytes(), scopeId);
+        else
+            hardwareAsked.push_back(target.ipv4Value());
         return hardware;
     }
     std::optional<std::uint32_t> interfaceOfZone(const std::string& zone) override

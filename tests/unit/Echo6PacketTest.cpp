@@ -138,7 +138,7 @@ TEST(Echo6Packet, RawMessagesCountOnlyWhenTheyAnswerTheWaitingRequest)
         const EchoMatch match = platform::matchRaw6Message(c.message, c.source, kTarget, kId, kSeq);
         EXPECT_EQ(match.kind, c.expected) << c.what;
         if (c.expected != EchoMatch::Kind::NotOurs) {
-            EXPECT_EQ(match.from6, c.source) << c.what;
+            EXPECT_EQ(match.from, c.source) << c.what;
             EXPECT_EQ(match.code, c.message[1]) << c.what;
         }
         if (c.expected == EchoMatch::Kind::Reply) {
@@ -197,7 +197,7 @@ TEST(Echo6Packet, QueuedErrorsCountWhenTheNetworkSentThemAboutOurRequest)
         const EchoMatch match = platform::matchQueued6Error(c.control, c.quoted, kSeq);
         EXPECT_EQ(match.kind, c.kind) << c.what;
         if (c.kind != EchoMatch::Kind::NotOurs) {
-            EXPECT_EQ(match.from6, kRouter) << c.what;
+            EXPECT_EQ(match.from, kRouter) << c.what;
             EXPECT_EQ(match.code, c.code) << c.what;
         }
     }

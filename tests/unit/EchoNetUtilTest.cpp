@@ -231,11 +231,11 @@ TEST_F(NetUtilEchoTest, IPv6EchoesCarryTheSizeOptionsAndZoneOfTheirIPv4Twins)
     EXPECT_EQ(net.RoundTripTime(), 7u);
     ASSERT_EQ(platform.attempts6.size(), 1u);
     EXPECT_TRUE(platform.attempts.empty()) << "nothing over ICMPv4";
-    const Echo6Attempt& plain = platform.attempts6.back();
+    const EchoAttempt& plain = platform.attempts6.back();
     EXPECT_EQ(plain.destination, parseIPv6Literal("fe80::14")->ipv6Bytes());
     EXPECT_EQ(plain.scopeId, 2u);
     EXPECT_EQ(plain.data, std::vector<std::uint8_t>(32, 0x45));
-    EXPECT_EQ(plain.hopLimit, 0);
+    EXPECT_EQ(plain.ttl, 0);
     EXPECT_EQ(plain.timeoutMs, 500u);
 
     net.Options().Ttl = 5;
@@ -245,10 +245,10 @@ TEST_F(NetUtilEchoTest, IPv6EchoesCarryTheSizeOptionsAndZoneOfTheirIPv4Twins)
     platform.answer.kind = EchoAnswer::Kind::TimeExceeded;
     platform.answer.roundTripUs = 3000;
     EXPECT_EQ(net.EchoOnce(16), "0") << "a router's time-exceeded answer counts, as for IPv4";
-    const Echo6Attempt& limited = platform.attempts6.back();
-    EXPECT_EQ(limited.hopLimit, 5);
-    EXPECT_EQ(limited.trafficClass, 0x20);
-    EXPECT_TRUE(limited.dontFragment);
+    const EchoAttempt& limited = platform.attempts6.back();
+    EXPECT_EQ(limited.ttl, 5);
+    EXPECT_EQ(limited.tos, 0x20);
+    EXPECT_TRUE(limited.flags & platform::kDontFragment);
     EXPECT_EQ(limited.timeoutMs, 3000u);
 
     for (const auto kind : {EchoAnswer::Kind::Unreachable, EchoAnswer::Kind::TimedOut, EchoAnswer::Kind::Failed}) {

@@ -1,5 +1,6 @@
 // ICMPv6 echo through the kernel's sockets, to the loopback address ::1 only.
-#include "platform/icmp/Icmp6EchoSocket.h"
+#include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/net/InterfaceZone.h"
 
 #include "InterruptedWait.h"
@@ -22,9 +23,9 @@ platform::Ipv6Address loopback()
     return address;
 }
 
-platform::Icmp6Probe loopbackProbe()
+platform::IcmpProbe loopbackProbe()
 {
-    platform::Icmp6Probe probe;
+    platform::IcmpProbe probe;
     probe.destination = loopback();
     probe.data = {'s', 'o', 'n', 'd', 'e', 'l', '6'};
     probe.timeoutMs = static_cast<std::uint32_t>(std::chrono::milliseconds(interrupt_test::kLongWait).count());
@@ -36,20 +37,20 @@ class Icmp6EchoSocketKinds : public testing::TestWithParam<IcmpSocketChoice> {
 protected:
     void SetUp() override
     {
-        socket_ = platform::Icmp6EchoSocket::open(GetParam());
+        socket_ = platform::IcmpEchoSocket<platform::Ipv6Echo>::open(GetParam());
         if (!socket_)
             GTEST_SKIP() << "no ICMPv6 socket of this kind may be opened here";
     }
-    std::unique_ptr<platform::Icmp6EchoSocket> socket_;
+    std::unique_ptr<platform::IcmpEchoSocket<platform::Ipv6Echo>> socket_;
 };
 
 TEST_P(Icmp6EchoSocketKinds, LoopbackAnswersWithTheDataSentAndItsHopLimit)
 {
     auto probe = loopbackProbe();
-    probe.hopLimit = 7;
+    probe.ttl = 7;
     const IcmpOutcome outcome = socket_->echo(probe);
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(outcome.from6, loopback());
+    EXPECT_EQ(outcome.from, loopback());
     EXPECT_EQ(outcome.data, probe.data);
     // The reply leaves with the system's hop limit, not the request's.
     EXPECT_GT(outcome.ttl, 7);

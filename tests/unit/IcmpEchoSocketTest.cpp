@@ -1,5 +1,6 @@
 // ICMP echo through the kernel's sockets, to the loopback address only.
 #include "platform/icmp/IcmpEchoSocket.h"
+#include "platform/icmp/IcmpEchoFamily.h"
 
 #include "InterruptedWait.h"
 
@@ -33,11 +34,11 @@ class IcmpEchoSocketKinds : public testing::TestWithParam<IcmpSocketChoice> {
 protected:
     void SetUp() override
     {
-        socket_ = platform::IcmpEchoSocket::open(GetParam());
+        socket_ = platform::IcmpEchoSocket<platform::Ipv4Echo>::open(GetParam());
         if (!socket_)
             GTEST_SKIP() << "no ICMP socket of this kind may be opened here";
     }
-    std::unique_ptr<platform::IcmpEchoSocket> socket_;
+    std::unique_ptr<platform::IcmpEchoSocket<platform::Ipv4Echo>> socket_;
 };
 
 TEST_P(IcmpEchoSocketKinds, LoopbackAnswersWithTheDataSent)

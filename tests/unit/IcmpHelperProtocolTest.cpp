@@ -80,7 +80,7 @@ TEST(IcmpHelperProtocol, RequestsAtAndJustPastEveryLimit)
         if (!c.expected) {
             EXPECT_EQ(request.identifier, 42u);
             ASSERT_EQ(request.family(), Family::Ipv4);
-            const auto& read = std::get<IcmpProbe>(request.probe);
+            const auto& read = request.probe;
             EXPECT_EQ(read.destination, probe.destination);
             EXPECT_EQ(read.timeoutMs, probe.timeoutMs);
             EXPECT_EQ(read.ttl, probe.ttl);
@@ -92,10 +92,12 @@ TEST(IcmpHelperProtocol, RequestsAtAndJustPastEveryLimit)
     }
 }
 
-Icmp6Probe loopbackEcho6()
+IcmpProbe loopbackEcho6()
 {
-    Icmp6Probe probe;
-    probe.destination[15] = 1; // ::1
+    IcmpProbe probe;
+    Ipv6Address loopback{};
+    loopback[15] = 1; // ::1
+    probe.destination = loopback;
     probe.timeoutMs = 500;
     probe.data.assign(32, 0x45);
     return probe;
@@ -107,42 +109,42 @@ TEST(IcmpHelperProtocol, Ipv6RequestsAtAndJustPastEveryLimit)
 {
     const struct {
         const char* what;
-        void (*change)(Icmp6Probe&);
+        void (*change)(IcmpProbe&);
         std::optional<Refusal> expected;
     } cases[] = {
-        {"plain echo", [](Icmp6Probe&) {}, std::nullopt},
+        {"plain echo", [](IcmpProbe&) {}, std::nullopt},
         {"link-local with its interface",
-         [](Icmp6Probe& p) {
-             p.destination = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+         [](IcmpProbe& p) {
+             p.destination = Ipv6Address{0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
              p.scopeId = 7;
          },
          std::nullopt},
-        {"hop limit and traffic class at their largest", [](Icmp6Probe& p) { p.hopLimit = p.trafficClass = 255; },
+        {"hop limit and traffic class at their largest", [](IcmpProbe& p) { p.ttl = p.tos = 255; },
          std::nullopt},
-        {"don't fragment", [](Icmp6Probe& p) { p.dontFragment = true; }, std::nullopt},
-        {"time-out a minute", [](Icmp6Probe& p) { p.timeoutMs = kMaxTimeoutMs; }, std::nullopt},
-        {"time-out 0", [](Icmp6Probe& p) { p.timeoutMs = 0; }, Refusal::TimeoutOutOfRange},
-        {"time-out past a minute", [](Icmp6Probe& p) { p.timeoutMs = kMaxTimeoutMs + 1; }, Refusal::TimeoutOutOfRange},
-        {"largest data", [](Icmp6Probe& p) { p.data.assign(kMaxPacket6Bytes, 0); }, std::nullopt},
-        {"one byte more", [](Icmp6Probe& p) { p.data.assign(kMaxPacket6Bytes + 1, 0); }, Refusal::DataTooLong},
-        {"the unspecified address", [](Icmp6Probe& p) { p.destination = {}; }, Refusal::NoDestination},
+        {"don't fragment", [](IcmpProbe& p) { p.flags = kDontFragment; }, std::nullopt},
+        {"time-out a minute", [](IcmpProbe& p) { p.timeoutMs = kMaxTimeoutMs; }, std::nullopt},
+        {"time-out 0", [](IcmpProbe& p) { p.timeoutMs = 0; }, Refusal::TimeoutOutOfRange},
+        {"time-out past a minute", [](IcmpProbe& p) { p.timeoutMs = kMaxTimeoutMs + 1; }, Refusal::TimeoutOutOfRange},
+        {"largest data", [](IcmpProbe& p) { p.data.assign(kMaxPacket6Bytes, 0); }, std::nullopt},
+        {"one byte more", [](IcmpProbe& p) { p.data.assign(kMaxPacket6Bytes + 1, 0); }, Refusal::DataTooLong},
+        {"the unspecified address", [](IcmpProbe& p) { p.destination = Ipv6Address{}; }, Refusal::NoDestination},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Icmp6Probe probe = loopbackEcho6();
+        IcmpProbe probe = loopbackEcho6();
         c.change(probe);
         RequestHeader request;
         EXPECT_EQ(readBack(encodeRequest(42, probe), request), c.expected);
         if (c.expected)
             continue;
         ASSERT_EQ(request.family(), Family::Ipv6);
-        const auto& read = std::get<Icmp6Probe>(request.probe);
+        const auto& read = request.probe;
         EXPECT_EQ(read.destination, probe.destination);
         EXPECT_EQ(read.scopeId, probe.scopeId);
         EXPECT_EQ(read.timeoutMs, probe.timeoutMs);
-        EXPECT_EQ(read.hopLimit, probe.hopLimit);
-        EXPECT_EQ(read.trafficClass, probe.trafficClass);
-        EXPECT_EQ(read.dontFragment, probe.dontFragment);
+        EXPECT_EQ(read.ttl, probe.ttl);
+        EXPECT_EQ(read.tos, probe.tos);
+        EXPECT_EQ(read.flags, probe.flags);
         EXPECT_EQ(read.data, probe.data);
     }
 
@@ -255,15 +257,14 @@ TEST(IcmpHelperProtocol, AnswersReadBackAsWritten)
     EXPECT_EQ(header.outcome.code, 1);
     EXPECT_EQ(header.dataBytes, 3u);
 
-    // An IPv6 answerer comes in from6, in all its 16 bytes.
+    // An IPv6 answerer comes in from, in all its 16 bytes.
     IcmpOutcome reply6 = reply;
-    reply6.from = 0;
-    reply6.from6 = {0x20, 0x01, 0x0d, 0xb8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+    reply6.from = Ipv6Address{0x20, 0x01, 0x0d, 0xb8, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
     const auto bytes6 = encodeAnswer(78, reply6, Family::Ipv6);
     ASSERT_TRUE(readAnswerHeader(std::span<const std::uint8_t, kHeaderSize>(bytes6.data(), kHeaderSize), header));
     EXPECT_EQ(header.family, Family::Ipv6);
-    EXPECT_EQ(header.outcome.from6, reply6.from6);
-    EXPECT_EQ(header.outcome.from, 0u);
+    EXPECT_EQ(header.outcome.from, reply6.from);
+    EXPECT_EQ(header.outcome.from.ipv4Value(), 0u);
     EXPECT_EQ(header.outcome.roundTripUs, reply.roundTripUs);
 
     // An IPv4 answerer is 4 bytes: a helper never writes more, so more is no answer of its.

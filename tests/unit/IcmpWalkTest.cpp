@@ -61,7 +61,7 @@ std::vector<std::uint32_t> destinations(const FakeIcmpNetwork& network)
 {
     std::vector<std::uint32_t> seen;
     for (const EchoAttempt& attempt : network.attempts)
-        seen.push_back(attempt.destination);
+        seen.push_back(attempt.destination.ipv4Value());
     return seen;
 }
 
@@ -291,8 +291,8 @@ protected:
             [&] { return traceRowTexts(job.hop, job.probe.echoResult, job.probe.roundTripMs, job.hopHostText); });
         TraceRouteThreadProc(job, ProbeLimits{GetParam(), std::chrono::microseconds(0)});
         finished = job.finished.load();
-        destination = job.destination.load();
-        lastReply = job.lastReply.load();
+        destination = job.destination.value_or(HostAddress::ipv4(0)).ipv4Value();
+        lastReply = job.lastReply.ipv4Value();
         return served;
     }
 
