@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -535,4 +536,66 @@ TEST_F(FtpClientTest, AListingPastItsBoundEndsAndTheSessionStaysInStep)
     client.setMaxListingForTests(CFtpClient::kMaxListing);
     EXPECT_FALSE(client.list().empty());
     EXPECT_FALSE(client.listingTooLarge());
+}
+
+TEST_F(FtpClientTest, AServerThatConnectsBeforeItAnnouncesIsReadInStep)
+{
+    const struct {
+        const char* what;
+        std::string afterData; // the announcement, sent once the data connection is closed
+        bool downloads;
+    } cases[] = {
+        {"announced and completed", "150 ok\r\n226 done\r\n", true},
+        {"refused after connecting", "550 no such file\r\n", false},
+    };
+    for (const auto& c : cases) {
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (command.rfind("RETR", 0) == 0)
+                return {"", Answer::Data::Send, "data", SIZE_MAX, c.afterData};
+            if (command.rfind("PWD", 0) == 0)
+                return {"257 \"/\"\r\n"};
+            return {"200 ok\r\n"};
+        });
+        ASSERT_TRUE(connectTo(server)) << c.what;
+        const std::string local = folder.file("early.txt");
+        EXPECT_EQ(client.retrieve("/early.txt", local), c.downloads) << c.what;
+        EXPECT_EQ(std::filesystem::exists(local), c.downloads) << c.what;
+        if (c.downloads) {
+            EXPECT_EQ(readBytes(local), "data") << c.what;
+        }
+        EXPECT_EQ(client.workingDirectory(), "/") << c.what << ": the control connection stays in step";
+        EXPECT_TRUE(told.empty()) << c.what << ": " << told.front();
+        std::filesystem::remove(local);
+    }
+}
+
+TEST_F(FtpClientTest, ACancelBeforeTheDataConnectionStillReadsTheAnnouncement)
+{
+    std::atomic<bool> retrieveArrived{false};
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        if (command.rfind("RETR", 0) == 0) {
+            retrieveArrived = true;
+            // The cancel comes first; the announcement and the completion only after it.
+            std::this_thread::sleep_for(kShortBound / 3);
+            return {"150 ok\r\n426 no data connection\r\n"};
+        }
+        if (command.rfind("PWD", 0) == 0)
+            return {"257 \"/\"\r\n"};
+        return {"200 ok\r\n"};
+    });
+    ASSERT_TRUE(connectTo(server));
+    std::thread canceller([&] {
+        while (!retrieveArrived)
+            std::this_thread::sleep_for(1ms);
+        client.cancelTransfer();
+    });
+    const std::string local = folder.file("never.bin");
+    EXPECT_FALSE(client.retrieve("/never.bin", local));
+    canceller.join();
+    EXPECT_EQ(client.replyCode(), CFtpClient::kStatusNoDataConnection);
+    EXPECT_TRUE(client.hasSession()) << "a cancel keeps the session";
+    EXPECT_FALSE(client.connectionLost());
+    EXPECT_TRUE(folderEntries().empty());
+    EXPECT_EQ(client.workingDirectory(), "/") << "both the 150 and the 426 were read";
+    EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Active) << "a cancel is no reason to fall back";
 }

@@ -4,7 +4,6 @@
 #include "device/sessions/ftp/FtpSocketErrors.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/InterfaceZone.h"
-#include "platform/net/Resolver.h"
 #include "platform/base/WinsockErrors.h"
 
 #include <cstdio>
@@ -21,13 +20,10 @@ constexpr char kAccessNotAllowed[] = "\nServer Message - User access not allowed
 constexpr char kCannotDisconnect[] = "\nServer Message - Could not disconnect session from server \r\n";
 constexpr char kNoConnection[] = "\x01";
 
-constexpr int kDataBacklog = 5;
 // Transfers move data in large pieces; the control connection is read in pieces too, the bytes
 // beyond one reply kept for the next.
 constexpr std::size_t kTransferPiece = 64 * 1024;
 constexpr std::size_t kControlPiece = 4096;
-// How often a wait for the server's data connection looks for a cancel and for the server's reply.
-constexpr auto kCancelCheck = std::chrono::milliseconds(50);
 
 // A file beside `path` that no one else has, opened for writing, and its name.
 std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath)
@@ -65,6 +61,16 @@ void CFtpClient::forgetSession()
     password_.clear();
     user_.clear();
     directory_.clear();
+}
+
+std::optional<platform::StreamAddress> CFtpClient::localAddress() const
+{
+    return control_ ? control_->localStreamAddress() : std::nullopt;
+}
+
+std::optional<platform::StreamAddress> CFtpClient::peerAddress() const
+{
+    return control_ ? control_->peerStreamAddress() : std::nullopt;
 }
 
 bool CFtpClient::sendCommand(const std::string& command)
@@ -160,7 +166,7 @@ bool CFtpClient::connect(const std::string& host, int port)
     received_.clear();
     forgetSession();
     mode_ = configuredMode_;
-    epsvRefused_ = false;
+    dataChannel_.beginSession();
     auto control = std::make_unique<platform::TcpConnection>();
     int error = 0;
     if (!control->create()) {
@@ -296,183 +302,6 @@ bool CFtpClient::siteChmod(const std::string& argument, const std::string& secon
     return sendCommand("SITE CHMOD " + argument);
 }
 
-bool CFtpClient::openDataListener(platform::DataListener& listener)
-{
-    if (!control_)
-        return false;
-    const auto local = control_->localStreamAddress();
-    if (!local)
-        return false;
-    switch (listener.open(*local, kDataBacklog)) {
-    case platform::DataListener::Failure::None:
-        return true;
-    case platform::DataListener::Failure::Socket:
-        replyCode_ = kStatusNoSocket;
-        return false;
-    case platform::DataListener::Failure::Listen:
-        replyCode_ = kStatusNoListen;
-        return false;
-    case platform::DataListener::Failure::LocalPort:
-        replyCode_ = kStatusNoLocalPort;
-        return false;
-    }
-    return false;
-}
-
-bool CFtpClient::transferAnnounced()
-{
-    if (replyCode_ == 125 || replyCode_ == 150)
-        return true;
-    // Another preliminary answer still ends with a completion reply; it is read, so the next
-    // command's reply is its own.
-    if (replyCode_ >= 100 && replyCode_ < 200)
-        readReply();
-    return false;
-}
-
-CFtpClient::DataFailure CFtpClient::openActive(DataChannel& channel, const std::string& text)
-{
-    const auto local = control_ ? control_->localStreamAddress() : std::nullopt;
-    const auto peer = control_ ? control_->peerStreamAddress() : std::nullopt;
-    if (!local || !peer || !openDataListener(channel.listener))
-        return DataFailure::Failed;
-    // Over IPv6 the data port is announced with EPRT, which PORT's four octets cannot carry.
-    const std::string announcement = local->ipv6
-        ? ftpEprtCommand(formatIPv6(local->ipv6Bytes), channel.listener.port())
-        : ftpPortCommand(platform::formatDotted(local->ipv4), channel.listener.port());
-    if (!sendCommand(announcement)) {
-        replyCode_ = kStatusPortRefused;
-        return DataFailure::Failed;
-    }
-    readReply();
-    if (replyCode_ != 200) {
-        // A server that allows no PORT (5xx) may still serve passive connections.
-        const bool refused = replyCode_ >= 500 && replyCode_ < 600;
-        replyCode_ = kStatusPortRefused;
-        return refused ? DataFailure::FallBack : DataFailure::Failed;
-    }
-    if (!sendCommand(text))
-        return DataFailure::Failed;
-
-    // The server may connect before or after it announces the transfer; both are waited for
-    // together, the connection at most the active bound, so that a server that cannot reach
-    // this client is found out soon.
-    FtpReplyReader reader;
-    bool announced = false;
-    const auto dataDeadline = platform::WaitClock::now() + activeDataBound_;
-    while (!channel.connection) {
-        if (platform::interruptRaised()) {
-            loseSession();
-            return DataFailure::Failed;
-        }
-        if (cancelled()) {
-            // With the listener gone the server's connect fails at once; its answers to the
-            // transfer are read, so the control connection stays in step.
-            channel.listener.close();
-            if (!announced) {
-                bool broken = false;
-                const bool complete = readInto(reader, replyDeadline(), broken);
-                takeReply(reader);
-                if (!complete) {
-                    loseSession();
-                    return DataFailure::Failed;
-                }
-                announced = transferAnnounced();
-            }
-            if (announced)
-                readReply();
-            replyCode_ = kStatusNoDataConnection;
-            return DataFailure::Failed;
-        }
-        if (!announced) {
-            bool broken = false;
-            if (readInto(reader, platform::WaitClock::now(), broken)) {
-                takeReply(reader);
-                if (!transferAnnounced()) {
-                    // 425: the server could not connect; anything else refuses the transfer.
-                    return replyCode_ == 425 ? DataFailure::FallBack : DataFailure::Failed;
-                }
-                announced = true;
-            } else if (broken) {
-                takeReply(reader);
-                loseSession();
-                return DataFailure::Failed;
-            }
-        }
-        const auto now = platform::WaitClock::now();
-        if (now >= dataDeadline) {
-            // The server's answer to the transfer is still to come, at a time of its choosing.
-            channel.listener.close();
-            replyCode_ = kStatusNoDataConnection;
-            return DataFailure::FallBackRenewed;
-        }
-        channel.connection = channel.listener.acceptFrom(*peer, std::min(dataDeadline, now + kCancelCheck));
-    }
-    if (announced)
-        return DataFailure::None;
-    // Connected first (as servers do that connect at PORT time): the announcement follows.
-    bool broken = false;
-    const bool complete = readInto(reader, replyDeadline(), broken);
-    takeReply(reader);
-    if (!complete) {
-        loseSession();
-        return DataFailure::Failed;
-    }
-    if (!transferAnnounced()) {
-        channel.connection.reset();
-        return DataFailure::Failed;
-    }
-    return DataFailure::None;
-}
-
-CFtpClient::DataFailure CFtpClient::openPassive(DataChannel& channel, const std::string& text)
-{
-    const auto peer = control_ ? control_->peerStreamAddress() : std::nullopt;
-    if (!peer)
-        return DataFailure::Failed;
-    std::optional<std::uint16_t> port;
-    if (!epsvRefused_) {
-        const std::string reply = command("EPSV");
-        if (!session_)
-            return DataFailure::Failed;
-        if (replyCode_ == 229)
-            port = ftpEpsvPort(reply);
-        else
-            epsvRefused_ = true;
-    }
-    if (!port) {
-        const std::string reply = command("PASV");
-        if (!session_)
-            return DataFailure::Failed;
-        if (replyCode_ == 227)
-            port = ftpPasvPort(reply);
-    }
-    if (!port) {
-        replyCode_ = kStatusPassiveRefused;
-        return DataFailure::Failed;
-    }
-    // The server's own address, whatever the reply named: no reply sends this client elsewhere.
-    auto data = std::make_unique<platform::TcpConnection>();
-    if (!(peer->ipv6 ? data->createIPv6() : data->create())) {
-        replyCode_ = kStatusNoSocket;
-        return DataFailure::Failed;
-    }
-    const bool connected = peer->ipv6 ? data->connect6(peer->ipv6Bytes, peer->scopeId, *port, activeDataBound_)
-                                      : data->connect(peer->ipv4, *port, activeDataBound_);
-    if (!connected) {
-        // Nothing was asked of the server yet: the control connection is in step.
-        replyCode_ = kStatusNoDataConnection;
-        return DataFailure::Failed;
-    }
-    if (!sendCommand(text))
-        return DataFailure::Failed;
-    readReply();
-    if (!transferAnnounced())
-        return DataFailure::Failed;
-    channel.connection = std::move(data);
-    return DataFailure::None;
-}
-
 bool CFtpClient::renewSession()
 {
     const std::string host = host_;
@@ -493,8 +322,9 @@ bool CFtpClient::renewSession()
     return renewed;
 }
 
-bool CFtpClient::openTransfer(DataChannel& channel, const std::string& text, char type)
+bool CFtpClient::openTransfer(const std::string& text, char type)
 {
+    using Outcome = FtpDataChannel::Outcome;
     transferred_ = 0;
     cancelRequested_ = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -503,18 +333,17 @@ bool CFtpClient::openTransfer(DataChannel& channel, const std::string& text, cha
         command(ftpTypeCommand(type));
         if (!session_)
             return false;
-        const DataFailure failure =
-            mode_ == DataMode::Passive ? openPassive(channel, text) : openActive(channel, text);
-        if (failure == DataFailure::None)
+        const Outcome outcome =
+            mode_ == DataMode::Passive ? dataChannel_.openPassive(text) : dataChannel_.openActive(text);
+        if (outcome == Outcome::Open)
             return true;
-        channel.listener.close();
-        channel.connection.reset();
-        if (failure == DataFailure::Failed || mode_ == DataMode::Passive || cancelled())
+        dataChannel_.close();
+        if (outcome == Outcome::Failed || mode_ == DataMode::Passive || transferCancelled())
             return false;
         // Active mode does not work with this server from here: passive for the rest of the session.
         const int code = replyCode_;
         mode_ = DataMode::Passive;
-        if (failure == DataFailure::FallBackRenewed && !renewSession()) {
+        if (outcome == Outcome::FallBackRenewed && !renewSession()) {
             replyCode_ = code;
             return false;
         }
@@ -527,7 +356,7 @@ void CFtpClient::setActiveData(platform::TcpConnection* connection)
     std::lock_guard lock(activeDataMutex_);
     activeData_ = connection;
     // A cancel that came before the connection was there still ends it.
-    if (connection && cancelled())
+    if (connection && transferCancelled())
         connection->shutdown();
 }
 
@@ -545,7 +374,7 @@ bool CFtpClient::receiveListing(platform::TcpConnection& data, std::string& list
     for (;;) {
         const long count = data.receive(piece.data(), piece.size(), replyDeadline());
         if (count <= 0)
-            return count == 0 && !cancelled();
+            return count == 0 && !transferCancelled();
         if (listing.size() + static_cast<std::size_t>(count) > maxListing_) {
             listingTooLarge_ = true;
             return false;
@@ -561,7 +390,7 @@ bool CFtpClient::receiveIntoFile(platform::TcpConnection& data, std::FILE* file)
     for (;;) {
         const long count = data.receive(piece.data(), piece.size(), replyDeadline());
         if (count <= 0)
-            return count == 0 && !cancelled();
+            return count == 0 && !transferCancelled();
         if (std::fwrite(piece.data(), 1, static_cast<std::size_t>(count), file) != static_cast<std::size_t>(count))
             return false;
         transferred_ += static_cast<std::uint64_t>(count);
@@ -571,7 +400,7 @@ bool CFtpClient::receiveIntoFile(platform::TcpConnection& data, std::FILE* file)
 void CFtpClient::sendFile(platform::TcpConnection& data, std::FILE* file)
 {
     std::vector<char> piece(kTransferPiece);
-    while (!cancelled()) {
+    while (!transferCancelled()) {
         const std::size_t count = std::fread(piece.data(), 1, piece.size(), file);
         if (count == 0)
             return;
@@ -581,24 +410,22 @@ void CFtpClient::sendFile(platform::TcpConnection& data, std::FILE* file)
     }
 }
 
-bool CFtpClient::moveData(DataChannel& channel, const std::function<bool(platform::TcpConnection&)>& move)
+bool CFtpClient::moveData(const std::function<bool(platform::TcpConnection&)>& move)
 {
-    setActiveData(channel.connection.get());
-    const bool whole = move(*channel.connection);
+    setActiveData(dataChannel_.connection());
+    const bool whole = move(*dataChannel_.connection());
     setActiveData(nullptr);
-    channel.connection.reset();
-    channel.listener.close();
+    dataChannel_.close();
     return whole;
 }
 
 std::string CFtpClient::list()
 {
     listingTooLarge_ = false;
-    DataChannel channel;
-    if (!openTransfer(channel, "LIST", 'A'))
+    if (!openTransfer("LIST", 'A'))
         return {};
     listing_.clear();
-    const bool whole = moveData(channel, [this](platform::TcpConnection& connection) {
+    const bool whole = moveData([this](platform::TcpConnection& connection) {
         return receiveListing(connection, listing_);
     });
     readReply();
@@ -615,20 +442,18 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
         replyCode_ = kStatusUnsafeArgument;
         return false;
     }
-    DataChannel channel;
-    if (!openTransfer(channel, "RETR " + remotePath, transferType_))
+    if (!openTransfer("RETR " + remotePath, transferType_))
         return false;
     std::string temporaryPath;
     std::FILE* file = openTemporaryBeside(localPath, temporaryPath);
     if (!file) {
         // The server still answers for the transfer it began; that answer is read here.
-        channel.connection.reset();
-        channel.listener.close();
+        dataChannel_.close();
         readReply();
         replyCode_ = kStatusNoDataConnection;
         return false;
     }
-    bool whole = moveData(channel, [this, file](platform::TcpConnection& connection) {
+    bool whole = moveData([this, file](platform::TcpConnection& connection) {
         return receiveIntoFile(connection, file);
     });
     whole = std::fclose(file) == 0 && whole;
@@ -659,12 +484,11 @@ bool CFtpClient::store(const std::string& localPath, const std::string& remotePa
         replyCode_ = kStatusNoDataConnection;
         return false;
     }
-    DataChannel channel;
-    if (!openTransfer(channel, "STOR " + remotePath, transferType_)) {
+    if (!openTransfer("STOR " + remotePath, transferType_)) {
         std::fclose(file);
         return false;
     }
-    moveData(channel, [this, file](platform::TcpConnection& connection) {
+    moveData([this, file](platform::TcpConnection& connection) {
         sendFile(connection, file);
         return true;
     });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "device/sessions/ftp/FtpControlLink.h"
+#include "device/sessions/ftp/FtpDataChannel.h"
 #include "device/sessions/ftp/FtpReply.h"
+#include "device/sessions/ftp/FtpStatusCodes.h"
 #include "platform/system/LocalFile.h"
 #include "platform/net/TcpConnection.h"
 
@@ -13,10 +16,11 @@
 #include <mutex>
 #include <string>
 
-// The FTP protocol side of the FTP tool: one control connection and, for every listing and
-// transfer, a data connection in active mode (PORT: the client listens, the server connects) or
-// passive mode (EPSV, else PASV: the client connects to the port the server names, always at the
-// address of the server it already talks to).
+// The FTP protocol side of the FTP tool: the session on one control connection, its commands,
+// and the listings and transfers, each over a data connection that FtpDataChannel opens in active
+// mode (PORT: the client listens, the server connects) or passive mode (EPSV, else PASV: the
+// client connects to the port the server names, always at the address of the server it already
+// talks to). The channel reaches the control connection only through FtpControlLink.
 //
 // Every operation waits for its answer, so the browser calls them on its worker only. Problems
 // are told to the user through `tell` at the moment they happen; the operation then returns its
@@ -30,20 +34,20 @@
 // of it, and the listing or transfer is tried once more that way. Where the server's answer to
 // the failed attempt is still outstanding, the session is renewed first (connected and logged
 // on again, back in the same directory), so that no late answer is read for another command.
-class CFtpClient {
+class CFtpClient : private FtpControlLink {
 public:
     // Written to replyCode instead of a reply's code; they make later reply-code tests fail.
-    static constexpr int kStatusNoLocalPort = 5000;
-    static constexpr int kStatusNoSocket = 5001;
-    static constexpr int kStatusNoListen = 5002;
-    static constexpr int kStatusPortRefused = 5003;
-    static constexpr int kStatusNoDataConnection = 5004;
+    static constexpr int kStatusNoLocalPort = FtpStatus::kNoLocalPort;
+    static constexpr int kStatusNoSocket = FtpStatus::kNoSocket;
+    static constexpr int kStatusNoListen = FtpStatus::kNoListen;
+    static constexpr int kStatusPortRefused = FtpStatus::kPortRefused;
+    static constexpr int kStatusNoDataConnection = FtpStatus::kNoDataConnection;
     // A command argument held CR, LF or NUL; nothing was sent.
-    static constexpr int kStatusUnsafeArgument = 5005;
+    static constexpr int kStatusUnsafeArgument = FtpStatus::kUnsafeArgument;
     // Neither EPSV nor PASV gave a port to connect to.
-    static constexpr int kStatusPassiveRefused = 5006;
+    static constexpr int kStatusPassiveRefused = FtpStatus::kPassiveRefused;
     static constexpr std::chrono::seconds kReplyBound{30};
-    static constexpr std::chrono::seconds kActiveDataBound{10};
+    static constexpr std::chrono::seconds kActiveDataBound = FtpDataChannel::kConnectBound;
     // A listing larger than this is not read to its end.
     static constexpr std::size_t kMaxListing = 64 * 1024 * 1024;
 
@@ -52,7 +56,7 @@ public:
     // Shows a message to the user and returns once it has been seen.
     using Tell = std::function<void(const std::string& text)>;
     explicit CFtpClient(Tell tell);
-    ~CFtpClient();
+    ~CFtpClient() override;
     CFtpClient(const CFtpClient&) = delete;
     CFtpClient& operator=(const CFtpClient&) = delete;
 
@@ -95,10 +99,10 @@ public:
     void setBinary() { transferType_ = 'I'; }
 
     const std::string& lastReply() const { return lastReply_; }
-    int replyCode() const { return replyCode_; }
+    int replyCode() const override { return replyCode_; }
     char transferType() const { return transferType_; }
     bool hasControlSocket() const { return control_ != nullptr; }
-    bool hasSession() const { return session_; }
+    bool hasSession() const override { return session_; }
     // The last session ended because a reply broke off or did not come; set until connect().
     bool connectionLost() const { return connectionLost_; }
     // Why the last store() sent nothing; None when it did.
@@ -108,7 +112,7 @@ public:
 
     // Tests wait less than a user would.
     void setReplyBoundForTests(std::chrono::milliseconds bound) { replyBound_ = bound; }
-    void setActiveDataBoundForTests(std::chrono::milliseconds bound) { activeDataBound_ = bound; }
+    void setActiveDataBoundForTests(std::chrono::milliseconds bound) { dataChannel_.setConnectBound(bound); }
     void setMaxListingForTests(std::size_t bytes) { maxListing_ = bytes; }
 
     // Any thread: the bytes the running transfer has moved so far.
@@ -118,54 +122,40 @@ public:
     void cancelTransfer();
 
 private:
-    // How one attempt at a data connection ended when it gave none.
-    enum class DataFailure { None, Failed, FallBack, FallBackRenewed };
-    struct DataChannel {
-        platform::DataListener listener;
-        std::unique_ptr<platform::TcpConnection> connection;
-    };
-
+    // The control connection, as the data channel sees it.
+    std::optional<platform::StreamAddress> localAddress() const override;
+    std::optional<platform::StreamAddress> peerAddress() const override;
     // False when nothing could be sent; a command with CR, LF or NUL inside is never sent.
-    bool sendCommand(const std::string& command);
+    bool sendCommand(const std::string& command) override;
     // The reply, or the text "\x01" when there is no connection to read it from.
-    std::string readReply();
-    // Reads into `reader` until its reply is complete or `deadline`; false when it is not
-    // complete. `broken` tells a closed or failed connection from a deadline.
-    bool readInto(FtpReplyReader& reader, platform::WaitClock::time_point deadline, bool& broken);
-    // Takes the reader's reply as the last one.
-    void takeReply(const FtpReplyReader& reader);
-    // The reply did not come whole: the session ends.
-    void loseSession();
-    std::string command(const std::string& text); // send, then read the reply
+    std::string readReply() override;
+    std::string command(const std::string& text) override; // send, then read the reply
+    bool readInto(FtpReplyReader& reader, platform::WaitClock::time_point deadline, bool& broken) override;
+    void takeReply(const FtpReplyReader& reader) override;
+    platform::WaitClock::time_point replyDeadline() const override { return platform::WaitClock::now() + replyBound_; }
+    void loseSession() override;
+    void setReplyCode(int code) override { replyCode_ = code; }
+    bool transferCancelled() const override { return cancelRequested_.load(); }
+
     void forgetSession();
 
     // TYPE, then a data connection for `text` in the session's mode, announced with 125 or 150;
-    // in active mode with the fallback to passive. Empty connection: failed (handled).
-    bool openTransfer(DataChannel& channel, const std::string& text, char type);
-    DataFailure openActive(DataChannel& channel, const std::string& text);
-    DataFailure openPassive(DataChannel& channel, const std::string& text);
-    bool openDataListener(platform::DataListener& listener);
-    // Whether the server's reply announces the transfer (125 or 150); another preliminary
-    // reply's completion is read, so the control connection stays in step.
-    bool transferAnnounced();
+    // in active mode with the fallback to passive. False: failed (handled), the channel closed.
+    bool openTransfer(const std::string& text, char type);
     // Connects, logs on and returns to the working directory again, in passive mode.
     bool renewSession();
     // Runs `move` over the data connection, reachable by cancelTransfer() meanwhile, then closes
     // the connection and the listener; the completion reply is the caller's to read.
-    bool moveData(DataChannel& channel, const std::function<bool(platform::TcpConnection&)>& move);
+    bool moveData(const std::function<bool(platform::TcpConnection&)>& move);
     void setActiveData(platform::TcpConnection* connection);
-    bool cancelled() const { return cancelRequested_.load(); }
     bool receiveListing(platform::TcpConnection& data, std::string& listing);
     bool receiveIntoFile(platform::TcpConnection& data, std::FILE* file);
     void sendFile(platform::TcpConnection& data, std::FILE* file);
     // 226 or 250 after the data connection.
     bool transferCompleted() const { return replyCode_ == 226 || replyCode_ == 250; }
 
-    platform::WaitClock::time_point replyDeadline() const { return platform::WaitClock::now() + replyBound_; }
-
     Tell tell_;
     std::chrono::milliseconds replyBound_ = kReplyBound;
-    std::chrono::milliseconds activeDataBound_ = kActiveDataBound;
     std::size_t maxListing_ = kMaxListing;
     std::string lastReply_;
     std::string listing_;
@@ -178,7 +168,6 @@ private:
     std::string received_; // control bytes read beyond the last reply
     DataMode configuredMode_ = DataMode::Active;
     DataMode mode_ = DataMode::Active;
-    bool epsvRefused_ = false;
     platform::LocalFileRefusal uploadRefusal_ = platform::LocalFileRefusal::None;
     bool listingTooLarge_ = false;
 
@@ -188,6 +177,9 @@ private:
     std::string user_;
     std::string password_;
     std::string directory_;
+
+    // Declared after what it reads through the link.
+    FtpDataChannel dataChannel_{*this};
 
     std::atomic<std::uint64_t> transferred_{0};
     std::atomic<bool> cancelRequested_{false};

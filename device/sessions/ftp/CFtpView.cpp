@@ -74,12 +74,10 @@ QString bytesText(std::uint64_t bytes)
     return QLocale().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" bytes");
 }
 
-// Remote names and paths: UTF-8 where the bytes are valid UTF-8, else one character a byte.
+// Remote names and paths as FtpBrowserState shows them.
 QString remoteText(const std::string& bytes)
 {
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return widenBytes(bytes);
+    return QString::fromStdString(FtpBrowserState::shownText(bytes));
 }
 
 // Typed text goes out in the locale's encoding (UTF-8), whole characters, never cut to a byte.
@@ -157,9 +155,9 @@ CFtpView::CFtpView(QWidget* parent)
 
     // A click remembers the row's name for the transfers, each list its own.
     connect(remote_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { selectedRemote_ = selectionOf(item); });
+            [this](QTreeWidgetItem* item) { state_.selectRemote(nameBytesOf(item)); });
     connect(local_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { selectedLocal_ = selectionOf(item); });
+            [this](QTreeWidgetItem* item) { state_.selectLocal(nameBytesOf(item)); });
     connect(remote_, &CReportList::listDoubleClicked, this, [this] { onRemoteDoubleClick(); });
     connect(local_, &CReportList::listDoubleClicked, this, [this] { onLocalDoubleClick(); });
 
@@ -174,9 +172,22 @@ CFtpView::~CFtpView()
 
 void CFtpView::setLocalRootForTests(const QString& folder)
 {
-    // Every local directory ends in "/", the root as well.
-    localRoot_ = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    localDirectory_ = localRoot_;
+    state_.setLocalRoot(localBytes(folder));
+}
+
+QString CFtpView::localDirectory() const
+{
+    return localText(state_.localDirectory());
+}
+
+QString CFtpView::selectedRemoteName() const
+{
+    return remoteText(state_.selectedRemote());
+}
+
+QString CFtpView::selectedLocalName() const
+{
+    return localText(state_.selectedLocal());
 }
 
 void CFtpView::buildCommandBar()
@@ -274,20 +285,17 @@ int CFtpView::handleActionMessage(int message, FtpAction& action)
         status_->setText(remoteText(action.text));
         break;
     case WM_FTP_SESSION:
-        connectionLost_ = false;
-        remoteDirectoryBytes_ = action.remoteDirectory;
-        remoteDirectory_ = remoteText(action.remoteDirectory);
-        remoteDirectoryEdit_->setText(remoteDirectory_);
-        localLabel_->setText(QStringLiteral("Local:") + localDirectory_);
+        state_.beginSession(action.remoteDirectory);
+        showRemoteDirectory();
+        localLabel_->setText(QStringLiteral("Local:") + localDirectory());
         listLocalDirectory();
         break;
     case WM_FTP_REMOTE_DIR:
-        remoteDirectoryBytes_ = action.remoteDirectory;
-        remoteDirectory_ = remoteText(action.remoteDirectory);
-        remoteDirectoryEdit_->setText(remoteDirectory_);
+        state_.enterRemoteDirectory(action.remoteDirectory);
+        showRemoteDirectory();
         break;
     case WM_FTP_LOST:
-        connectionLost_ = true;
+        state_.loseConnection();
         endTransferProgress();
         status_->setText(widenBytes(action.text));
         break;
@@ -314,16 +322,24 @@ void CFtpView::showRemoteRows(const FtpAction& action)
                icons.icon(row.isDirectory ? QFileIconProvider::Folder : QFileIconProvider::File))
             ->setData(0, kNameBytesRole, QByteArray::fromStdString(row.name));
     }
-    // The rows are new: a name clicked before may be gone.
-    selectedRemote_.clear();
+    state_.remoteRowsReplaced();
+}
+
+void CFtpView::showRemoteDirectory()
+{
+    remoteDirectoryEdit_->setText(remoteText(state_.remoteDirectory()));
+}
+
+std::string CFtpView::remoteFieldText() const
+{
+    return typedBytes(remoteDirectoryEdit_->text());
 }
 
 void CFtpView::onConnect()
 {
     if (run_.isRunning())
         return;
-    selectedRemote_.clear();
-    selectedLocal_.clear();
+    state_.clearSelections();
     if (logon_->exec() != QDialog::Accepted)
         return;
     const QString password = logon_->takePassword();
@@ -349,24 +365,17 @@ void CFtpView::onDisconnect()
     local_->deleteAllRows();
     localLabel_->setText(QStringLiteral("Local:"));
     remoteDirectoryEdit_->clear();
-    selectedRemote_.clear();
-    selectedLocal_.clear();
-    localDirectory_ = localRoot_;
-    remoteDirectory_.clear();
-    remoteDirectoryBytes_.clear();
-    connectionLost_ = false;
+    state_.disconnect();
     runAction(FtpBrowserScripts::disconnect());
 }
 
-CFtpView::Selection CFtpView::selectionOf(const QTreeWidgetItem* item)
+std::string CFtpView::nameBytesOf(const QTreeWidgetItem* item)
 {
-    Selection selection;
     if (!item)
-        return selection;
-    selection.shown = item->text(0);
+        return {};
+    // Rows the program adds itself ("..") carry no bytes of a name.
     const QVariant bytes = item->data(0, kNameBytesRole);
-    selection.bytes = bytes.isValid() ? bytes.toByteArray().toStdString() : localBytes(selection.shown);
-    return selection;
+    return bytes.isValid() ? bytes.toByteArray().toStdString() : localBytes(item->text(0));
 }
 
 char CFtpView::chosenTransferType() const
@@ -376,42 +385,17 @@ char CFtpView::chosenTransferType() const
 
 bool CFtpView::connectInstead()
 {
-    if (!connectionLost_)
+    if (!state_.connectionLost())
         return false;
     onConnect();
     return true;
 }
 
-std::string CFtpView::remoteDirectoryBytes()
-{
-    remoteDirectory_ = remoteDirectoryEdit_->text();
-    if (!remoteDirectoryBytes_.empty() && remoteDirectory_ == remoteText(remoteDirectoryBytes_))
-        return remoteDirectoryBytes_;
-    return typedBytes(remoteDirectory_);
-}
-
-std::string CFtpView::remoteDirectoryWithSlash()
-{
-    std::string directory = remoteDirectoryBytes();
-    if (!directory.ends_with('/'))
-        directory += '/';
-    if (!remoteDirectory_.endsWith(QLatin1Char('/')))
-        remoteDirectory_ += QLatin1Char('/');
-    return directory;
-}
-
-QString CFtpView::localDirectoryWithSlash()
-{
-    if (!localDirectory_.endsWith(QLatin1Char('/')))
-        localDirectory_ += QLatin1Char('/');
-    return localDirectory_;
-}
-
 void CFtpView::onDownload()
 {
-    if (run_.isRunning() || connectInstead() || selectedRemote_.bytes.empty())
+    if (run_.isRunning() || connectInstead() || state_.selectedRemote().empty())
         return;
-    const std::string& name = selectedRemote_.bytes;
+    const std::string name = state_.selectedRemote();
     if (!isSafeRemoteName(name)) {
         status_->setText(remoteText(ftpUnsafeNameStatus(name)));
         return;
@@ -421,11 +405,11 @@ void CFtpView::onDownload()
         status_->setText(remoteText(ftpDownloadRefusedStatus(name)));
         return;
     }
-    const std::string remotePath = remoteDirectoryWithSlash() + name;
-    const std::string localPath = localBytes(localDirectoryWithSlash()) + name;
+    const std::string remotePath = state_.remotePath(remoteFieldText(), name);
+    const std::string localPath = state_.localPath(name);
     std::uint64_t expected = 0;
     for (int row = 0; row < remote_->rowCount(); ++row) {
-        if (selectionOf(remote_->topLevelItem(row)).bytes == name)
+        if (nameBytesOf(remote_->topLevelItem(row)) == name)
             expected = remote_->rowTexts(row).value(1).toULongLong();
     }
     runAction(FtpBrowserScripts::download(remotePath, localPath, chosenTransferType()), true);
@@ -434,9 +418,9 @@ void CFtpView::onDownload()
 
 void CFtpView::onUpload()
 {
-    if (run_.isRunning() || connectInstead() || selectedLocal_.bytes.empty())
+    if (run_.isRunning() || connectInstead() || state_.selectedLocal().empty())
         return;
-    const std::string& name = selectedLocal_.bytes;
+    const std::string name = state_.selectedLocal();
     if (!isSafeRemoteName(name)) {
         status_->setText(localText(ftpUnsafeNameStatus(name)));
         return;
@@ -445,8 +429,8 @@ void CFtpView::onUpload()
         status_->setText(localText(ftpUploadRefusedStatus(name, platform::LocalFileRefusal::NotAFile)));
         return;
     }
-    const std::string remotePath = remoteDirectoryWithSlash() + name;
-    const std::string localPath = localBytes(localDirectoryWithSlash()) + name;
+    const std::string remotePath = state_.remotePath(remoteFieldText(), name);
+    const std::string localPath = state_.localPath(name);
     std::error_code error;
     const auto size = std::filesystem::file_size(localPath, error);
     runAction(FtpBrowserScripts::upload(localPath, remotePath, name, chosenTransferType()), true);
@@ -457,7 +441,7 @@ void CFtpView::onChangeRemote()
 {
     if (run_.isRunning() || connectInstead())
         return;
-    const std::string directory = remoteDirectoryBytes();
+    const std::string directory = state_.remoteDirectoryFor(remoteFieldText());
     if (!isSafeFtpArgument(directory)) {
         status_->setText(remoteText(ftpUnsafeNameStatus(directory)));
         return;
@@ -470,7 +454,7 @@ void CFtpView::onRemoteDoubleClick()
     if (run_.isRunning() || connectInstead())
         return;
     const int row = remote_->firstSelectedRow();
-    const std::string name = row >= 0 ? selectionOf(remote_->topLevelItem(row)).bytes : std::string();
+    const std::string name = row >= 0 ? nameBytesOf(remote_->topLevelItem(row)) : std::string();
     if (!isSafeFtpArgument(name)) {
         status_->setText(remoteText(ftpUnsafeNameStatus(name)));
         return;
@@ -483,11 +467,8 @@ void CFtpView::onLocalDoubleClick()
     const int row = local_->firstSelectedRow();
     if (row < 0)
         return;
-    const std::string name = selectionOf(local_->topLevelItem(row)).bytes;
-    const std::string current = localBytes(localDirectory_);
-    const std::string next = name == ".." ? parentLocalDirectory(current) : childLocalDirectory(current, name);
-    const std::string root = localBytes(localRoot_);
-    if (next != root && next != root + "/") {
+    const std::string next = state_.localDirectoryAfter(nameBytesOf(local_->topLevelItem(row)));
+    if (!state_.isLocalRoot(next)) {
         // Only a folder is entered; a file, or a name that is gone, leaves everything as it was.
         const bool found = finder_.find(next.substr(0, next.size() - 1));
         if (found)
@@ -497,7 +478,7 @@ void CFtpView::onLocalDoubleClick()
         if (!folder)
             return;
     }
-    localDirectory_ = localText(next);
+    state_.enterLocalDirectory(next);
     localLabel_->setText(localText(localDirectoryLabel(next)));
     listLocalDirectory();
 }
@@ -505,11 +486,10 @@ void CFtpView::onLocalDoubleClick()
 void CFtpView::listLocalDirectory()
 {
     local_->deleteAllRows();
-    const QString directory = localDirectoryWithSlash();
-    if (directory != localRoot_ && directory.size() >= 2)
+    if (state_.localDirectoryHasParent())
         addRow(local_, {QStringLiteral(".."), QString(), QString()});
     QFileIconProvider icons;
-    bool more = finder_.find(localBytes(directory) + "*.*");
+    bool more = finder_.find(state_.localDirectory() + "*.*");
     while (more) {
         more = finder_.next();
         const QIcon icon = icons.icon(QFileInfo(localText(finder_.filePath())));
@@ -519,7 +499,7 @@ void CFtpView::listLocalDirectory()
                icon)
             ->setData(0, kNameBytesRole, QByteArray::fromStdString(finder_.fileName()));
     }
-    selectedLocal_.clear();
+    state_.localRowsReplaced();
     finder_.close();
 }
 

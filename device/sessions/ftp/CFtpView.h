@@ -2,6 +2,7 @@
 
 #include "device/sessions/ftp/CFtpClient.h"
 #include "device/sessions/ftp/CLocalFileFinder.h"
+#include "device/sessions/ftp/FtpBrowserState.h"
 #include "device/sessions/ftp/FtpAction.h"
 #include "device/shell/window/CToolWindow.h"
 #include "device/shell/run/WorkerRun.h"
@@ -32,7 +33,8 @@ class QTreeWidgetItem;
 //
 // Each list keeps its own selection: Download takes the remote one, Upload the local one. Rows
 // keep the bytes of their names as the server or the file system gave them, so what is shown
-// (UTF-8 where valid, else Latin-1) never changes what is asked for.
+// (UTF-8 where valid, else Latin-1) never changes what is asked for. What the browser knows
+// between actions lives in FtpBrowserState, as bytes; the window only shows it.
 class CFtpView : public CToolWindow {
     Q_OBJECT
 public:
@@ -57,10 +59,11 @@ public:
     CFtpLogonDlg* logonDialog() const { return logon_; }
     CReportList* remoteList() const { return remote_; }
     CReportList* localList() const { return local_; }
-    const QString& localDirectory() const { return localDirectory_; }
-    // The name of the row last clicked in each list.
-    const QString& selectedRemoteName() const { return selectedRemote_.shown; }
-    const QString& selectedLocalName() const { return selectedLocal_.shown; }
+    QString localDirectory() const;
+    // The name of the row last clicked in each list, as shown.
+    QString selectedRemoteName() const;
+    QString selectedLocalName() const;
+    const FtpBrowserState& browserState() const { return state_; }
     const CFtpClient& client() const { return client_; }
     // An action of the window is still at work.
     bool isBusy() const { return run_.isRunning(); }
@@ -88,22 +91,12 @@ protected:
     void stopWork() override;
 
 private:
-    // A row's name as shown and as its bytes.
-    struct Selection {
-        QString shown;
-        std::string bytes;
-        void clear()
-        {
-            shown.clear();
-            bytes.clear();
-        }
-    };
-
     void buildCommandBar();
     // The session broke off: a remote action connects anew instead.
     bool connectInstead();
     char chosenTransferType() const;
-    static Selection selectionOf(const QTreeWidgetItem* item);
+    // The bytes of a row's name; empty for no row.
+    static std::string nameBytesOf(const QTreeWidgetItem* item);
     void runAction(FtpAction::Script script, bool transfer = false);
     int handleActionMessage(int message, FtpAction& action);
     void showRemoteRows(const FtpAction& action);
@@ -113,13 +106,10 @@ private:
     void startTransferProgress(std::uint64_t expectedBytes);
     void updateTransferProgress();
     void endTransferProgress();
-    // The remote directory from the edit field as bytes, ending in "/", and the local one
-    // ending in "/".
-    std::string remoteDirectoryWithSlash();
-    QString localDirectoryWithSlash();
-    // The remote directory's bytes for the edit field's text: the server's own while the text
-    // is what the field was given, else the typed text in UTF-8.
-    std::string remoteDirectoryBytes();
+    // The remote directory field's text as the bytes it is typed in.
+    std::string remoteFieldText() const;
+    // The remote directory now named by the server: shown in the field.
+    void showRemoteDirectory();
 
     CReportList* remote_;
     CReportList* local_;
@@ -131,13 +121,7 @@ private:
     QComboBox* actions_;
     CFtpLogonDlg* logon_;
 
-    QString localRoot_ = QStringLiteral("/");
-    QString localDirectory_ = QStringLiteral("/");
-    QString remoteDirectory_;
-    std::string remoteDirectoryBytes_; // as the server named it
-    Selection selectedRemote_;
-    Selection selectedLocal_;
-    bool connectionLost_ = false;
+    FtpBrowserState state_;
     int serverPort_ = kServerPort;
     CLocalFileFinder finder_;
 
