@@ -9,6 +9,8 @@
 #include "device/shell/net/HostResolution.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/support/ResultListRoundTrip.h"
+#include "tests/support/MibBrowserDriver.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/MibFakeAgent.h"
 #include "tests/support/SnmpTestBytes.h"
@@ -37,8 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using Row = std::pair<std::string, std::string>;
-using Rows = std::vector<Row>;
+using Row = MibBrowserDriver::Row;
+using Rows = MibBrowserDriver::Rows;
 
 snmp::ObjectId mib2(std::initializer_list<std::uint32_t> below)
 {
@@ -89,34 +91,14 @@ protected:
 
     void TearDown() override { window.close(); }
 
-    QLineEdit* field(int id) { return qobject_cast<QLineEdit*>(findById(&window, "controlId", id)); }
+    QLineEdit* field(int id) { return driver().field(id); }
 
     void click(int id) { ASSERT_TRUE(WindowDriver(window).click(id)) << id; }
 
-    void browse(const char* objectId)
-    {
-        field(CMibBrowserView::kObjectIdId)->setText(QString::fromLatin1(objectId));
-        click(CMibBrowserView::kBrowseId);
-    }
-
-    bool waitForEnd(int ms = 5000)
-    {
-        // The run has ended and the list holds every row it handed over.
-        return waitInEventLoop(
-            [this] {
-                const MibBrowseJob* job = window.job();
-                return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
-            },
-            ms);
-    }
-
-    Rows rows() const
-    {
-        Rows all;
-        for (const QStringList& texts : window.resultList()->allRows())
-            all.emplace_back(texts.value(0).toStdString(), texts.value(1).toStdString());
-        return all;
-    }
+    void browse(const char* objectId) { driver().browse(objectId); }
+    bool waitForEnd(int ms = 5000) { return driver().waitForEnd(ms); }
+    Rows rows() const { return driver().rows(); }
+    MibBrowserDriver driver() const { return MibBrowserDriver(const_cast<CMibBrowserView&>(window)); }
 
     std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
@@ -128,16 +110,11 @@ protected:
     };
     SavedTwice saveLoadSave()
     {
-        TempFolder folder;
-        const std::string first = folder.file("first.mbs");
-        const std::string second = folder.file("second.mbs");
-        dialogs.fileAnswers = {first, first, second};
-        window.commandAction(CommandId::Save)->trigger();
-        window.commandAction(CommandId::Load)->trigger();
-        EXPECT_TRUE(waitUntilListSettled(*window.resultList()));
-        const Rows loaded = rows();
-        window.commandAction(CommandId::Save)->trigger();
-        return {readBytes(first), readBytes(second), loaded};
+        const ::SavedTwice saved = ::saveLoadSave(window, *window.resultList(), dialogs, "first.mbs");
+        Rows loaded;
+        for (const QStringList& texts : saved.loadedRows)
+            loaded.emplace_back(texts.value(0).toStdString(), texts.value(1).toStdString());
+        return {saved.first, saved.second, loaded};
     }
 
     RecordingUserDialogs dialogs;

@@ -11,6 +11,7 @@
 #include "device/shell/net/HostResolution.h"
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/support/ResultListRoundTrip.h"
 #include "tests/support/LabFirewallRule.h"
 #include "tests/lab/LabGuard.h"
 
@@ -135,16 +136,7 @@ protected:
     // with the blanks around each text gone (a padded round-trip time loads without them).
     QList<QStringList> saveAndLoad(CToolWindow& window, int listId, const char* fileName)
     {
-        TempFolder dir;
-        const std::string path = dir.file(fileName);
-        dialogs.fileAnswers.push_back(path);
-        window.commandAction(CommandId::Save)->trigger();
-        auto* list = WindowDriver(window).control<CReportList>(listId);
-        list->deleteAllRows();
-        dialogs.fileAnswers.push_back(path);
-        window.commandAction(CommandId::Load)->trigger();
-        waitUntilListSettled(*list);
-        return list->allRows();
+        return ::saveAndLoad(window, *WindowDriver(window).control<CReportList>(listId), dialogs, fileName);
     }
     static QList<QStringList> trimmed(QList<QStringList> rows)
     {

@@ -9,6 +9,8 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/LabCommand.h"
 #include "tests/lab/LabGuard.h"
+#include "tests/support/ResultListRoundTrip.h"
+#include "tests/support/MibBrowserDriver.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -33,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using Row = std::pair<std::string, std::string>;
-using Rows = std::vector<Row>;
+using Row = MibBrowserDriver::Row;
+using Rows = MibBrowserDriver::Rows;
 
 // What a fixed command line prints on standard output.
 std::string commandOutput(const std::string& command)
@@ -146,33 +148,11 @@ protected:
         field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(lab::kFarAddress));
     }
 
-    QLineEdit* field(int id) { return qobject_cast<QLineEdit*>(findById(&window, "controlId", id)); }
-
-    void browse(const char* objectId, const char* community = "mirlon")
-    {
-        field(CMibBrowserView::kCommunityId)->setText(QString::fromLatin1(community));
-        field(CMibBrowserView::kObjectIdId)->setText(QString::fromLatin1(objectId));
-        qobject_cast<QPushButton*>(findById(&window, "controlId", CMibBrowserView::kBrowseId))->click();
-    }
-
-    bool waitForEnd(int ms = 30000)
-    {
-        // The run has ended and the list holds every row it handed over.
-        return waitInEventLoop(
-            [this] {
-                const MibBrowseJob* job = window.job();
-                return !window.run().isRunning() && (!job || window.resultList()->rowCount() >= job->rowCount.load());
-            },
-            ms);
-    }
-
-    Rows rows() const
-    {
-        Rows all;
-        for (const QStringList& texts : window.resultList()->allRows())
-            all.emplace_back(texts.value(0).toStdString(), texts.value(1).toStdString());
-        return all;
-    }
+    QLineEdit* field(int id) { return driver().field(id); }
+    void browse(const char* objectId, const char* community = "mirlon") { driver().browse(objectId, community); }
+    bool waitForEnd(int ms = 30000) { return driver().waitForEnd(ms); }
+    Rows rows() const { return driver().rows(); }
+    MibBrowserDriver driver() const { return MibBrowserDriver(const_cast<CMibBrowserView&>(window)); }
 
     std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
@@ -309,22 +289,11 @@ TEST_F(MibBrowserLab, SaveLoadSaveOfAWalkGivesTheSameBytes)
     const Rows walked = rows();
     ASSERT_GT(walked.size(), 5u);
 
-    TempFolder folder;
-    const std::string first = folder.file("walk.mbs");
-    const std::string second = folder.file("again.mbs");
-    dialogs.fileAnswers = {first, first, second};
-    window.commandAction(CommandId::Save)->trigger();
-    window.commandAction(CommandId::Load)->trigger();
-    ASSERT_TRUE(waitUntilListSettled(*window.resultList()));
+    const SavedTwice saved = saveLoadSave(window, *window.resultList(), dialogs, "walk.mbs");
+    ASSERT_FALSE(saved.loadedRows.isEmpty());
     EXPECT_EQ(rows(), walked);
-    window.commandAction(CommandId::Save)->trigger();
-
-    const auto read = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    EXPECT_FALSE(read(first).empty());
-    EXPECT_EQ(read(second), read(first));
+    EXPECT_FALSE(saved.first.empty());
+    EXPECT_EQ(saved.second, saved.first);
 }
 
 // The far host's agent behind links that add 80 ms and 500 ms (its ports 1161 and 1162,
