@@ -3,11 +3,8 @@
 #include "platform/base/PollDeadline.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <thread>
 
 namespace platform {
@@ -20,23 +17,6 @@ constexpr std::chrono::milliseconds kUnpollableSlice{20};
 
 } // namespace
 
-CompletionSignal::CompletionSignal() : descriptor_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
-CompletionSignal::~CompletionSignal()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-}
-
-void CompletionSignal::signal()
-{
-    done_.store(true, std::memory_order_release);
-    if (descriptor_ >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(descriptor_, &one, sizeof one);
-    }
-}
-
 bool CompletionSignal::await() const
 {
     for (;;) {
@@ -45,8 +25,8 @@ bool CompletionSignal::await() const
             return true;
         if (interruptRaised())
             return false;
-        if (descriptor_ >= 0) {
-            switch (waitForEvents(descriptor_, POLLIN, kNoDeadline)) {
+        if (done_.descriptor() >= 0) {
+            switch (waitForEvents(done_.descriptor(), POLLIN, kNoDeadline)) {
             case WaitResult::Ready:
             case WaitResult::TimedOut:
                 continue;

@@ -1,30 +1,25 @@
 #pragma once
 
-#include <atomic>
+#include "platform/base/Interrupt.h"
 
 namespace platform {
 
 // Tells the thread that asked for a piece of work (a name lookup) that another thread has finished
 // it. The asker waits on a descriptor beside its own interrupt (Interrupt.h), so the answer and
-// Stop each end the wait at once.
+// Stop each end the wait at once. The signal is itself an interrupt, raised by the finishing
+// thread: sticky, and readable on its descriptor once raised.
 class CompletionSignal {
 public:
-    CompletionSignal();
-    ~CompletionSignal();
-    CompletionSignal(const CompletionSignal&) = delete;
-    CompletionSignal& operator=(const CompletionSignal&) = delete;
-
-    // Any thread, once. What it wrote before is seen by the thread whose await() returns true.
-    void signal();
-    bool signalled() const { return done_.load(std::memory_order_acquire); }
+    // Any thread. What it wrote before is seen by the thread whose await() returns true.
+    void signal() { done_.raise(); }
+    bool signalled() const { return done_.raised(); }
 
     // Waits until signal() has been called (true) or the calling thread's interrupt is raised
     // (false).
     bool await() const;
 
 private:
-    int descriptor_ = -1;
-    std::atomic<bool> done_{false};
+    Interrupt done_;
 };
 
 } // namespace platform

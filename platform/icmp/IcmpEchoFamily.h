@@ -53,34 +53,24 @@ struct IcmpEchoFamily {
 using Ipv4Echo = IcmpEchoFamily<IcmpFamily::Ipv4>;
 using Ipv6Echo = IcmpEchoFamily<IcmpFamily::Ipv6>;
 
-// Each family's own ways are specialisations defined in its own file; declared here, so that
-// every use sees them rather than the unspecialised members.
-template <>
-bool Ipv4Echo::prepare(int fd, IcmpSocketKind kind, std::uint16_t identifier);
-template <>
-bool Ipv4Echo::applyOptions(int fd, const IcmpProbe& probe);
-template <>
-sockaddr_storage Ipv4Echo::target(const IcmpProbe& probe);
-template <>
-EchoMatch Ipv4Echo::matchRaw(const ReceivedIcmp& received, const IcmpAddress& destination, std::uint16_t identifier,
-                          std::uint16_t sequence);
-template <>
-EchoMatch Ipv4Echo::matchDatagramReply(const ReceivedIcmp& received, std::uint16_t sequence);
-template <>
-EchoMatch Ipv4Echo::matchQueuedError(const ReceivedIcmp& received, std::uint16_t sequence);
-
-template <>
-bool Ipv6Echo::prepare(int fd, IcmpSocketKind kind, std::uint16_t identifier);
-template <>
-bool Ipv6Echo::applyOptions(int fd, const IcmpProbe& probe);
-template <>
-sockaddr_storage Ipv6Echo::target(const IcmpProbe& probe);
-template <>
-EchoMatch Ipv6Echo::matchRaw(const ReceivedIcmp& received, const IcmpAddress& destination, std::uint16_t identifier,
-                          std::uint16_t sequence);
-template <>
-EchoMatch Ipv6Echo::matchDatagramReply(const ReceivedIcmp& received, std::uint16_t sequence);
-template <>
-EchoMatch Ipv6Echo::matchQueuedError(const ReceivedIcmp& received, std::uint16_t sequence);
+// Each family's own ways are specialisations defined in its own file (Ipv4Echo.cpp, Ipv6Echo.cpp);
+// declared here for both, so that every use sees them rather than the unspecialised members.
+#define SONDEL_ICMP_ECHO_FAMILY_OWN_WAYS(Family)                                                            \
+    template <>                                                                                          \
+    bool Family::prepare(int fd, IcmpSocketKind kind, std::uint16_t identifier);                         \
+    template <>                                                                                          \
+    bool Family::applyOptions(int fd, const IcmpProbe& probe);                                           \
+    template <>                                                                                          \
+    sockaddr_storage Family::target(const IcmpProbe& probe);                                             \
+    template <>                                                                                          \
+    EchoMatch Family::matchRaw(const ReceivedIcmp& received, const IcmpAddress& destination,             \
+                               std::uint16_t identifier, std::uint16_t sequence);                        \
+    template <>                                                                                          \
+    EchoMatch Family::matchDatagramReply(const ReceivedIcmp& received, std::uint16_t sequence);          \
+    template <>                                                                                          \
+    EchoMatch Family::matchQueuedError(const ReceivedIcmp& received, std::uint16_t sequence);
+SONDEL_ICMP_ECHO_FAMILY_OWN_WAYS(Ipv4Echo)
+SONDEL_ICMP_ECHO_FAMILY_OWN_WAYS(Ipv6Echo)
+#undef SONDEL_ICMP_ECHO_FAMILY_OWN_WAYS
 
 } // namespace platform
