@@ -1,11 +1,9 @@
-// The ICMP transport on the real lab network, once over a datagram ("ping") socket and once over
-// a raw socket; which of the two the client may open is switched through ping_group_range.
-#include "platform/icmp/IcmpEchoFamily.h"
-#include "platform/icmp/IcmpEchoSocket.h"
+// The ICMP transport of both families on the real lab network, once over a datagram ("ping")
+// socket and once over a raw socket (tests/lab/EchoTransportFixture.h): what both families do
+// alike, then what IPv4 alone is tried for here (Echo6TransportLabTest.cpp has IPv6's own).
 #include "platform/net/KernelIcmp.h"
 
-#include "tests/lab/EchoLabSupport.h"
-#include "tests/lab/LabGuard.h"
+#include "tests/lab/EchoTransportFixture.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -135,79 +133,58 @@ private:
     bool finished_ = false;
 };
 
-platform::IcmpProbe probeTo(const char* destination, std::size_t size = 64, std::uint32_t timeoutMs = 500)
+using echo_lab::EchoTransport;
+
+TYPED_TEST_SUITE(EchoTransport, echo_lab::EverySocket, echo_lab::EchoSocketNames);
+
+TYPED_TEST(EchoTransport, OnLinkHostEchoesTheData)
 {
-    platform::IcmpProbe probe;
-    probe.destination = address(destination);
-    probe.data.assign(size, 0x45);
-    probe.timeoutMs = timeoutMs;
-    return probe;
-}
-
-class EchoTransport : public ::testing::TestWithParam<IcmpSocketKind> {
-protected:
-    void SetUp() override
-    {
-        SONDEL_REQUIRE_LAB();
-        range_ = std::make_unique<PingGroupRange>(GetParam() == IcmpSocketKind::Datagram ? PingGroupRange::kEveryone
-                                                                                         : PingGroupRange::kNobody);
-        socket_ = IcmpEchoSocket::open();
-        ASSERT_TRUE(socket_) << "no ICMP socket at all";
-        // Which kind comes out of "any" is the sysctl's doing, not the test's.
-        ASSERT_EQ(socket_->kind(), GetParam());
-    }
-    void TearDown() override
-    {
-        socket_.reset();
-        range_.reset();
-    }
-
-    std::unique_ptr<PingGroupRange> range_;
-    std::unique_ptr<IcmpEchoSocket> socket_;
-};
-
-TEST_P(EchoTransport, OnLinkHostEchoesTheData)
-{
-    const auto outcome = socket_->echo(probeTo(lab::kHost1Address, 64));
+    const auto outcome = this->socket_->echo(TypeParam::probeTo(TypeParam::onLinkHost(), 64));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kHost1Address);
+    EXPECT_EQ(TypeParam::textOf(outcome.from), TypeParam::onLinkHost());
     EXPECT_EQ(outcome.data, std::vector<std::uint8_t>(64, 0x45));
     EXPECT_EQ(outcome.ttl, 64);
     EXPECT_LT(outcome.roundTripUs, 100'000u);
 }
 
-TEST_P(EchoTransport, FarHostAnswersThroughBothRouters)
+TYPED_TEST(EchoTransport, FarHostAnswersThroughBothRouters)
 {
-    const auto outcome = socket_->echo(probeTo(lab::kFarAddress, 32));
+    const auto outcome = this->socket_->echo(TypeParam::probeTo(TypeParam::farHost(), 32));
     ASSERT_EQ(outcome.kind, IcmpOutcome::Kind::Reply);
-    EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kFarAddress);
+    EXPECT_EQ(TypeParam::textOf(outcome.from), TypeParam::farHost());
     EXPECT_EQ(outcome.data.size(), 32u);
     EXPECT_EQ(outcome.ttl, 62) << "two routers lie on the way back";
 }
 
-TEST_P(EchoTransport, ExpiringTtlIsAnsweredByEachRouterInTurn)
+TYPED_TEST(EchoTransport, ExpiringTtlOrHopLimitIsAnsweredByEachRouterInTurn)
 {
     struct Hop {
         std::uint8_t ttl;
         const char* router;
     };
-    for (const Hop hop : {Hop{1, lab::kGatewayAddress}, Hop{2, lab::kRouter2Address}}) {
-        auto probe = probeTo(lab::kFarAddress, 32, 3000);
+    for (const Hop hop : {Hop{1, TypeParam::gateway()}, Hop{2, TypeParam::secondRouter()}}) {
+        auto probe = TypeParam::probeTo(TypeParam::farHost(), 32, 3000);
         probe.ttl = hop.ttl;
-        const auto outcome = socket_->echo(probe);
+        const auto outcome = this->socket_->echo(probe);
         EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimeExceeded) << int(hop.ttl);
-        EXPECT_EQ(dotted(outcome.from.ipv4Value()), hop.router) << int(hop.ttl);
+        EXPECT_EQ(TypeParam::textOf(outcome.from), hop.router) << int(hop.ttl);
     }
-    // The TTL goes back to the default for the next echo on the same socket.
-    EXPECT_EQ(socket_->echo(probeTo(lab::kFarAddress)).kind, IcmpOutcome::Kind::Reply);
+    // The TTL (hop limit) goes back to the default for the next echo on the same socket.
+    EXPECT_EQ(this->socket_->echo(TypeParam::probeTo(TypeParam::farHost())).kind, IcmpOutcome::Kind::Reply);
 }
 
-TEST_P(EchoTransport, RefusingRouterMakesTheDestinationUnreachableAtOnce)
+// What only IPv4 is tried for here.
+template <class Socket>
+class Echo4Transport : public EchoTransport<Socket> {};
+
+TYPED_TEST_SUITE(Echo4Transport, echo_lab::Ipv4Sockets, echo_lab::EchoSocketNames);
+
+TYPED_TEST(Echo4Transport, RefusingRouterMakesTheDestinationUnreachableAtOnce)
 {
     echo_lab::GatewayRefuses refusal(kRefusedAddress);
     ASSERT_TRUE(refusal.ok()) << refusal.why();
     const auto start = std::chrono::steady_clock::now();
-    const auto outcome = socket_->echo(probeTo(kRefusedAddress));
+    const auto outcome = this->socket_->echo(TypeParam::probeTo(kRefusedAddress));
     const auto elapsed = since(start);
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::Unreachable);
     EXPECT_EQ(dotted(outcome.from.ipv4Value()), lab::kGatewayAddress);
@@ -215,18 +192,18 @@ TEST_P(EchoTransport, RefusingRouterMakesTheDestinationUnreachableAtOnce)
     EXPECT_LT(elapsed, 400ms);
 }
 
-TEST_P(EchoTransport, SilentAddressTimesOutWhenTheTimeIsUp)
+TYPED_TEST(Echo4Transport, SilentAddressTimesOutWhenTheTimeIsUp)
 {
     echo_lab::forgetNeighbour(kSilentAddress);
     const auto start = std::chrono::steady_clock::now();
-    const auto outcome = socket_->echo(probeTo(kSilentAddress));
+    const auto outcome = this->socket_->echo(TypeParam::probeTo(kSilentAddress));
     const auto elapsed = since(start);
     EXPECT_EQ(outcome.kind, IcmpOutcome::Kind::TimedOut);
     EXPECT_GE(elapsed, 495ms);
     EXPECT_LT(elapsed, 650ms);
 }
 
-TEST_P(EchoTransport, AnotherProgramsPingNeverAnswersOurRequests)
+TYPED_TEST(Echo4Transport, AnotherProgramsPingNeverAnswersOurRequests)
 {
     // iputils ping floods host 1 with its own requests meanwhile; over a raw socket every one of
     // its replies passes our socket too. Echoes to a silent address wait long enough to see
@@ -237,10 +214,10 @@ TEST_P(EchoTransport, AnotherProgramsPingNeverAnswersOurRequests)
     echo_lab::forgetNeighbour(kSilentAddress);
     std::this_thread::sleep_for(50ms);
     for (int i = 0; i < 10; ++i) {
-        const auto silent = socket_->echo(probeTo(kSilentAddress, 64, 50));
+        const auto silent = this->socket_->echo(TypeParam::probeTo(kSilentAddress, 64, 50));
         EXPECT_NE(silent.kind, IcmpOutcome::Kind::Reply) << "echo " << i << " took an answer from "
                                                          << dotted(silent.from.ipv4Value());
-        const auto live = socket_->echo(probeTo(lab::kHost1Address, 100));
+        const auto live = this->socket_->echo(TypeParam::probeTo(lab::kHost1Address, 100));
         EXPECT_EQ(live.kind, IcmpOutcome::Kind::Reply) << "echo " << i;
         EXPECT_EQ(live.data.size(), 100u) << "echo " << i;
     }
@@ -252,24 +229,18 @@ TEST_P(EchoTransport, AnotherProgramsPingNeverAnswersOurRequests)
     EXPECT_NE(report.find("300 received"), std::string::npos) << "the other program lost answers: " << report;
 }
 
-TEST_P(EchoTransport, LateReplyToAnEarlierRequestIsPassedOver)
+TYPED_TEST(Echo4Transport, LateReplyToAnEarlierRequestIsPassedOver)
 {
     // Host 2 answers each request 300 ms late, and echoes wait 200 ms: the first answer comes in
     // the middle of the second echo's wait, the second's own answer after that wait has ended.
     SlowEchoResponder slow("sdl-host2", 300ms);
     ASSERT_TRUE(slow.ready());
-    const auto first = socket_->echo(probeTo(lab::kHost2Address, 64, 200));
-    const auto second = socket_->echo(probeTo(lab::kHost2Address, 64, 200));
+    const auto first = this->socket_->echo(TypeParam::probeTo(lab::kHost2Address, 64, 200));
+    const auto second = this->socket_->echo(TypeParam::probeTo(lab::kHost2Address, 64, 200));
     EXPECT_EQ(first.kind, IcmpOutcome::Kind::TimedOut);
     EXPECT_EQ(second.kind, IcmpOutcome::Kind::TimedOut) << "took the late answer to the first request";
     EXPECT_EQ(slow.finish(), 2) << "the responder answered a different number of requests";
 }
-
-INSTANTIATE_TEST_SUITE_P(BothSocketKinds, EchoTransport,
-                         ::testing::Values(IcmpSocketKind::Datagram, IcmpSocketKind::Raw),
-                         [](const ::testing::TestParamInfo<IcmpSocketKind>& kind) {
-                             return std::string(kind.param == IcmpSocketKind::Datagram ? "Datagram" : "Raw");
-                         });
 
 TEST(EchoTransportChoice, EachKindCanBeAskedForOnItsOwn)
 {
