@@ -53,6 +53,16 @@ public:
         return text;
     }
 
+    // Whether another token follows on the current line: blanks other than the line feed are
+    // skipped, what follows them is left for token().
+    bool moreOnThisLine()
+    {
+        auto c = in_.sgetc();
+        while (!Traits::eq_int_type(c, Traits::eof()) && c != '\n' && isBlank(c))
+            c = in_.snextc();
+        return !Traits::eq_int_type(c, Traits::eof()) && c != '\n';
+    }
+
     // The rest of the current line without its line feed (a last line may lack one); nothing
     // when the input has already ended.
     std::optional<std::string> restOfLine()
@@ -87,12 +97,18 @@ bool startsWithDigit(const std::string& text)
     return !text.empty() && text.front() >= '0' && text.front() <= '9';
 }
 
-// A hop's host is one token when it is a dotted address, otherwise a name and its bracketed
-// address, or "Host Unreachable": two tokens joined by the blank that split them.
+// A hop's host is an address of either family alone, a name and its bracketed address, or "Host
+// Unreachable": one token, or two joined by the blank that split them. An address, dotted or with
+// a colon (which no name holds), stands alone unless its line goes on, as after a name that
+// begins with a digit ("10-0-0-1.isp.example [192.0.2.1]"); any other first token takes the next
+// one, wherever it stands, as it always has.
 std::optional<std::string> readTraceHost(RowSource& source)
 {
     auto first = source.token();
-    if (!first || startsWithDigit(*first))
+    if (!first)
+        return first;
+    const bool mayStandAlone = startsWithDigit(*first) || first->find(':') != std::string::npos;
+    if (mayStandAlone && !source.moreOnThisLine())
         return first;
     auto second = source.token();
     if (!second)
