@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view inside = std::string_view(*line).substr(0, line->size() - 2);
         fuzz::require(inside.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                       "no CR, LF or NUL before the line's end");
-        fuzz::require(inside == body, "the command goes out unchanged");
+        std::string doubled;
+        for (const char byte : body)
+            doubled.append(byte == '\xff' ? 2u : 1u, byte);
+        fuzz::require(inside == doubled, "the command goes out unchanged but for every 0xFF doubled");
     }
     if (const auto port = ftpEpsvPort(text))
         fuzz::require(*port != 0, "an EPSV port is never 0");

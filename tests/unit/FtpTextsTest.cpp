@@ -24,6 +24,10 @@ TEST(FtpCommands, LineEndsInCrLfOnce)
         {"PWD", "PWD\r\n"},         {"USER anonymous", "USER anonymous\r\n"}, {"QUIT\r\n", "QUIT\r\n"},
         {"", "\r\n"},               {"CWD caf\xc3\xa9", "CWD caf\xc3\xa9\r\n"},
         {"RETR a\tb", "RETR a\tb\r\n"},
+        // Byte 0xFF is Telnet's IAC: doubled, a name holding IP and DM (FF F4 FF F2) stays a name.
+        {"RETR \xff\xf4\xff\xf2", "RETR \xff\xff\xf4\xff\xff\xf2\r\n"},
+        {"CWD \xff", "CWD \xff\xff\r\n"},
+        {"STOR \xff\xff.txt\r\n", "STOR \xff\xff\xff\xff.txt\r\n"},
     };
     for (const auto& [command, line] : cases)
         EXPECT_EQ(ftpCommandLine(command), line) << '"' << command << '"';

@@ -15,7 +15,13 @@ std::optional<std::string> ftpCommandLine(std::string_view command)
         command.remove_suffix(2);
     if (!isSafeFtpArgument(command))
         return std::nullopt;
-    std::string line(command);
+    std::string line;
+    line.reserve(command.size() + 2);
+    for (const char byte : command) {
+        line += byte;
+        if (byte == '\xff')
+            line += byte;
+    }
     line += "\r\n";
     return line;
 }

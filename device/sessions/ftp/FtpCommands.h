@@ -7,9 +7,11 @@
 
 // The texts of the FTP control connection that the client makes itself.
 
-// The command as it goes on the wire: CR LF appended unless it already ends with it. Nothing when
-// the command holds a CR, an LF or a NUL anywhere else: such a byte inside a name would end the
-// command early and make the rest a command of its own.
+// The command as it goes on the wire: every byte 0xFF doubled, as the control connection's Telnet
+// rules ask (RFC 959, RFC 2640), so that a name holding 0xFF cannot send a Telnet command (IP, DM,
+// ...) inside the command; then CR LF, unless it already ends with it. Nothing when the command
+// holds a CR, an LF or a NUL anywhere else: such a byte inside a name would end the command early
+// and make the rest a command of its own.
 std::optional<std::string> ftpCommandLine(std::string_view command);
 
 // Whether a name or path may be the argument of a command: no CR, LF or NUL.
