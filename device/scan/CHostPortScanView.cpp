@@ -29,7 +29,10 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
 
 void CHostPortScanView::beginModalRun()
 {
+    // Every opening starts from the template's fields, as the MIB browser's does; only the host and
+    // the progress stay.
     selectDefaultModes();
+    clearPortFields();
     resultList()->deleteAllRows();
     hostStatic_->setText(QStringLiteral("Host:") + host_);
     if (mibBrowser_ != nullptr)

@@ -9,7 +9,7 @@ class QLabel;
 // The host port scan (template 137): every open TCP port of one host that Ping, Network Scan or
 // Trace Route found. Each of them keeps one for its whole life (through the tool hand-off) and
 // runs it for the host of a double-clicked row; host and progress stay from one opening to the
-// next, the list starts empty. The host can go on to the MIB browser.
+// next, the list starts empty and the port fields as the template has them. The host can go on to the MIB browser.
 class CHostPortScanView : public CPortScanWindow, public HandedOffTool {
     Q_OBJECT
 public:

@@ -116,6 +116,12 @@ void CPortScanWindow::selectDefaultModes()
     listMode_->setChecked(true);
 }
 
+void CPortScanWindow::clearPortFields()
+{
+    for (QLineEdit* field : {portList_, firstPort_, lastPort_})
+        field->clear();
+}
+
 void CPortScanWindow::onStart()
 {
     if (run().isRunning())

@@ -55,6 +55,8 @@ protected:
 
     // "List" and "fast", as a window shows them at start-up.
     void selectDefaultModes();
+    // The port list and the first and last port as the template has them: empty.
+    void clearPortFields();
     // The row of buttons above the progress bar, "Stop" and "Start" in it.
     QHBoxLayout* buttonRow() const { return buttonRow_; }
 

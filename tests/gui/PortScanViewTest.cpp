@@ -255,7 +255,7 @@ TEST_F(HostPortScanTest, ADeviceOutOfSocketsEndsTheRunWithTheFinish)
     EXPECT_EQ(rows().size(), 1) << "Start works again";
 }
 
-TEST_F(HostPortScanTest, EachOpeningKeepsHostAndProgressAndStartsWithAnEmptyList)
+TEST_F(HostPortScanTest, EachOpeningKeepsHostAndProgressAndStartsWithAnEmptyListAndTheTemplatesPortFields)
 {
     LoopbackListener open("127.0.0.1");
     ASSERT_TRUE(open.listening());
@@ -264,11 +264,16 @@ TEST_F(HostPortScanTest, EachOpeningKeepsHostAndProgressAndStartsWithAnEmptyList
     ASSERT_TRUE(scanList(number(open.port()) + "," + number(open.port()) + ",0"));
     ASSERT_EQ(rows().size(), 2);
     choose(window, CPortScanWindow::kRangeModeId);
+    WindowDriver(window).enterText(CHostPortScanView::kFirstPortId, QStringLiteral("20"));
+    WindowDriver(window).enterText(CHostPortScanView::kLastPortId, QStringLiteral("25"));
     window.commandAction(CommandId::Ok)->trigger();
 
     window.setHost(QStringLiteral("lab-host"));
     window.show();
     EXPECT_TRUE(rows().isEmpty());
+    for (const int field : {CHostPortScanView::kPortListId, CHostPortScanView::kFirstPortId,
+                            CHostPortScanView::kLastPortId})
+        EXPECT_EQ(WindowDriver(window).edit(field)->text(), QString()) << "the last opening's ports stayed in " << field;
     EXPECT_EQ(progress(), 30);
     EXPECT_EQ(WindowDriver(window).control<QLabel>(CHostPortScanView::kHostStaticId)->text(),
               QStringLiteral("Host:lab-host"));
