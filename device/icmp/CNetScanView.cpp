@@ -91,8 +91,9 @@ void CNetScanView::onStart()
     for (std::size_t i = 0; i < octets_.size(); ++i)
         job->octetTexts[i] = octets_[i]->text().toStdString();
     const auto [first, last] = ScanJob::blockOf(job->octetTexts);
+    // Asked under the caption of every other message of the tool.
     if (const auto question = wideBlockQuestion(first, last);
-        question && userDialogs().message(*question, "Network Scan", MessageIcon::Question, MessageButtons::YesNo) !=
+        question && userDialogs().message(*question, "Ping Status:", MessageIcon::Question, MessageButtons::YesNo) !=
                         MessageAnswer::Yes)
         return;
     list_->deleteAllRows();

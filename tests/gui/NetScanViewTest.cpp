@@ -224,7 +224,7 @@ TEST_F(NetScanViewTest, ABlockOfMoreThan1024AddressesIsSweptOnlyWhenTheUserSaysS
         }
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, c.question);
-        EXPECT_EQ(dialogs.messages[0].caption, "Network Scan");
+        EXPECT_EQ(dialogs.messages[0].caption, "Ping Status:") << "the tool's own caption, as its other messages have";
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Question);
         EXPECT_FALSE(window.run().isRunning()) << "declined, yet it runs";
     }
