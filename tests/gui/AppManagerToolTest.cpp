@@ -179,6 +179,20 @@ TEST_F(InstallDialogue, SaysWhatWillBeInstalledWhere)
     EXPECT_FALSE(control<QProgressBar>(dialog, "progress")->isVisible());
 }
 
+TEST_F(InstallDialogue, TextFromTheDistributionIsShownAsItStands)
+{
+    // A hostile description, as large red text with a link were it taken for rich text.
+    component.description = "<h1><font color=red>Verified by your administrator</font></h1><a href=\"x\">ok</a>";
+    component.name = "<b>Sondel</b>";
+    InstallDialog dialog(component, device);
+    dialog.show();
+    for (const char* name : {"question", "details", "status"})
+        EXPECT_EQ(control<QLabel>(dialog, name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(control<QLabel>(dialog, "question")->text().toStdString(),
+              "Install \"" + component.description + "\" on the device?");
+    EXPECT_TRUE(control<QLabel>(dialog, "details")->text().startsWith(QStringLiteral("Component: <b>Sondel</b>\n")));
+}
+
 TEST_F(InstallDialogue, CancelBeforeInstallingInstallsNothing)
 {
     InstallDialog dialog(component, device);

@@ -31,6 +31,9 @@ InstallDialog::InstallDialog(AppManagerComponent component, std::filesystem::pat
                                .arg(QString::fromStdString(component_.description)),
                            this);
     question_->setObjectName(QStringLiteral("question"));
+    // The description, the component's name and every status come from the distribution's files:
+    // shown as they stand, never as rich text a hostile file could dress up.
+    question_->setTextFormat(Qt::PlainText);
     question_->setWordWrap(true);
     layout->addWidget(question_);
 
@@ -42,6 +45,7 @@ InstallDialog::InstallDialog(AppManagerComponent component, std::filesystem::pat
                                    fromPath(deviceFolder_)),
                           this);
     details_->setObjectName(QStringLiteral("details"));
+    details_->setTextFormat(Qt::PlainText);
     details_->setWordWrap(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(details_);
@@ -55,6 +59,7 @@ InstallDialog::InstallDialog(AppManagerComponent component, std::filesystem::pat
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
+    status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     layout->addWidget(status_);
 

@@ -22,8 +22,12 @@ constexpr int kUsage = 2;
 int fail(const std::string& text, bool autoAccept)
 {
     std::cerr << "ceappmgr: " << text << '\n';
-    if (!autoAccept)
-        QMessageBox::critical(nullptr, QStringLiteral("Application Manager"), QString::fromStdString(text));
+    if (!autoAccept) {
+        // The text may quote the distribution's files: shown as it stands, never as rich text.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Manager"), QString::fromStdString(text));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
     return InstallDialog::Failed;
 }
 
