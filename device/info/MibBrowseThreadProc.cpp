@@ -285,8 +285,18 @@ private:
 
     WalkStep awaitWalkAnswer(Walk& walk)
     {
-        if (const std::optional<End> end = awaitAnswer())
-            return endWalk(walk, *end);
+        switch (exchange_.await()) {
+        case Exchanged::Stopped:
+            return endWalk(walk, End::Stopped);
+        case Exchanged::Unanswered:
+            // Silence after a move to the next group is no end of the agent: the walk moves on to
+            // the group after it, as after an answer that names nothing.
+            if (walk.groupMoves > 0)
+                return WalkStep::MoveToNextGroup;
+            return endWalk(walk, fail(kServiceNotAvailable));
+        case Exchanged::Answered:
+            break;
+        }
         return WalkStep::JudgeAnswer;
     }
 

@@ -521,9 +521,13 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
                                                 "1.3.6.1.2.1.4", "1.3.6.1.2.1.5"};
     const Case cases[] = {
         {"answers without Object ID", "", empty, fiveMoves, {}},
-        // The first move is sent three times; silence after every try is an agent gone.
+        // Each move is sent three times; silence after every try moves on to the group after it,
+        // as an answer without Object ID does, until the moves give up.
         {"answer without Object ID, then silence", "", emptyThenSilent,
-         {"1.3.6.1.2.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1"}, {}, {"Service not availible"}},
+         {"1.3.6.1.2.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.2", "1.3.6.1.2.1.2",
+          "1.3.6.1.2.1.2", "1.3.6.1.2.1.3", "1.3.6.1.2.1.3", "1.3.6.1.2.1.3", "1.3.6.1.2.1.4", "1.3.6.1.2.1.4",
+          "1.3.6.1.2.1.4", "1.3.6.1.2.1.5", "1.3.6.1.2.1.5", "1.3.6.1.2.1.5"},
+         {}},
         {"first move from the entered group", "3.1", empty,
          {"1.3.6.1.2.1.3.1", "1.3.6.1.2.1.4", "1.3.6.1.2.1.5", "1.3.6.1.2.1.6", "1.3.6.1.2.1.7", "1.3.6.1.2.1.8"}, {}},
         {"move from the group last answered", "", rememberedGroup,
@@ -541,7 +545,7 @@ TEST_F(MibBrowser, AnswersWithoutObjectIdMoveOnGroupByGroup)
         });
         window.setAgentPortForTests(odd.port());
         browse(c.entered);
-        ASSERT_TRUE(waitForEnd()) << c.name;
+        ASSERT_TRUE(waitForEnd(10000)) << c.name;
         std::vector<std::string> objectIds;
         for (const auto& request : odd.requests())
             objectIds.push_back(asked(request).objectId);
