@@ -1,5 +1,6 @@
 #include "device/scan/CNetPortScanView.h"
 
+#include "common/text/TextHelpers.h"
 #include "device/scan/PortScanThreadProc.h"
 #include "device/scan/ScanAddressText.h"
 #include "device/shell/net/AddressBlock.h"
@@ -32,8 +33,9 @@ CNetPortScanView::CNetPortScanView(QWidget* parent)
 
 std::optional<CPortScanWindow::PreparedRun> CNetPortScanView::prepareRun()
 {
-    const std::string startText = narrowToLowBytes(startAddress_->text());
-    const std::string endText = narrowToLowBytes(endAddress_->text());
+    // Blanks around a pasted address are no part of it: "192.0.2.1 " is still an address block.
+    const std::string startText(texts::trimWhiteSpace(narrowToLowBytes(startAddress_->text())));
+    const std::string endText(texts::trimWhiteSpace(narrowToLowBytes(endAddress_->text())));
     const auto refuse = [] {
         userDialogs().message("Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error);
         return std::nullopt;

@@ -424,6 +424,19 @@ TEST_F(NetPortScanTest, ABlockListsAllOpenPortsOfOneAddressBeforeTheNext)
     expectMessage(dialogs.messages.back(), finish(0));
 }
 
+TEST_F(NetPortScanTest, BlanksAroundPastedAddressesAreNoPartOfThem)
+{
+    LoopbackListener onFirst("127.0.0.1");
+    ASSERT_TRUE(onFirst.listening());
+    LoopbackListener onThird("127.0.0.3", onFirst.port());
+    ASSERT_TRUE(onThird.listening());
+    const QString port = number(onFirst.port());
+
+    ASSERT_TRUE(scanBlock(QStringLiteral("127.0.0.1 "), QStringLiteral("\t127.0.0.3 "), port));
+    EXPECT_EQ(rows(), (Rows{{"127.0.0.1", port, "port up"}, {"127.0.0.3", port, "port up"}}))
+        << "the block from the first to the third address, its rows without the blanks";
+}
+
 TEST_F(NetPortScanTest, AnEndThatIsNoAddressKeepsTheLastOneOrElseIsTheStart)
 {
     LoopbackListener onFirst("127.0.0.1");
