@@ -36,6 +36,9 @@ EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe)
 std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,
                                       std::string (*roundTripText)(std::uint32_t))
 {
-    return {countText(index), host, hardwareAddressText(probe.hardwareAddress), roundTripText(probe.roundTripMs),
-            probe.echoResult};
+    // A host that did not answer has no round trip: an earlier reply's time there would read as an
+    // answer. "---" rather than nothing, so that the row's columns stay tokens in its file.
+    const bool answered = probe.echoResult != "down";
+    return {countText(index), host, hardwareAddressText(probe.hardwareAddress),
+            answered ? roundTripText(probe.roundTripMs) : std::string(kNoRoundTrip), probe.echoResult};
 }

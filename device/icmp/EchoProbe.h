@@ -30,7 +30,11 @@ EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize
 // probe of the run in turn: no reply keeps the round-trip time and reply address of the last one.
 EchoProbe inSequence(CNetUtil& sequence, EchoProbe probe);
 
+// What a "down" row shows in its round-trip column.
+inline constexpr char kNoRoundTrip[] = "---";
+
 // The five columns of a Ping or Network Scan row for step `index`: count, host, hardware address
-// or "---", the round-trip time as `roundTripText` shows it, and the echo result.
+// or "---", the round-trip time as `roundTripText` shows it ("---" for a host that did not
+// answer), and the echo result.
 std::vector<std::string> echoRowTexts(int index, const std::string& host, const EchoProbe& probe,
                                       std::string (*roundTripText)(std::uint32_t));

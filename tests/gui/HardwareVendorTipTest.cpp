@@ -68,7 +68,7 @@ protected:
 
 const QList<QStringList> kScanRows = {{"1", "192.0.2.1", "02:00:0A:00:00:01", "1", "64"},
                                       {"2", "192.0.2.2", "02:00:0B:00:00:02", "2", "64"},
-                                      {"3", "192.0.2.3", "---", "2", "down"}};
+                                      {"3", "192.0.2.3", "---", "---", "down"}};
 
 TEST_F(HardwareVendorTipTest, NetworkScanRowsNameTheVendorOfTheirAddress)
 {
@@ -98,7 +98,7 @@ TEST_F(HardwareVendorTipTest, NetworkScanRowsNameTheVendorOfTheirAddress)
     window.commandAction(CommandId::Save)->trigger();
     EXPECT_EQ(readBytes(saved), "1 192.0.2.1 02:00:0A:00:00:01 1 64\n"
                                 "2 192.0.2.2 02:00:0B:00:00:02 2 64\n"
-                                "3 192.0.2.3 --- 2 down\n");
+                                "3 192.0.2.3 --- --- down\n");
     list->deleteAllRows();
     dialogs.fileAnswers.push_back(saved);
     window.commandAction(CommandId::Load)->trigger();

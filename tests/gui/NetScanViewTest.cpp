@@ -101,8 +101,8 @@ TEST_F(NetScanViewTest, SweepsTheBlockOneRowPerAddress)
     ASSERT_EQ(list()->rowCount(), 3);
     EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "192.0.2.1", "02:00:00:00:00:01", "1", "64"}));
     EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", "192.0.2.2", "02:00:00:00:00:02", "7", "64"}));
-    EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", "192.0.2.3", "---", "7", "down"}))
-        << "a silent address keeps the last round-trip time";
+    EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", "192.0.2.3", "---", "---", "down"}))
+        << "a silent address shows no round-trip time, not the last one";
     ASSERT_EQ(network.attempts.size(), 3u);
     for (const EchoAttempt& attempt : network.attempts) {
         EXPECT_EQ(attempt.data, std::vector<std::uint8_t>(64, 0x45));
@@ -178,7 +178,7 @@ TEST_F(NetScanViewTest, SaveAndLoadTheList)
     saved << std::ifstream(path).rdbuf();
     EXPECT_EQ(saved.str(), "1 192.0.2.1 02:00:00:00:00:01 1 64\n"
                            "2 192.0.2.2 02:00:00:00:00:02 7 64\n"
-                           "3 192.0.2.3 --- 7 down\n");
+                           "3 192.0.2.3 --- --- down\n");
 
     const QList<QStringList> before = list()->allRows();
     list()->deleteAllRows();

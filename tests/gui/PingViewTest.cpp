@@ -161,14 +161,14 @@ TEST_F(PingViewTest, SilentHostShowsDownAndKeepsTheLastRoundTrip)
 
     ping(QStringLiteral("192.0.2.99"), QStringLiteral("2"));
     ASSERT_EQ(list()->rowCount(), 2) << "Start empties the list";
-    EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "192.0.2.99", "---", "12", "down"}));
-    EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", "192.0.2.99", "---", "12", "down"}));
+    EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "192.0.2.99", "---", "---", "down"}));
+    EXPECT_EQ(list()->rowTexts(1), (QStringList{"2", "192.0.2.99", "---", "---", "down"}));
 }
 
-TEST_F(PingViewTest, FreshWindowShowsZeroRoundTripForDown)
+TEST_F(PingViewTest, FreshWindowShowsNoRoundTripForDown)
 {
     ping(QStringLiteral("192.0.2.99"), QStringLiteral("1"));
-    EXPECT_EQ(list()->rowTexts(0).value(3), QStringLiteral(" 0"));
+    EXPECT_EQ(list()->rowTexts(0).value(3), QStringLiteral("---"));
 }
 
 TEST_F(PingViewTest, UnknownHostIsReportedAndStartWorksAgain)

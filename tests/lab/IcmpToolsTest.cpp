@@ -191,7 +191,7 @@ TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)
     EXPECT_EQ(WindowDriver(window).rows(CPingView::kListId)[0].value(4), QStringLiteral("512"));
 }
 
-TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTrip)
+TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondWithNoRoundTrip)
 {
     TimedIcmpPlatform timed(icmpPlatform());
     setIcmpPlatform(&timed);
@@ -207,7 +207,7 @@ TEST_F(IcmpToolsLab, AddressNobodyHoldsIsDownAfterHalfASecondAndKeepsTheRoundTri
     ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
     const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0], (QStringList{"1", "192.0.2.99", "---", roundTrip, "down"}));
+    EXPECT_EQ(shown[0], (QStringList{"1", "192.0.2.99", "---", "---", "down"})) << "not the earlier " << roundTrip.toStdString();
     ASSERT_EQ(timed.echoTimes.size(), 2u);
     EXPECT_GE(timed.echoTimes[1], 480ms);
     EXPECT_LT(timed.echoTimes[1], 900ms);
@@ -290,7 +290,7 @@ TEST_F(IcmpToolsLab, SweepMixesLiveAndSilentAddresses)
     EXPECT_EQ(shown[0].value(4), QStringLiteral("64"));
     EXPECT_EQ(shown[1].mid(0, 3), (QStringList{"2", "192.0.2.21", "02:00:00:00:00:15"}));
     EXPECT_EQ(shown[1].value(4), QStringLiteral("64"));
-    EXPECT_EQ(shown[2], (QStringList{"3", "192.0.2.22", "---", shown[1].value(3), "down"}));
+    EXPECT_EQ(shown[2], (QStringList{"3", "192.0.2.22", "---", "---", "down"}));
     EXPECT_EQ(saveAndLoad(window, CNetScanView::kListId, "scan.nts"), shown);
 }
 

@@ -148,13 +148,14 @@ TEST_F(PingWalk, EchoesInTurnAndEndsAsTheWindowSays)
     }
 }
 
-TEST_F(PingWalk, NoReplyKeepsTheRoundTripTheWindowsNetworkObjectLastHeld)
+TEST_F(PingWalk, NoReplyShowsNoRoundTripWhateverTheWindowsNetworkObjectLastHeld)
 {
-    EXPECT_EQ(ping("192.0.2.99", 1).rows, (std::vector<Row>{{"1", "192.0.2.99", "---", " 0", "down"}}))
+    EXPECT_EQ(ping("192.0.2.99", 1).rows, (std::vector<Row>{{"1", "192.0.2.99", "---", "---", "down"}}))
         << "a fresh window has no round-trip time yet";
     ping("lab-far", 1);
     EXPECT_EQ(ping("192.0.2.99", 2).rows,
-              (std::vector<Row>{{"1", "192.0.2.99", "---", "12", "down"}, {"2", "192.0.2.99", "---", "12", "down"}}));
+              (std::vector<Row>{{"1", "192.0.2.99", "---", "---", "down"}, {"2", "192.0.2.99", "---", "---", "down"}}))
+        << "no earlier reply's round trip on a row of a host that did not answer";
 }
 
 TEST_F(PingWalk, TheHostIsResolvedAgainAtEveryEcho)
@@ -220,8 +221,8 @@ TEST_P(NetScanWalk, SweepsTheBlockInOrderWhateverOrderTheAnswersComeIn)
     const ServedRun served = sweep({"192", "0", "2", "1", "192", "0", "2", "3"});
     EXPECT_EQ(served.rows, (std::vector<Row>{{"1", "192.0.2.1", "02:00:00:00:00:01", "1", "64"},
                                              {"2", "192.0.2.2", "02:00:00:00:00:02", "7", "64"},
-                                             {"3", "192.0.2.3", "---", "7", "down"}}))
-        << "a silent address keeps the last round-trip time";
+                                             {"3", "192.0.2.3", "---", "---", "down"}}))
+        << "a silent address shows no round-trip time, not the last one";
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(network.attempts.size(), 3u);
     for (const EchoAttempt& attempt : network.attempts) {
