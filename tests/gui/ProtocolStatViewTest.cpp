@@ -41,7 +41,7 @@ protected:
     {
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Load)->trigger();
-        waitUntilListSettled(*window.resultList());
+        EXPECT_TRUE(waitUntilListSettled(*window.resultList())) << "the loaded rows were not all shown in time";
     }
 
     RecordingUserDialogs dialogs;

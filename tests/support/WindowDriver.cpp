@@ -80,11 +80,12 @@ bool WindowDriver::runToEnd(int startId, int ms) const
 {
     if (!running_ || !click(startId))
         return false;
-    const bool ended = waitInEventLoop([this] { return !running_(); }, ms);
+    bool ended = waitInEventLoop([this] { return !running_(); }, ms);
     QCoreApplication::processEvents();
-    // Rows handed over last are shown with the next frame.
+    // Rows handed over last are shown with the next frame: a run whose rows never settle has not
+    // ended as far as its caller can tell.
     for (const CReportList* list : window_.findChildren<CReportList*>())
-        waitUntilListSettled(*list);
+        ended = waitUntilListSettled(*list) && ended;
     return ended;
 }
 

@@ -67,7 +67,8 @@ public:
     bool click(int controlId) const;
 
     // Presses Start (or Browse) and serves events until the window's run has ended and its last
-    // hand-over is shown; false when there is no such button or the run had not ended within `ms`.
+    // hand-over is shown; false when there is no such button, the run had not ended within `ms` or
+    // its lists did not settle.
     bool runToEnd(int startId, int ms = kRunLimitMs) const;
     // The rows of the report list `listId`, each as its column texts; none without such a list.
     QList<QStringList> rows(int listId) const;
