@@ -18,9 +18,14 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
     setWindowTitle(QStringLiteral("Scan:"));
     hostStatic_->setProperty("controlId", kHostStaticId);
     hostStatic_->setTextFormat(Qt::PlainText); // a host name from another tool's rows
-    body()->insertWidget(0, hostStatic_);
+    // The MIB browser's button goes beside the host it opens for, so that the progress bar keeps
+    // the width it has in TCP PortScan's row of Stop and Start; beside three buttons it was a
+    // square of a few pixels on the handheld's 240.
     QPushButton* mib = makeButton(kMibBrowserId, QStringLiteral("MIB Browser"));
-    buttonRow()->insertWidget(0, mib);
+    auto* hostRow = new QHBoxLayout;
+    hostRow->addWidget(hostStatic_, 1);
+    hostRow->addWidget(mib);
+    body()->insertLayout(0, hostRow);
     connect(mib, &QPushButton::clicked, this, [this] {
         if (mibBrowser_ != nullptr)
             mibBrowser_->open();

@@ -282,6 +282,22 @@ TEST_F(HostPortScanTest, EachOpeningKeepsHostAndProgressAndStartsWithAnEmptyList
     EXPECT_EQ(handedOff<CMibBrowserView>(window)->presetHost(), QStringLiteral("lab-host"));
 }
 
+TEST_F(HostPortScanTest, TheProgressBarIsAsWideAsTcpPortScansOnTheHandheldScreen)
+{
+    CNetPortScanView tcpPortScan;
+    for (QWidget* each : std::initializer_list<QWidget*>{&window, &tcpPortScan}) {
+        each->resize(240, 320);
+        each->show();
+    }
+    QCoreApplication::processEvents();
+    const auto* ours = WindowDriver(window).control<QProgressBar>(CHostPortScanView::kProgressId);
+    const auto* theirs = WindowDriver(tcpPortScan).control<QProgressBar>(CNetPortScanView::kProgressId);
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_GE(ours->width(), theirs->width() - 2) << "one step of 10 % would be " << ours->width() / 10 << " px";
+    EXPECT_GE(ours->width(), 60);
+    tcpPortScan.close();
+}
+
 TEST_F(HostPortScanTest, TheMibBrowserButtonOpensTheBrowserForTheHost)
 {
     window.setHost(QStringLiteral("192.0.2.5"));
