@@ -34,11 +34,9 @@ public:
         answer_ = lookup_();
         finished_.signal();
     }
-    // The answer, or nothing when the calling thread's interrupt came first.
-    std::optional<Result> await()
-    {
-        return finished_.await() ? std::move(answer_) : std::nullopt;
-    }
+    // Waits for the answer: false when the calling thread's interrupt came first.
+    bool await() { return finished_.await(); }
+    std::optional<Result> takeAnswer() { return std::move(answer_); }
 
 private:
     std::function<std::optional<Result>()> lookup_;
@@ -56,12 +54,13 @@ std::optional<Result> onResolverThread(std::function<std::optional<Result>()> lo
     auto task = std::make_shared<LookupTask<Result>>(std::move(lookup));
     if (!queueResolverTask(task)) {
         task->run(); // no thread to be had: the asker waits, as long as the resolver's own bounds
-        return task->await();
+        return task->takeAnswer();
     }
-    std::optional<Result> answer = task->await();
-    if (!answer)
-        withdrawResolverTask(task); // given up (or answered with nothing): out of the line, if still in it
-    return answer;
+    if (!task->await()) {
+        withdrawResolverTask(task); // given up: out of the line, if no thread has taken it yet
+        return std::nullopt;
+    }
+    return task->takeAnswer();
 }
 
 std::optional<std::uint32_t> firstIPv4Of(const addrinfo* answer)

@@ -91,14 +91,13 @@ protected:
 
     void TearDown() override { window.close(); }
 
-    QLineEdit* field(int id) { return driver().field(id); }
+    QLineEdit* field(int id) { return driver_.field(id); }
 
     void click(int id) { ASSERT_TRUE(WindowDriver(window).click(id)) << id; }
 
-    void browse(const char* objectId) { driver().browse(objectId); }
-    bool waitForEnd(int ms = 5000) { return driver().waitForEnd(ms); }
-    Rows rows() const { return driver().rows(); }
-    MibBrowserDriver driver() const { return MibBrowserDriver(const_cast<CMibBrowserView&>(window)); }
+    void browse(const char* objectId) { driver_.browse(objectId); }
+    bool waitForEnd(int ms = 5000) { return driver_.waitForEnd(ms); }
+    Rows rows() const { return driver_.rows(); }
 
     std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
@@ -121,6 +120,7 @@ protected:
     FakeResolver resolver;
     MibFakeAgent agent;
     CMibBrowserView window;
+    MibBrowserDriver driver_{window};
 };
 
 const Rows kSystemRows = {

@@ -148,16 +148,16 @@ protected:
         field(CMibBrowserView::kHostId)->setText(QString::fromLatin1(lab::kFarAddress));
     }
 
-    QLineEdit* field(int id) { return driver().field(id); }
-    void browse(const char* objectId, const char* community = "mirlon") { driver().browse(objectId, community); }
-    bool waitForEnd(int ms = 30000) { return driver().waitForEnd(ms); }
-    Rows rows() const { return driver().rows(); }
-    MibBrowserDriver driver() const { return MibBrowserDriver(const_cast<CMibBrowserView&>(window)); }
+    QLineEdit* field(int id) { return driver_.field(id); }
+    void browse(const char* objectId, const char* community = "mirlon") { driver_.browse(objectId, community); }
+    bool waitForEnd(int ms = 30000) { return driver_.waitForEnd(ms); }
+    Rows rows() const { return driver_.rows(); }
 
     std::vector<RecordingUserDialogs::Message>& messages() { return dialogs.messages; }
 
     RecordingUserDialogs dialogs;
     CMibBrowserView window;
+    MibBrowserDriver driver_{window};
 };
 
 } // namespace

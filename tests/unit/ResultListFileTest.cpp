@@ -130,6 +130,7 @@ std::vector<RoundTripCase> roundTripCases()
          ResultFileKind::TraceRoute,
          {{"1", "1", "lab-gw-v6 [2001:db8:1::1]"}, {"2", "*", "Host Unreachable"}, {"3", "2", "2001:db8:3::10"}}},
         // Hops whose names begin with a digit, and IPv6 hops whose addresses begin with a letter.
+        // Texts of a file only: nothing here is sent anywhere.
         {"TraceRouteDigitLedNames",
          ResultFileKind::TraceRoute,
          {{"1", "3", "10-0-0-1.isp.example [192.0.2.1]"}, {"2", "*", "Host Unreachable"},
@@ -314,6 +315,7 @@ std::vector<ParseCase> parseCases()
          {{0, {"1", "3", "10-0-0-1.isp.example [192.0.2.1]"}},
           {1, {"2", "5", "gw.lab [198.51.100.1]"}},
           {2, {"3", "7", "203.0.113.10"}}}},
+        // File text only, never probed: the addresses just have to begin with a letter.
         {"TraceIPv6HopsThatBeginWithALetterStandAlone",
          ResultFileKind::TraceRoute,
          "1 5 fd00::1\n2 6 fd00::2\n3 7 2001:db8::3\n",
