@@ -6,6 +6,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" --tests
 "$top/scripts/build.sh" -DBUILD_TESTING=ON
+# As root the lab can always be built: a lab that cannot is a failure, not a reason to skip. The
+# sanitizer pass runs the resolver's stress test in the lab too.
+[ "$(id -u)" -eq 0 ] && export SONDEL_LAB_REQUIRED=1
 
 cmake -S "$top" -B "$top/build-sanitize" -DSONDEL_UNIT_ONLY=ON -DBUILD_TESTING=ON -DSONDEL_SANITIZE=ON \
   -DSONDEL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
@@ -14,8 +17,6 @@ echo "== unit tests with sanitizers"
 (cd "$top/build-sanitize" && ctest --output-on-failure -j"$(nproc)")
 
 echo "== unit, gui and lab tests"
-# As root the lab can always be built: a lab that cannot is a failure, not a reason to skip.
-[ "$(id -u)" -eq 0 ] && export SONDEL_LAB_REQUIRED=1
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)"
 

@@ -31,7 +31,12 @@ public:
     explicit LookupTask(std::function<std::optional<Result>()> lookup) : lookup_(std::move(lookup)) {}
     void run() override
     {
-        answer_ = lookup_();
+        try {
+            answer_ = lookup_();
+        } catch (...) {
+            // On a detached thread an escaping exception would end the program: no answer instead.
+            answer_.reset();
+        }
         finished_.signal();
     }
     // Waits for the answer: false when the calling thread's interrupt came first.
@@ -52,10 +57,8 @@ std::optional<Result> onResolverThread(std::function<std::optional<Result>()> lo
     if (interruptRaised())
         return std::nullopt;
     auto task = std::make_shared<LookupTask<Result>>(std::move(lookup));
-    if (!queueResolverTask(task)) {
-        task->run(); // no thread to be had: the asker waits, as long as the resolver's own bounds
-        return task->takeAnswer();
-    }
+    if (!queueResolverTask(task))
+        return std::nullopt; // no thread to be had: looking up here could not be stopped
     if (!task->await()) {
         withdrawResolverTask(task); // given up: out of the line, if no thread has taken it yet
         return std::nullopt;
@@ -113,9 +116,8 @@ std::optional<Result> lookUp(const std::string& name, int flags, Read read, int 
         addrinfo* answer = nullptr;
         if (getaddrinfo(name.c_str(), nullptr, &hints, &answer) != 0)
             return std::nullopt;
-        std::optional<Result> result = read(answer);
-        freeaddrinfo(answer);
-        return result;
+        const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> held(answer, &freeaddrinfo);
+        return read(answer);
     });
 }
 
