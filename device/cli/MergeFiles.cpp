@@ -83,17 +83,22 @@ std::optional<JsonRows> readJsonLines(const RunFile& file, const std::string& to
 // The rows of a result file, each with the number of columns its kind writes.
 std::optional<std::vector<LoadedRow>> readResultRows(const RunFile& file, ResultFileKind kind, std::string& error)
 {
-    std::vector<LoadedRow> rows = parseResultList(file.text, kind);
-    const std::size_t columns = kind == ResultFileKind::NetworkScan || kind == ResultFileKind::Ping ? 5
-                                : kind == ResultFileKind::TraceRoute                                ? 3
-                                                                                                    : 3;
-    for (const LoadedRow& row : rows)
-        if (row.columns.size() != columns) {
-            error = file.path + ": a row of " + std::to_string(row.columns.size()) + " columns, not of this kind's " +
-                    std::to_string(columns);
+    // A Network Scan line is five tokens; a port scan line a host, a port and its description.
+    const std::size_t least = kind == ResultFileKind::NetworkScan ? 5 : 2;
+    const std::size_t most = kind == ResultFileKind::NetworkScan ? 5 : std::string::npos;
+    std::size_t number = 0;
+    for (const std::string& line : linesOf(file.text)) {
+        ++number;
+        std::size_t tokens = 0;
+        for (std::size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string::npos; at = line.find(' ', at))
+            ++tokens;
+        if (tokens < least || tokens > most) {
+            error = file.path + ": line " + std::to_string(number) + " is no row of a " +
+                    resultFileFormat(kind).extension + " file";
             return std::nullopt;
         }
-    return rows;
+    }
+    return parseResultList(file.text, kind);
 }
 
 const char* toolOfKind(ResultFileKind kind)
