@@ -1,5 +1,6 @@
 #include "device/cli/JsonText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -83,6 +84,12 @@ std::string utf8Text(const std::string& bytes)
 
 std::string jsonString(const std::string& text)
 {
+    // Most texts are plain ASCII with nothing to escape: host names, addresses, numbers.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+        }))
+        return '"' + text + '"';
     const std::string utf8 = utf8Text(text);
     std::string out;
     out.reserve(utf8.size() + 2);
