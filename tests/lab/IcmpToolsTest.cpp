@@ -103,9 +103,10 @@ public:
         echoTimes.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait) override
     {
-        return real_.hardwareAddress(target, scopeId);
+        return real_.hardwareAddress(target, scopeId, wait);
     }
 
     std::vector<std::chrono::milliseconds> echoTimes;
