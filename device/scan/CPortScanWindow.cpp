@@ -170,6 +170,12 @@ int CPortScanWindow::onRunMessage(int message, JobControl& job)
 {
     if (message == WM_PORTSCAN_DONE)
         showFinishMessage(static_cast<PortScanJob&>(job).openCount);
+    if (message == WM_PORTSCAN_NO_HOST) {
+        // As the empty start field is refused: no run, so no finish message either.
+        userDialogs().message("Invalid Host or IP Entered", kStatusCaption, MessageIcon::Error);
+        abandonRun();
+        return 1;
+    }
     return 0;
 }
 
