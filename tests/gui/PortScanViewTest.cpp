@@ -298,6 +298,24 @@ TEST_F(HostPortScanTest, TheProgressBarIsAsWideAsTcpPortScansOnTheHandheldScreen
     tcpPortScan.close();
 }
 
+TEST_F(HostPortScanTest, TheProgressBarHasARowOfItsOwnTheWidthOfTheListOnTheHandheldScreen)
+{
+    window.resize(240, 320);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto* bar = WindowDriver(window).control<QProgressBar>(CHostPortScanView::kProgressId);
+    ASSERT_NE(bar, nullptr);
+    const QRect barPlace(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->window() != &window || !button->isVisible())
+            continue;
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(place.bottom() < barPlace.top() || place.top() > barPlace.bottom())
+            << button->text().toStdString() << " shares the bar's row";
+    }
+    EXPECT_GE(bar->width(), window.resultList()->width() - 2);
+}
+
 TEST_F(HostPortScanTest, TheMibBrowserButtonOpensTheBrowserForTheHost)
 {
     window.setHost(QStringLiteral("192.0.2.5"));
