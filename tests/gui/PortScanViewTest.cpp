@@ -239,12 +239,17 @@ TEST_F(HostPortScanTest, ADeviceOutOfSocketsEndsTheRunWithTheFinish)
         ports << number(open.port());
     WindowDriver(window).enterText(CHostPortScanView::kPortListId, ports.join(QLatin1Char(',')));
     {
+        // Nothing is painted while the descriptors are out: Qt paints on threads of a pool of its
+        // own, which it starts when painting wants them, and a new one that cannot have its
+        // wake-up descriptor ends the program; one that ends frees a descriptor a probe could take.
+        window.setUpdatesEnabled(false);
         // Room for the run's own wake-up descriptor, none for a probe's socket.
         NoFreeDescriptors exhausted(1);
         ASSERT_TRUE(exhausted.active());
         WindowDriver(window).click(CHostPortScanView::kStartId);
         ASSERT_TRUE(waitInEventLoop([&] { return !dialogs.messages.empty() && !window.run().isRunning(); }, 5000));
     }
+    window.setUpdatesEnabled(true);
     expectMessage(dialogs.messages[0], finish(0));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(progress(), 10) << "no port was probed after the one without a socket";
