@@ -64,6 +64,7 @@ protected:
         const std::string path = folder.file(name);
         dialogs.fileAnswers.push_back(path);
         saveResultListOf(list, ResultFileKind::NetworkScan);
+        EXPECT_TRUE(waitUntilListSettled(list, 60000)) << "the list was not saved in time";
         return path;
     }
 

@@ -1,7 +1,6 @@
 #include "device/shell/window/CReportList.h"
 
 #include "device/shell/net/HardwareVendors.h"
-#include "device/shell/window/PackedRowTexts.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -51,6 +50,8 @@ public:
         texts_.setText(column, value.toString());
         emitDataChanged();
     }
+
+    const PackedRowTexts& texts() const { return texts_; }
 
 private:
     PackedRowTexts texts_;
@@ -213,6 +214,22 @@ QList<QStringList> CReportList::allRows() const
     QList<QStringList> rows;
     for (int row = 0; row < rowCount(); ++row)
         rows << rowTexts(row);
+    return rows;
+}
+
+std::vector<PackedRowTexts> CReportList::rowsSnapshot() const
+{
+    std::vector<PackedRowTexts> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount()));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = topLevelItem(row);
+        if (const auto* reportRow = dynamic_cast<const ReportRow*>(item))
+            rows.push_back(reportRow->texts());
+        else
+            rows.emplace_back(rowTexts(row));
+    }
+    for (const QStringList& texts : pending_)
+        rows.emplace_back(texts);
     return rows;
 }
 

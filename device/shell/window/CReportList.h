@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/shell/window/PackedRowTexts.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
@@ -46,6 +48,9 @@ public:
     int rowCount() const;
     QStringList rowTexts(int row) const;
     QList<QStringList> allRows() const;
+    // Every row's texts as they stand, in row order, for reading on another thread: a shown row's
+    // texts are shared with it rather than copied, so even a long list is taken at once.
+    std::vector<PackedRowTexts> rowsSnapshot() const;
     // The first selected row, or -1.
     int firstSelectedRow() const;
 
