@@ -12,6 +12,7 @@
 //   load-100k                        Load of a 100,000-row .nts file, and the longest hold;
 //   load-worst-order-50k             Load of 50,000 rows all numbered 1, each going in before
 //                                    those read before it, and the longest hold;
+//   load-100mib-token                Load of a file with a 100 MiB host, and the longest hold;
 //   save-100k                        Save of a 100,000-row list, and the longest hold;
 //   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
 //                                    ping -i 0 -c 200 in the same run, and our own cost per echo.
@@ -214,42 +215,61 @@ std::optional<Watch> loadInto(CReportList& list, const std::string& path, int ro
     return watch;
 }
 
-bool load100k(RecordingUserDialogs& dialogs)
+// Load of the file `write` makes, `rows` rows long, which `loaded` checks: its time and the
+// longest hold of the window's thread.
+bool measureLoad(const char* figure, int rows, const std::function<void(const std::string& path)>& write,
+                 const std::function<bool(const CReportList&)>& loaded, RecordingUserDialogs& dialogs)
 {
     TempFolder folder;
-    const std::string path = folder.file("big.nts");
-    writeScanFile(path, kLoadRows, [](int row) { return row + 1; });
+    const std::string path = folder.file("list.nts");
+    write(path);
     ScanList scan;
-    const std::optional<Watch> watch = loadInto(scan.list, path, kLoadRows, dialogs, "load-100k");
+    const std::optional<Watch> watch = loadInto(scan.list, path, rows, dialogs, figure);
     if (!watch)
         return false;
-    std::printf("load-100k: %.3f s\n", watch->seconds);
-    std::printf("load-100k-longest-block: %.1f ms\n", watch->longestBlockMs);
+    if (!loaded(scan.list)) {
+        std::fprintf(stderr, "%s: the rows are not where the file puts them\n", figure);
+        return false;
+    }
+    std::printf("%s: %.3f s\n", figure, watch->seconds);
+    std::printf("%s-longest-block: %.1f ms\n", figure, watch->longestBlockMs);
     std::fflush(stdout);
     return true;
 }
 
+bool load100k(RecordingUserDialogs& dialogs)
+{
+    return measureLoad(
+        "load-100k", kLoadRows,
+        [](const std::string& path) { writeScanFile(path, kLoadRows, [](int row) { return row + 1; }); },
+        [](const CReportList&) { return true; }, dialogs);
+}
+
 // Every row numbered 1: each goes in before all the rows read before it, the order that cost
-// most when the list placed rows one at a time.
+// most when the list placed rows one at a time. The row read last stands first.
 bool loadWorstOrder50k(RecordingUserDialogs& dialogs)
 {
-    TempFolder folder;
-    const std::string path = folder.file("numbered-1.nts");
-    writeScanFile(path, kWorstOrderRows, [](int) { return 1; });
-    ScanList scan;
-    const std::optional<Watch> watch = loadInto(scan.list, path, kWorstOrderRows, dialogs, "load-worst-order-50k");
-    if (!watch)
-        return false;
-    // The row read last stands first.
-    if (scan.list.rowTexts(0).value(1) != QStringLiteral("10.0.195.79")) {
-        std::fprintf(stderr, "load-worst-order-50k: the first row is %s\n",
-                     qPrintable(scan.list.rowTexts(0).join(QLatin1Char(' '))));
-        return false;
-    }
-    std::printf("load-worst-order-50k: %.3f s\n", watch->seconds);
-    std::printf("load-worst-order-50k-longest-block: %.1f ms\n", watch->longestBlockMs);
-    std::fflush(stdout);
-    return true;
+    return measureLoad(
+        "load-worst-order-50k", kWorstOrderRows,
+        [](const std::string& path) { writeScanFile(path, kWorstOrderRows, [](int) { return 1; }); },
+        [](const CReportList& list) { return list.rowTexts(0).value(1) == QStringLiteral("10.0.195.79"); }, dialogs);
+}
+
+// A file whose second row holds a host of 100 MiB: read once, and laid out by its start alone.
+bool load100MibToken(RecordingUserDialogs& dialogs)
+{
+    constexpr int kMebibytes = 100;
+    return measureLoad(
+        "load-100mib-token", 2,
+        [](const std::string& path) {
+            std::ofstream file(path, std::ios::binary);
+            const std::string mebibyte(1 << 20, 'h');
+            file << "1 192.0.2.1 --- 0 down\n2 ";
+            for (int piece = 0; piece < kMebibytes; ++piece)
+                file << mebibyte;
+            file << " --- 0 down\n";
+        },
+        [](const CReportList& list) { return list.rowTexts(1).value(1).size() == kMebibytes << 20; }, dialogs);
 }
 
 // Save of a 100,000-row list: the window's thread takes the rows, a worker writes them.
@@ -323,6 +343,7 @@ int main(int argc, char** argv)
                                        {"sweep-loopback-16", sweepLoopback16},
                                        {"load-100k", load100k},
                                        {"load-worst-order-50k", loadWorstOrder50k},
+                                       {"load-100mib-token", load100MibToken},
                                        {"save-100k", save100k},
                                        {"ping-200-onlink", ping200OnLink},
                                    };

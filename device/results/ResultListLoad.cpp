@@ -2,7 +2,6 @@
 
 #include "device/results/RowPlacement.h"
 #include "device/shell/window/CReportList.h"
-#include "common/text/qt/QtText.h"
 #include "platform/base/ThreadName.h"
 
 #include <algorithm>
@@ -50,17 +49,14 @@ void ResultListLoad::stop()
 void ResultListLoad::read(std::string path, ResultFileKind kind, const ResultListSave::Ends& saves)
 {
     std::vector<int> positions;
-    std::vector<QStringList> read;
+    std::vector<PackedRowTexts> read;
     if (ResultListSave::waitFor(saves, stop_)) {
         loadResultList(
             path, kind,
             [&positions, &read](const LoadedRow& loaded) {
-                QStringList texts;
-                texts.reserve(static_cast<qsizetype>(loaded.columns.size()));
-                for (const std::string& column : loaded.columns)
-                    texts << widenBytes(column);
                 positions.push_back(loaded.position);
-                read.push_back(std::move(texts));
+                // Packed here, so the window's thread only moves the row into the list.
+                read.push_back(PackedRowTexts::fromBytes(loaded.columns));
             },
             stop_);
     }
@@ -85,10 +81,8 @@ void ResultListLoad::appendNextSlice()
     if (appended_ == 0)
         firstRow_ = list_.rowCount();
     const std::size_t end = std::min(rows_.size(), appended_ + kRowsPerSlice);
-    for (; appended_ < end; ++appended_) {
-        list_.revealRow(list_.insertRow(list_.rowCount(), rows_[appended_]));
-        rows_[appended_] = QStringList(); // the list holds the texts now
-    }
+    for (; appended_ < end; ++appended_)
+        list_.revealRow(list_.insertRow(list_.rowCount(), std::move(rows_[appended_])));
     if (appended_ < rows_.size()) {
         QMetaObject::invokeMethod(this, [this] { appendNextSlice(); }, Qt::QueuedConnection);
         return;

@@ -4,7 +4,6 @@
 #include "device/results/ResultListSave.h"
 
 #include <QObject>
-#include <QStringList>
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +39,7 @@ private:
     std::atomic<bool> stop_{false};
     // Written by the worker before it asks for the first slice, read by the window's thread only
     // after: the queued call hands them over.
-    std::vector<QStringList> rows_;
+    std::vector<PackedRowTexts> rows_;
     // Where the row read last ends, which the list shows once all are in.
     std::size_t lastReadAt_ = 0;
     std::size_t appended_ = 0;

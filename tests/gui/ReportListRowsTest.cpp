@@ -258,6 +258,20 @@ TEST_F(ReportListRows, FiftyThousandRowsInTheCostliestOrdersEndWhereTheirCountsP
     }
 }
 
+TEST_F(ReportListRows, ATokenOfAMegabyteLoadsAndSavesWhole)
+{
+    const std::string host(1 << 20, 'h');
+    const std::string text = "1 " + host + " --- 0 down\n2 192.0.2.2 --- 0 down\n";
+    const std::string path = folder.file("long.nts");
+    writeBytes(path, text);
+    load(path);
+    ASSERT_TRUE(waitUntilListSettled(list));
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.rowTexts(0).value(1).toStdString(), host);
+    EXPECT_EQ(list.rowTexts(1), (QStringList{"2", "192.0.2.2", "---", "0", "down"}));
+    EXPECT_EQ(readBytes(save("again.nts")), text);
+}
+
 TEST_F(ReportListRows, SaveTakesTheRowsAsTheyStandWhenAsked)
 {
     QList<QStringList> rows;

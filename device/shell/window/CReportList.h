@@ -35,6 +35,7 @@ public:
 
     // Inserts a row with `texts` at `position` (clamped to 0..rowCount) and returns its index.
     int insertRow(int position, const QStringList& texts);
+    int insertRow(int position, PackedRowTexts texts);
     // Sets the text of one cell of an existing row.
     void setCell(int row, int column, const QString& text);
     // Redraws the row and scrolls it into view.
@@ -80,7 +81,7 @@ private:
 
     ColumnWidths columnWidths_;
     // Rows after the shown ones, in order.
-    std::vector<QStringList> pending_;
+    std::vector<PackedRowTexts> pending_;
     // The row to scroll into view once it is shown, or -1.
     int rowToReveal_ = -1;
     QTimer frame_;
