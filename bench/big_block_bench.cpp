@@ -10,6 +10,10 @@
 //                                    reports it (-peak-memory-fping), and -peak-memory-ratio;
 //   sweep-loopback-16-longest-block  the longest the window's thread was held during the sweep;
 //   load-100k                        Load of a 100,000-row .nts file, and the longest hold;
+//   load-worst-order-50k             Load of 50,000 rows all numbered 1, each going in before
+//                                    those read before it, and the longest hold;
+//   load-100mib-token                Load of a file with a 100 MiB host, and the longest hold;
+//   save-100k                        Save of a 100,000-row list, and the longest hold;
 //   ping-200-onlink                  Ping of 200 echoes to lab-host1, Start to the last row, against
 //                                    ping -i 0 -c 200 in the same run, and our own cost per echo.
 // Names of figures on the command line choose some of them.
@@ -21,6 +25,7 @@
 #include "device/icmp/CPingView.h"
 #include "device/results/ResultListCommands.h"
 #include "device/results/ResultListLoad.h"
+#include "device/results/ResultListSave.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/RecordingUserDialogs.h"
@@ -36,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -53,6 +59,7 @@ constexpr std::array<const char*, 8> kLoopback16 = {"127", "0", "0", "1", "127",
 constexpr int kLoopback16Size = 65024;
 constexpr char kFpingLoopback16[] = "fping -a -r0 -t500 -i1 -g 127.0.0.1 127.0.255.254";
 constexpr int kLoadRows = 100000;
+constexpr int kWorstOrderRows = 50000;
 constexpr int kPingEchoes = 200;
 constexpr char kPingOnLink[] = "ping -n -q -i 0 -c 200 192.0.2.20";
 constexpr auto kRunLimit = 1200s;
@@ -171,33 +178,121 @@ bool sweepLoopback16(RecordingUserDialogs& dialogs)
     return true;
 }
 
-bool load100k(RecordingUserDialogs& dialogs)
-{
-    TempFolder folder;
-    const std::string path = folder.file("big.nts");
+// A Network Scan list as the window shows it, on its own.
+struct ScanList {
+    CReportList list{CNetScanView::kListId};
+    ScanList()
     {
-        std::ofstream file(path, std::ios::binary);
-        for (int row = 0; row < kLoadRows; ++row)
-            file << row + 1 << " 10." << row / 65536 << '.' << row / 256 % 256 << '.' << row % 256
-                 << (row % 3 == 0 ? " --- 0 down\n" : " 02:00:00:00:00:01 1 64\n");
+        list.addColumns({"count", "Host", "MAC", "RTT ms", "Byte"},
+                        [](int width) { return std::vector<int>(5, width / 5); });
+        list.resize(240, 320);
+        list.show();
+        QApplication::processEvents();
     }
-    CReportList list(CNetScanView::kListId);
-    list.addColumns({"count", "Host", "MAC", "RTT ms", "Byte"}, [](int width) { return std::vector<int>(5, width / 5); });
-    list.resize(240, 320);
-    list.show();
-    QApplication::processEvents();
+};
+
+// A .nts file of `rows` lines whose counts `countOf` gives.
+void writeScanFile(const std::string& path, int rows, const std::function<int(int row)>& countOf)
+{
+    std::ofstream file(path, std::ios::binary);
+    for (int row = 0; row < rows; ++row)
+        file << countOf(row) << " 10." << row / 65536 << '.' << row / 256 % 256 << '.' << row % 256
+             << (row % 3 == 0 ? " --- 0 down\n" : " 02:00:00:00:00:01 1 64\n");
+}
+
+// Loads `path` into `list` through the Load command, serving events until every row is shown.
+std::optional<Watch> loadInto(CReportList& list, const std::string& path, int rows, RecordingUserDialogs& dialogs,
+                              const char* figure)
+{
     dialogs.fileAnswers.push_back(path);
-    const auto start = Clock::now();
     loadResultListInto(list, ResultFileKind::NetworkScan);
     const Watch watch = serveUntil([&] { return !ResultListLoad::of(list) && list.pendingRowCount() == 0; },
                                    [](Clock::time_point) {});
-    const double seconds = secondsSince(start);
-    if (!watch.ended || list.rowCount() != kLoadRows) {
-        std::fprintf(stderr, "load-100k: the list holds %d rows of %d\n", list.rowCount(), kLoadRows);
+    if (!watch.ended || list.rowCount() != rows) {
+        std::fprintf(stderr, "%s: the list holds %d rows of %d\n", figure, list.rowCount(), rows);
+        return std::nullopt;
+    }
+    return watch;
+}
+
+// Load of the file `write` makes, `rows` rows long, which `loaded` checks: its time and the
+// longest hold of the window's thread.
+bool measureLoad(const char* figure, int rows, const std::function<void(const std::string& path)>& write,
+                 const std::function<bool(const CReportList&)>& loaded, RecordingUserDialogs& dialogs)
+{
+    TempFolder folder;
+    const std::string path = folder.file("list.nts");
+    write(path);
+    ScanList scan;
+    const std::optional<Watch> watch = loadInto(scan.list, path, rows, dialogs, figure);
+    if (!watch)
+        return false;
+    if (!loaded(scan.list)) {
+        std::fprintf(stderr, "%s: the rows are not where the file puts them\n", figure);
         return false;
     }
-    std::printf("load-100k: %.3f s\n", seconds);
-    std::printf("load-100k-longest-block: %.1f ms\n", watch.longestBlockMs);
+    std::printf("%s: %.3f s\n", figure, watch->seconds);
+    std::printf("%s-longest-block: %.1f ms\n", figure, watch->longestBlockMs);
+    std::fflush(stdout);
+    return true;
+}
+
+bool load100k(RecordingUserDialogs& dialogs)
+{
+    return measureLoad(
+        "load-100k", kLoadRows,
+        [](const std::string& path) { writeScanFile(path, kLoadRows, [](int row) { return row + 1; }); },
+        [](const CReportList&) { return true; }, dialogs);
+}
+
+// Every row numbered 1: each goes in before all the rows read before it, the order that cost
+// most when the list placed rows one at a time. The row read last stands first.
+bool loadWorstOrder50k(RecordingUserDialogs& dialogs)
+{
+    return measureLoad(
+        "load-worst-order-50k", kWorstOrderRows,
+        [](const std::string& path) { writeScanFile(path, kWorstOrderRows, [](int) { return 1; }); },
+        [](const CReportList& list) { return list.rowTexts(0).value(1) == QStringLiteral("10.0.195.79"); }, dialogs);
+}
+
+// A file whose second row holds a host of 100 MiB: read once, and laid out by its start alone.
+bool load100MibToken(RecordingUserDialogs& dialogs)
+{
+    constexpr int kMebibytes = 100;
+    return measureLoad(
+        "load-100mib-token", 2,
+        [](const std::string& path) {
+            std::ofstream file(path, std::ios::binary);
+            const std::string mebibyte(1 << 20, 'h');
+            file << "1 192.0.2.1 --- 0 down\n2 ";
+            for (int piece = 0; piece < kMebibytes; ++piece)
+                file << mebibyte;
+            file << " --- 0 down\n";
+        },
+        [](const CReportList& list) { return list.rowTexts(1).value(1).size() == kMebibytes << 20; }, dialogs);
+}
+
+// Save of a 100,000-row list: the window's thread takes the rows, a worker writes them.
+bool save100k(RecordingUserDialogs& dialogs)
+{
+    TempFolder folder;
+    const std::string loaded = folder.file("big.nts");
+    writeScanFile(loaded, kLoadRows, [](int row) { return row + 1; });
+    ScanList scan;
+    if (!loadInto(scan.list, loaded, kLoadRows, dialogs, "save-100k"))
+        return false;
+    const std::string saved = folder.file("saved.nts");
+    dialogs.fileAnswers.push_back(saved);
+    const auto start = Clock::now();
+    saveResultListOf(scan.list, ResultFileKind::NetworkScan);
+    const Watch watch = serveUntil([&] { return !ResultListSave::of(scan.list); }, [](Clock::time_point) {});
+    const double seconds = secondsSince(start);
+    if (!watch.ended || std::filesystem::file_size(saved) != std::filesystem::file_size(loaded)) {
+        std::fprintf(stderr, "save-100k: the saved file is not the loaded one\n");
+        return false;
+    }
+    std::printf("save-100k: %.3f s\n", seconds);
+    std::printf("save-100k-longest-block: %.1f ms\n", watch.longestBlockMs);
     std::fflush(stdout);
     return true;
 }
@@ -247,6 +342,9 @@ int main(int argc, char** argv)
                                    } figures[] = {
                                        {"sweep-loopback-16", sweepLoopback16},
                                        {"load-100k", load100k},
+                                       {"load-worst-order-50k", loadWorstOrder50k},
+                                       {"load-100mib-token", load100MibToken},
+                                       {"save-100k", save100k},
                                        {"ping-200-onlink", ping200OnLink},
                                    };
                                    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;

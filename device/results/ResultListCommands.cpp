@@ -1,11 +1,11 @@
 #include "device/results/ResultListCommands.h"
 
 #include "device/results/ResultListLoad.h"
+#include "device/results/ResultListSave.h"
 
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CToolWindow.h"
 #include "device/shell/window/CommandIds.h"
-#include "common/text/qt/QtText.h"
 
 #include <QAction>
 
@@ -14,15 +14,7 @@ void saveResultListOf(const CReportList& list, ResultFileKind kind)
     const std::optional<std::string> path = userDialogs().saveFile(resultFileDialog(kind));
     if (!path)
         return;
-    std::vector<ResultRow> rows;
-    rows.reserve(static_cast<std::size_t>(list.rowCount()));
-    for (const QStringList& texts : list.allRows()) {
-        ResultRow row;
-        for (const QString& text : texts)
-            row.push_back(narrowToLowBytes(text));
-        rows.push_back(std::move(row));
-    }
-    saveResultList(*path, rows, kind);
+    new ResultListSave(list, *path, kind);
 }
 
 void loadResultListInto(CReportList& list, ResultFileKind kind)

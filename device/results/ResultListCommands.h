@@ -5,9 +5,11 @@
 class CReportList;
 class CToolWindow;
 
-// Save: asks for a file and writes every row of the list. Nothing happens on cancel.
+// Save: asks for a file and has a worker write every row of the list as it stands now. Nothing
+// happens on cancel.
 void saveResultListOf(const CReportList& list, ResultFileKind kind);
-// Load: asks for an existing file, empties the list and inserts the file's rows one by one.
+// Load: asks for an existing file, empties the list and has a worker read the file's rows, which
+// the list is then handed in slices.
 void loadResultListInto(CReportList& list, ResultFileKind kind);
 // Wires the Load and Save buttons of the window's command bar to its result list.
 void connectResultListCommands(CToolWindow& window, CReportList& list, ResultFileKind kind);

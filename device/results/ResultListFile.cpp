@@ -238,29 +238,71 @@ FileDialogRequest resultFileDialog(ResultFileKind kind)
     return FileDialogRequest{format.filter, format.extension, "*." + format.extension};
 }
 
+namespace {
+
+void appendLine(std::string& text, const ResultRow& row, char separator)
+{
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        text += row[i];
+    }
+    text += '\n';
+}
+
+// Lines are gathered and written in pieces of about this size.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
+} // namespace
+
 std::string formatResultList(const std::vector<ResultRow>& rows, ResultFileKind kind)
 {
     const char separator = resultFileFormat(kind).separator;
     std::string text;
-    for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                text += separator;
-            text += row[i];
-        }
-        text += '\n';
-    }
+    for (const auto& row : rows)
+        appendLine(text, row, separator);
     return text;
+}
+
+ResultListWriter::ResultListWriter(const std::string& path, ResultFileKind kind)
+    : file_(path), separator_(resultFileFormat(kind).separator)
+{
+}
+
+bool ResultListWriter::add(const ResultRow& row)
+{
+    if (failed_)
+        return false;
+    appendLine(buffered_, row, separator_);
+    if (buffered_.size() >= kWritePiece)
+        return writeBuffered();
+    return true;
+}
+
+bool ResultListWriter::writeBuffered()
+{
+    failed_ = !file_.write(buffered_) || failed_;
+    buffered_.clear();
+    return !failed_;
+}
+
+bool ResultListWriter::commit()
+{
+    if (!writeBuffered()) {
+        file_.abandon();
+        return false;
+    }
+    return file_.commit();
 }
 
 bool saveResultList(const std::string& path, const std::vector<ResultRow>& rows, ResultFileKind kind)
 {
-    std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file)
-        return false;
-    file << formatResultList(rows, kind);
-    file.close();
-    return !file.fail();
+    ResultListWriter writer(path, kind);
+    for (const auto& row : rows) {
+        if (!writer.add(row))
+            break;
+    }
+    return writer.commit();
 }
 
 std::vector<LoadedRow> parseResultList(std::string_view text, ResultFileKind kind)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/ui/UserDialogs.h"
+#include "platform/system/ReplacingFile.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,8 +35,32 @@ using ResultRow = std::vector<std::string>;
 // a line feed. An empty list gives an empty text.
 std::string formatResultList(const std::vector<ResultRow>& rows, ResultFileKind kind);
 
-// Creates or empties the file and writes the list; false when the file cannot be opened or
-// written.
+// Writes a list to its file line by line as the rows are given, and puts the file in place only
+// once the last line is written: until commit() the file that was there stays as it was.
+class ResultListWriter {
+public:
+    ResultListWriter(const std::string& path, ResultFileKind kind);
+
+    // Whether the new file could be begun at all.
+    bool isOpen() const { return file_.isOpen(); }
+    // Adds the line of one row; false once writing has failed.
+    bool add(const ResultRow& row);
+    // Puts the written list in the file's place; false, with the old file as it was, on failure.
+    bool commit();
+    // Drops what was written; the old file stays.
+    void abandon() { file_.abandon(); }
+
+private:
+    bool writeBuffered();
+
+    platform::ReplacingFile file_;
+    char separator_;
+    std::string buffered_;
+    bool failed_ = false;
+};
+
+// Creates or replaces the file with the list; false when the file cannot be written, in which
+// case whatever was there before stays whole.
 bool saveResultList(const std::string& path, const std::vector<ResultRow>& rows, ResultFileKind kind);
 
 struct LoadedRow {

@@ -1,24 +1,23 @@
 #pragma once
 
 #include "device/results/ResultListFile.h"
+#include "device/results/ResultListSave.h"
 
 #include <QObject>
-#include <QStringList>
 
 #include <atomic>
-#include <memory>
-#include <mutex>
+#include <cstddef>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 class CReportList;
 
-// One Load of a result file into a list: a worker reads and parses the file and hands the rows
-// over in slices, so the window's thread only ever inserts a slice and goes on painting however
-// long the file is. Lives as a child of the list; deleting the list's rows (a run, another Load)
-// or the list stops it at once. Deletes itself when the file is read.
+// One Load of a result file into a list: a worker reads and parses the file and works out where
+// every row ends, so the window's thread only ever appends a slice of rows in their final order
+// and goes on painting however long the file is and whatever order it holds its rows in. Lives as
+// a child of the list; deleting the list's rows (a run, another Load) or the list stops it at
+// once. Deletes itself when the last row is handed to the list.
 class ResultListLoad : public QObject {
     Q_OBJECT
 public:
@@ -31,18 +30,20 @@ public:
     static const ResultListLoad* of(const CReportList& list);
 
 private:
-    // A list position (or -1 to append) and the row's texts.
-    using Slice = std::vector<std::pair<int, QStringList>>;
-
-    void read(std::string path, ResultFileKind kind);
-    // Window thread: inserts the slices handed over so far.
-    void takeSlices();
+    void read(std::string path, ResultFileKind kind, const ResultListSave::Ends& saves);
+    // Window thread: appends the next slice of rows and asks for the one after it.
+    void appendNextSlice();
     void stop();
 
     CReportList& list_;
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::vector<Slice> slices_;
-    bool lastSliceHanded_ = false;
+    // Written by the worker before it asks for the first slice, read by the window's thread only
+    // after: the queued call hands them over.
+    std::vector<PackedRowTexts> rows_;
+    // Where the row read last ends, which the list shows once all are in.
+    std::size_t lastReadAt_ = 0;
+    std::size_t appended_ = 0;
+    // Where the first row went: the list's end when the first slice was appended.
+    int firstRow_ = 0;
     std::thread worker_;
 };

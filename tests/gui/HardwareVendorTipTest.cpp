@@ -96,6 +96,7 @@ TEST_F(HardwareVendorTipTest, NetworkScanRowsNameTheVendorOfTheirAddress)
     const std::string saved = folder.file("scan.nts");
     dialogs.fileAnswers.push_back(saved);
     window.commandAction(CommandId::Save)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list));
     EXPECT_EQ(readBytes(saved), "1 192.0.2.1 02:00:0A:00:00:01 1 64\n"
                                 "2 192.0.2.2 02:00:0B:00:00:02 2 64\n"
                                 "3 192.0.2.3 --- --- down\n");

@@ -172,6 +172,7 @@ TEST_F(NetScanViewTest, SaveAndLoadTheList)
     const std::string path = dir.file("scan.nts");
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filter, "Network Scan Files (*.nts)|*.nts||");
     std::stringstream saved;

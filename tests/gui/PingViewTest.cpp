@@ -234,6 +234,7 @@ TEST_F(PingViewTest, SaveAndLoadTheList)
 
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filter, "Ping Scan Files (*.ics)|*.ics||");
     std::stringstream saved;

@@ -254,6 +254,7 @@ TEST_F(ResultListCommandsTest, SaveThenLoadGivesTheSameRows)
 
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*window.list()));
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filter, "Ping Scan Files (*.ics)|*.ics||");
     EXPECT_EQ(dialogs.fileRequests[0].initialName, "*.ics");

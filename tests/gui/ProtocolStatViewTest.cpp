@@ -36,6 +36,7 @@ protected:
     {
         dialogs.fileAnswers.push_back(path);
         window.commandAction(CommandId::Save)->trigger();
+        EXPECT_TRUE(waitUntilListSettled(*window.resultList())) << "the list was not saved in time";
     }
     void loadFrom(const std::string& path)
     {

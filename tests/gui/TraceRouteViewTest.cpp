@@ -168,6 +168,7 @@ TEST_F(TraceRouteViewTest, SaveAndLoadTheList)
     const std::string path = dir.file("trace.tcr");
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
+    ASSERT_TRUE(waitUntilListSettled(*list()));
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filter, "Trace Route (*.tcr)|*.tcr||");
     std::stringstream saved;

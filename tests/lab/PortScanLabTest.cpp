@@ -673,11 +673,13 @@ TEST_F(PortScanLab, SaveLoadSaveOfBothKindsGivesTheSameBytes)
         dialogs.reset();
         dialogs.fileAnswers = {first, first, second};
         window->commandAction(CommandId::Save)->trigger();
+        ASSERT_TRUE(waitUntilListSettled(*window->resultList()));
         window->resultList()->deleteAllRows();
         window->commandAction(CommandId::Load)->trigger();
         ASSERT_TRUE(waitUntilListSettled(*window->resultList()));
         EXPECT_EQ(window->resultList()->allRows(), c.rows);
         window->commandAction(CommandId::Save)->trigger();
+        ASSERT_TRUE(waitUntilListSettled(*window->resultList()));
 
         EXPECT_EQ(fileBytes(first), c.bytes);
         EXPECT_EQ(fileBytes(second), fileBytes(first));

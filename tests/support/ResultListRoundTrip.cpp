@@ -34,6 +34,8 @@ SavedTwice saveLoadSave(CToolWindow& window, CReportList& list, RecordingUserDia
     if (waitUntilListSettled(list))
         saved.loadedRows = list.allRows();
     window.commandAction(CommandId::Save)->trigger();
+    if (!waitUntilListSettled(list))
+        saved.loadedRows.clear();
     saved.first = readBytes(first);
     saved.second = readBytes(second);
     return saved;

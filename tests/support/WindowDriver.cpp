@@ -1,6 +1,7 @@
 #include "tests/support/WindowDriver.h"
 
 #include "device/results/ResultListLoad.h"
+#include "device/results/ResultListSave.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/EventLoopWait.h"
 
@@ -41,7 +42,9 @@ QWidget* findById(QWidget* root, const char* name, int id)
 
 bool waitUntilListSettled(const CReportList& list, int ms)
 {
-    return waitInEventLoop([&list] { return !ResultListLoad::of(list) && list.pendingRowCount() == 0; }, ms);
+    return waitInEventLoop([&list] {
+        return !ResultListLoad::of(list) && !ResultListSave::of(list) && list.pendingRowCount() == 0;
+    }, ms);
 }
 
 bool doubleClickRow(CReportList& list, int row)

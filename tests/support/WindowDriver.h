@@ -18,8 +18,8 @@ class QWidget;
 // pooled threads come and go on their own and are not counted.
 int threadCount();
 class CReportList;
-// Serves events until every row inserted in `list` is shown and no Load is reading into it, or
-// `ms` have passed; true when settled.
+// Serves events until every row inserted in `list` is shown and no Load is reading into it nor
+// Save writing from it, or `ms` have passed; true when settled.
 bool waitUntilListSettled(const CReportList& list, int ms = 10000);
 // Double-clicks a row of `list` where a user would: on its first column, after selecting it, once
 // the list has shown its rows. False, with nothing clicked, when it never settled or has no such row.

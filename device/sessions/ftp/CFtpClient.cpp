@@ -5,10 +5,10 @@
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/InterfaceZone.h"
 #include "platform/base/WinsockErrors.h"
+#include "platform/system/ReplacingFile.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 namespace {
@@ -24,26 +24,6 @@ constexpr char kNoConnection[] = "\x01";
 // beyond one reply kept for the next.
 constexpr std::size_t kTransferPiece = 64 * 1024;
 constexpr std::size_t kControlPiece = 4096;
-
-// A file beside `path` that no one else has, opened for writing, and its name.
-std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath)
-{
-    const std::filesystem::path target(path);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto suffix = std::to_string(random() % 1000000);
-        const std::filesystem::path candidate =
-            target.parent_path() / ("." + target.filename().string() + ".part-" + suffix);
-        temporaryPath = candidate.string();
-        // "x": the name must not exist yet, so nothing of anyone else's is overwritten.
-        if (std::FILE* file = std::fopen(temporaryPath.c_str(), "wbx"))
-            return file;
-        if (errno != EEXIST)
-            return nullptr;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -445,7 +425,7 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
     if (!openTransfer("RETR " + remotePath, transferType_))
         return false;
     std::string temporaryPath;
-    std::FILE* file = openTemporaryBeside(localPath, temporaryPath);
+    std::FILE* file = platform::openTemporaryBeside(localPath, temporaryPath);
     if (!file) {
         // The server still answers for the transfer it began; that answer is read here.
         dataChannel_.close();

@@ -1,7 +1,6 @@
 #include "device/shell/window/CReportList.h"
 
 #include "device/shell/net/HardwareVendors.h"
-#include "device/shell/window/PackedRowTexts.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -21,16 +20,21 @@ constexpr int kRowsPerLongerFrameMs = 1000;
 // a longer frame shows as many more.
 constexpr std::size_t kMostRowsPerFrame = 2000;
 
+// No view shows more of a text than this, however wide its column: a longer text (a file may
+// hold a token of any length) is laid out, measured and painted by its start alone, so that
+// showing it costs the same as showing a short one. The row keeps the whole text.
+constexpr qsizetype kMostCharactersShown = 4096;
+
 // A row that holds its texts packed, and works out its tooltip when it is asked, so that rows
 // shown before the registry list was read get theirs too.
 class ReportRow : public QTreeWidgetItem {
 public:
-    explicit ReportRow(const QStringList& texts) : texts_(texts) {}
+    explicit ReportRow(PackedRowTexts texts) : texts_(std::move(texts)) {}
 
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return column < texts_.count() ? QVariant(texts_.text(column)) : QVariant();
+            return column < texts_.count() ? QVariant(texts_.textStart(column, kMostCharactersShown)) : QVariant();
         if (role == Qt::ToolTipRole) {
             if (const auto* list = qobject_cast<const CReportList*>(treeWidget())) {
                 if (QString tip = list->rowToolTip(*this); !tip.isEmpty())
@@ -51,6 +55,8 @@ public:
         texts_.setText(column, value.toString());
         emitDataChanged();
     }
+
+    const PackedRowTexts& texts() const { return texts_; }
 
 private:
     PackedRowTexts texts_;
@@ -108,16 +114,21 @@ void CReportList::addColumn(const QString& header, int width)
 
 int CReportList::insertRow(int position, const QStringList& texts)
 {
+    return insertRow(position, PackedRowTexts(texts));
+}
+
+int CReportList::insertRow(int position, PackedRowTexts texts)
+{
     const int row = std::clamp(position, 0, rowCount());
     const int shown = topLevelItemCount();
     if (row < shown || isSortingEnabled()) {
         // Rows among the shown ones, and rows of a sorted list, whose place only the view knows.
         showPendingRows();
-        insertTopLevelItem(row, new ReportRow(texts));
+        insertTopLevelItem(row, new ReportRow(std::move(texts)));
         emit rowInserted(row);
         return row;
     }
-    pending_.insert(pending_.begin() + (row - shown), texts);
+    pending_.insert(pending_.begin() + (row - shown), std::move(texts));
     if (!frame_.isActive())
         startFrame();
     emit rowInserted(row);
@@ -128,10 +139,7 @@ void CReportList::setCell(int row, int column, const QString& text)
 {
     const int shown = topLevelItemCount();
     if (row >= shown && row < rowCount()) {
-        QStringList& texts = pending_[static_cast<std::size_t>(row - shown)];
-        while (texts.size() <= column)
-            texts << QString();
-        texts[column] = text;
+        pending_[static_cast<std::size_t>(row - shown)].setText(column, text);
         return;
     }
     if (QTreeWidgetItem* item = topLevelItem(row))
@@ -169,7 +177,7 @@ void CReportList::showWaitingRows(std::size_t most)
         QList<QTreeWidgetItem*> items;
         items.reserve(static_cast<qsizetype>(count));
         for (std::size_t i = 0; i < count; ++i)
-            items << new ReportRow(pending_[i]);
+            items << new ReportRow(std::move(pending_[i]));
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
         insertTopLevelItems(topLevelItemCount(), items);
     }
@@ -195,15 +203,19 @@ QStringList CReportList::rowTexts(int row) const
 {
     QStringList texts;
     const int shown = topLevelItemCount();
-    if (row >= shown && row < rowCount()) {
-        const QStringList& waiting = pending_[static_cast<std::size_t>(row - shown)];
-        for (int column = 0; column < columnCount(); ++column)
-            texts << waiting.value(column);
-        return texts;
-    }
-    if (const QTreeWidgetItem* item = topLevelItem(row)) {
+    const PackedRowTexts* packed = nullptr;
+    if (row >= shown && row < rowCount())
+        packed = &pending_[static_cast<std::size_t>(row - shown)];
+    else if (const auto* shownRow = dynamic_cast<const ReportRow*>(topLevelItem(row)))
+        packed = &shownRow->texts();
+    else if (const QTreeWidgetItem* item = topLevelItem(row)) {
         for (int column = 0; column < columnCount(); ++column)
             texts << item->text(column);
+        return texts;
+    }
+    if (packed) {
+        for (int column = 0; column < columnCount(); ++column)
+            texts << packed->text(column);
     }
     return texts;
 }
@@ -213,6 +225,21 @@ QList<QStringList> CReportList::allRows() const
     QList<QStringList> rows;
     for (int row = 0; row < rowCount(); ++row)
         rows << rowTexts(row);
+    return rows;
+}
+
+std::vector<PackedRowTexts> CReportList::rowsSnapshot() const
+{
+    std::vector<PackedRowTexts> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount()));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = topLevelItem(row);
+        if (const auto* reportRow = dynamic_cast<const ReportRow*>(item))
+            rows.push_back(reportRow->texts());
+        else
+            rows.emplace_back(rowTexts(row));
+    }
+    rows.insert(rows.end(), pending_.begin(), pending_.end());
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/shell/window/PackedRowTexts.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,6 +35,7 @@ public:
 
     // Inserts a row with `texts` at `position` (clamped to 0..rowCount) and returns its index.
     int insertRow(int position, const QStringList& texts);
+    int insertRow(int position, PackedRowTexts texts);
     // Sets the text of one cell of an existing row.
     void setCell(int row, int column, const QString& text);
     // Redraws the row and scrolls it into view.
@@ -46,6 +49,9 @@ public:
     int rowCount() const;
     QStringList rowTexts(int row) const;
     QList<QStringList> allRows() const;
+    // Every row's texts as they stand, in row order, for reading on another thread: a shown row's
+    // texts are shared with it rather than copied, so even a long list is taken at once.
+    std::vector<PackedRowTexts> rowsSnapshot() const;
     // The first selected row, or -1.
     int firstSelectedRow() const;
 
@@ -75,7 +81,7 @@ private:
 
     ColumnWidths columnWidths_;
     // Rows after the shown ones, in order.
-    std::vector<QStringList> pending_;
+    std::vector<PackedRowTexts> pending_;
     // The row to scroll into view once it is shown, or -1.
     int rowToReveal_ = -1;
     QTimer frame_;

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The column texts of one list row in a single string: the number of columns, then where each
 // column's text ends (32 bits, two characters each), then the texts one after another. A list of
@@ -11,6 +14,22 @@
 class PackedRowTexts {
 public:
     explicit PackedRowTexts(const QStringList& texts) { pack(texts); }
+
+    // Texts of bytes, each byte widened to one character (Latin-1) straight into the packed
+    // string, so a long text read from a file is not held a second time on its way.
+    static PackedRowTexts fromBytes(const std::vector<std::string>& texts)
+    {
+        PackedRowTexts row;
+        qsizetype length = 0;
+        for (const std::string& text : texts)
+            length += static_cast<qsizetype>(text.size());
+        row.packed_.reserve(1 + 2 * static_cast<qsizetype>(texts.size()) + length);
+        row.packHeader(texts.size(),
+                       [&texts](std::size_t column) { return static_cast<qsizetype>(texts[column].size()); });
+        for (const std::string& text : texts)
+            row.packed_.append(QLatin1String(text.data(), static_cast<qsizetype>(text.size())));
+        return row;
+    }
 
     int count() const { return packed_.isEmpty() ? 0 : packed_.at(0).unicode(); }
 
@@ -33,6 +52,16 @@ public:
         pack(texts);
     }
 
+    // At most the first `most` characters of `column`, which is all a view can show of a text
+    // however wide it is; taken without copying the rest of a long text.
+    QString textStart(int column, qsizetype most) const
+    {
+        if (column < 0 || column >= count())
+            return {};
+        const qsizetype begin = column == 0 ? 0 : end(column - 1);
+        return packed_.mid(textsStart() + begin, std::min(end(column) - begin, most));
+    }
+
     QStringList all() const
     {
         QStringList texts;
@@ -50,26 +79,34 @@ private:
         return static_cast<qsizetype>(packed_.at(at).unicode()) | (static_cast<qsizetype>(packed_.at(at + 1).unicode()) << 16);
     }
 
+    PackedRowTexts() = default;
+
+    // The count and where each text ends; `size` gives each text's length.
+    template <typename Size>
+    void packHeader(std::size_t columns, Size size)
+    {
+        packed_ += QChar(static_cast<char16_t>(columns));
+        qsizetype end = 0;
+        for (std::size_t column = 0; column < columns; ++column) {
+            end += size(column);
+            const auto bits = static_cast<std::uint32_t>(end);
+            packed_ += QChar(static_cast<char16_t>(bits & 0xFFFFu));
+            packed_ += QChar(static_cast<char16_t>(bits >> 16));
+        }
+    }
+
     void pack(const QStringList& texts)
     {
-        const auto columns = static_cast<char16_t>(texts.size());
         qsizetype length = 0;
         for (const QString& text : texts)
             length += text.size();
-        QString packed;
-        packed.reserve(1 + 2 * texts.size() + length);
-        packed += QChar(columns);
-        qsizetype end = 0;
-        for (const QString& text : texts) {
-            end += text.size();
-            const auto bits = static_cast<std::uint32_t>(end);
-            packed += QChar(static_cast<char16_t>(bits & 0xFFFFu));
-            packed += QChar(static_cast<char16_t>(bits >> 16));
-        }
+        packed_ = QString();
+        packed_.reserve(1 + 2 * texts.size() + length);
+        packHeader(static_cast<std::size_t>(texts.size()),
+                   [&texts](std::size_t column) { return texts[static_cast<qsizetype>(column)].size(); });
         for (const QString& text : texts)
-            packed += text;
-        packed.squeeze();
-        packed_ = std::move(packed);
+            packed_ += text;
+        packed_.squeeze();
     }
 
     QString packed_;
