@@ -19,6 +19,13 @@ inline constexpr int Exit = 57665;
 
 inline constexpr int Load = 32790;
 inline constexpr int Save = 32791;
+
+// The "File" menu of a tool window's command bar and its entries.
+inline constexpr int FileMenu = 32805;
+inline constexpr int Export = 32806;
+inline constexpr int Import = 32807;
+inline constexpr int LogSession = 32808;
+inline constexpr int ResetToDefaults = 32809;
 } // namespace CommandId
 
 // The toolbar every listing tool window loads into its command bar: Load and Save.
