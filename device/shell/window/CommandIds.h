@@ -26,6 +26,10 @@ inline constexpr int Export = 32806;
 inline constexpr int Import = 32807;
 inline constexpr int LogSession = 32808;
 inline constexpr int ResetToDefaults = 32809;
+inline constexpr int StopLog = 32810;
+inline constexpr int LogPrintable = 32811;
+inline constexpr int LogRaw = 32812;
+inline constexpr int LogTimeStamps = 32813;
 } // namespace CommandId
 
 // The toolbar every listing tool window loads into its command bar: Load and Save.
