@@ -1,6 +1,7 @@
 #include "platform/helper/EchoEngine.h"
 
 #include "platform/base/WinsockErrors.h"
+#include "platform/helper/HelperCensus.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -46,10 +47,15 @@ bool sendThrough(std::unique_ptr<Socket>& socket, const IcmpProbe& probe, std::u
 
 } // namespace
 
-EchoEngine::EchoEngine(Answer answer)
+EchoEngine::EchoEngine(Answer answer, Census census)
     : answer_(std::move(answer)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      budget_(kSendsPerSecond, kSendBurst, Clock::now())
+      budget_(kSendsPerSecond, kSendBurst, Clock::now(), 0), census_(std::move(census))
 {
+}
+
+std::size_t EchoEngine::helpersOfThisUser()
+{
+    return helpersOfUser(::getuid());
 }
 
 void EchoEngine::submit(RequestHeader request)
@@ -112,7 +118,17 @@ void EchoEngine::sendWhatTheBudgetAllows()
     std::deque<RequestHeader> sending;
     {
         std::lock_guard lock(mutex_);
-        const std::size_t granted = budget_.take(waiting_.size(), Clock::now());
+        if (waiting_.empty())
+            return;
+        const auto now = Clock::now();
+        if (now >= nextCensusAt_) {
+            // Counted while the lock is held: /proc answers in well under a millisecond, and the
+            // reader thread only queues.
+            helpers_ = census_();
+            nextCensusAt_ = now + kCensusEvery;
+            budget_.share(helpers_, now);
+        }
+        const std::size_t granted = helpers_ == 0 ? 0 : budget_.take(waiting_.size(), now);
         const auto end = waiting_.begin() + static_cast<std::ptrdiff_t>(granted);
         std::move(waiting_.begin(), end, std::back_inserter(sending));
         waiting_.erase(waiting_.begin(), end);
@@ -159,7 +175,7 @@ void EchoEngine::waitForTraffic()
     {
         std::lock_guard lock(mutex_);
         if (!waiting_.empty())
-            until = std::min(until, budget_.nextSendAt(now));
+            until = std::min({until, helpers_ == 0 ? nextCensusAt_ : budget_.nextSendAt(now), nextCensusAt_});
     }
     int timeoutMs = -1;
     if (until != Clock::time_point::max())

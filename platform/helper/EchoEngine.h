@@ -31,10 +31,16 @@ public:
     // failed with WSAENOBUFS, and nothing is sent for it.
     static constexpr std::size_t kMaxHeldRequests = 4096;
     static constexpr std::size_t kMaxHeldBytes = 8 * 1024 * 1024;
+    // The budget of all helpers of the user together (SendBudget, HelperCensus.h); each engine
+    // counts them again at most every kCensusEvery while it has echoes to send, and sends
+    // nothing while the count finds none.
     static constexpr double kSendsPerSecond = 4000;
     static constexpr std::size_t kSendBurst = 1024;
+    static constexpr std::chrono::milliseconds kCensusEvery{100};
+    using Census = std::function<std::size_t()>;
+    static std::size_t helpersOfThisUser();
 
-    explicit EchoEngine(Answer answer);
+    explicit EchoEngine(Answer answer, Census census = &helpersOfThisUser);
     EchoEngine(const EchoEngine&) = delete;
     EchoEngine& operator=(const EchoEngine&) = delete;
 
@@ -81,6 +87,9 @@ private:
 
     // The engine's own thread's alone.
     SendBudget budget_;
+    Census census_;
+    std::size_t helpers_ = 0;
+    Clock::time_point nextCensusAt_{};
     std::unique_ptr<IcmpEchoSocket<Ipv4Echo>> ipv4Socket_;
     std::unique_ptr<IcmpEchoSocket<Ipv6Echo>> ipv6Socket_;
     InFlightMap inFlight_;

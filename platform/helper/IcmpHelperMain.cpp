@@ -1,7 +1,8 @@
 // The ICMP helper: the one program of the toolkit that may hold CAP_NET_RAW. It reads echo
 // requests from its parent on standard input, checks each of them, sends the accepted ones from
-// a raw socket and writes the answers to standard output. It runs nothing, keeps no other
-// capability and ends when its parent ends or closes the connection.
+// a raw socket and writes the answers to standard output, as fast as its share of the budget of
+// all the user's helpers allows. It runs nothing, keeps no other capability and ends when its
+// parent ends or closes the connection.
 //   sondel-icmp-helper [<process id of the parent>]
 #include "platform/icmp/IcmpEchoFamily.h"
 #include "platform/icmp/IcmpEchoSocket.h"
@@ -72,6 +73,12 @@ int main(int argc, char** argv)
     int openError = 0;
     if (!IcmpEchoSocket<Ipv4Echo>::open(IcmpSocketChoice::RawOnly, &openError)) {
         answer(encodeGreeting(openError));
+        ::_exit(1);
+    }
+    // The send budget is shared with the user's other helpers, counted in /proc: a helper that
+    // cannot find itself there could not tell its share, and sends nothing.
+    if (EchoEngine::helpersOfThisUser() == 0) {
+        answer(encodeGreeting(winsockErrorFromErrno(EACCES)));
         ::_exit(1);
     }
     answer(encodeGreeting(0));

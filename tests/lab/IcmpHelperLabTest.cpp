@@ -3,6 +3,7 @@
 // user going through it.
 #include "platform/net/IcmpHelper.h"
 #include "platform/icmp/IcmpHelperProtocol.h"
+#include "platform/helper/EchoEngine.h"
 #include "platform/base/WinsockErrors.h"
 #include "tests/lab/EchoLabSupport.h"
 #include "tests/lab/LabGuard.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -572,6 +574,56 @@ TEST_F(HelperAsAnotherUser, AThousandEchoesAndAnotherProgramsFloodLeaveItAFewSma
     while (rawSocketsOf(helper.helper()).sockets != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(rawSocketsOf(helper.helper()).sockets, 0u);
+}
+
+TEST_F(HelperAsAnotherUser, FourHelpersOfOneUserShareOneSendBudget)
+{
+    // Four helpers of the user, all started and ready before the first request, then as many
+    // echoes to a host of the link as four times what one may send at once and more. Together
+    // they may send the whole burst at once and the rate after it, and not four times that: the
+    // last answer cannot come before the budget lets the last echo go. (A slow machine only
+    // makes it later.)
+    constexpr std::size_t kHelpers = 4;
+    constexpr std::uint32_t kEchoesEach = 3000;
+    const std::string line = asUser();
+    std::vector<std::unique_ptr<HelperOnSocket>> helpers;
+    for (std::size_t i = 0; i < kHelpers; ++i) {
+        helpers.push_back(std::make_unique<HelperOnSocket>(line.c_str(), helperCopy()));
+        ASSERT_GT(helpers.back()->helper(), 0);
+        ASSERT_TRUE(helpers.back()->greetedReady());
+    }
+    const std::uint64_t sentBefore = echoRequestsSent();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::size_t> replied(kHelpers, 0);
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < kHelpers; ++i) {
+        runs.emplace_back([&, i] {
+            HelperOnSocket& helper = *helpers[i];
+            for (std::uint32_t identifier = 1; identifier <= kEchoesEach; ++identifier) {
+                IcmpProbe probe = echoTo(lab::kHost1Address);
+                probe.timeoutMs = 4000;
+                helper.send(encodeRequest(identifier, probe));
+            }
+            for (std::uint32_t n = 0; n < kEchoesEach; ++n) {
+                const auto answer = helper.answer(10s);
+                if (!answer)
+                    return;
+                if (answer->header.outcome.kind == IcmpOutcome::Kind::Reply)
+                    ++replied[i];
+            }
+        });
+    }
+    for (std::thread& run : runs)
+        run.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    for (std::size_t i = 0; i < kHelpers; ++i)
+        EXPECT_EQ(replied[i], kEchoesEach) << "helper " << i;
+    const double echoes = static_cast<double>(kHelpers * kEchoesEach);
+    EXPECT_GE(echoRequestsSent() - sentBefore, kHelpers * kEchoesEach);
+    // A tenth to spare for the census of each helper, which is taken anew every tenth of a second.
+    const double soonest = (echoes - static_cast<double>(EchoEngine::kSendBurst)) / EchoEngine::kSendsPerSecond;
+    EXPECT_GE(seconds, 0.9 * soonest) << echoes / seconds << " echoes a second from the user's helpers together";
 }
 
 TEST_F(HelperAsAnotherUser, OutOfThreadsItFailsTheRequestsAndLivesOn)

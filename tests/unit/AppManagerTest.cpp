@@ -263,7 +263,7 @@ TEST(Cabinet, NamesOutsideTheDeviceFolderAreRefusedBeforeAnythingIsWritten)
         }
         EXPECT_TRUE(filesBelow(device).empty());
         EXPECT_FALSE(fs::exists(folder.path() / "x"));
-        EXPECT_FALSE(fs::exists("/tmp/x") && readBytes("/tmp/x") == "escaped");
+        EXPECT_FALSE(fs::is_regular_file("/tmp/x") && readBytes("/tmp/x") == "escaped");
     }
 }
 

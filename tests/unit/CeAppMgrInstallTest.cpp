@@ -1,5 +1,7 @@
 // ceappmgr's install into the device folder, all or nothing: temporary files never written through
-// a link, a failure on a later member leaving the folder as it was, and members sharing a name.
+// a link, a failure on a later member leaving the folder as it was, members sharing a name, members
+// too large for the bound or the free space refused before anything is written, and large members
+// unpacked to their files without passing through memory.
 
 #include "tools/ceappmgr/AppManagerIni.h"
 #include "tools/ceappmgr/Cabinet.h"
@@ -10,9 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,5 +186,173 @@ TEST(CeAppMgrInstall, TwoMembersWithOneName)
     EXPECT_THROW(refused.Run([](const CabinetInstaller::Progress&) {}), AppManagerError);
     EXPECT_EQ(folderState(device), installed);
 }
+
+TEST(CeAppMgrInstall, MembersTooLargeForTheBoundOrTheFreeSpaceAreRefusedFirst)
+{
+    // Three members of 1,000, 3,000 and 0 bytes in two cabinets: 4,000 bytes in all.
+    const struct {
+        const char* rule;
+        std::uint64_t bound;
+        std::uint64_t freeBytes;
+        bool refusedByCheck; // the bound is Check's; the free space is Run's alone
+        bool installed;
+    } cases[] = {
+        {"the largest member is at the bound", 3000, 4000, false, true},
+        {"a member is over the bound", 2999, 1u << 30, true, false},
+        {"all members fill the free space exactly", 3000, 4000, false, true},
+        {"all members together need more than is free, each fits alone", 3000, 3999, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempFolder folder;
+        const fs::path device = folder.path() / "device";
+        fs::create_directories(device);
+        writeBytes((device / "a.txt").string(), "the older a");
+        const auto deviceBefore = folderState(device);
+        const fs::path first = folder.path() / "first.cab";
+        const fs::path second = folder.path() / "second.cab";
+        WriteCabinet(first, {{"a.txt", std::string(1000, 'a'), false}, {"empty", "", false}}, kDate);
+        WriteCabinet(second, {{"docs\\big.bin", std::string(3000, 'b'), true}}, kDate);
+
+        CabinetInstaller installer({first, second}, device);
+        installer.SetMemberBound(c.bound);
+        installer.SetFreeSpace([&c] { return c.freeBytes; });
+        const std::string message =
+            c.refusedByCheck
+                ? "The cabinet file \"" + second.string() + "\" holds \"docs\\big.bin\" of 3000 bytes, more than the " +
+                      std::to_string(c.bound) + " bytes a file on the device may have. Nothing was installed."
+                : "The cabinet files need 4000 bytes in the device folder \"" + device.string() + "\", which has " +
+                      std::to_string(c.freeBytes) + " bytes free. Nothing was installed.";
+        if (c.refusedByCheck) {
+            try {
+                installer.Check();
+                ADD_FAILURE() << "checked";
+            } catch (const AppManagerError& error) {
+                EXPECT_EQ(error.what(), message);
+            }
+        } else {
+            EXPECT_NO_THROW(installer.Check());
+        }
+        if (c.installed) {
+            run(installer);
+            EXPECT_EQ(folderState(device), (std::vector<std::string>{"a.txt (420) " + std::string(1000, 'a'), "docs/",
+                                                                     "docs/big.bin (493) " + std::string(3000, 'b'),
+                                                                     "empty (420) "}));
+            continue;
+        }
+        try {
+            installer.Run([](const CabinetInstaller::Progress&) { ADD_FAILURE() << "a member was unpacked"; });
+            ADD_FAILURE() << "installed";
+        } catch (const AppManagerError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+        EXPECT_EQ(folderState(device), deviceBefore);
+    }
+}
+
+#ifdef SONDEL_GCAB_TOOL
+// A cabinet made by the gcab tool holding, for each name, a file of zeros of that size (sparse,
+// so making it costs no disk) or of the given bytes.
+struct ToolMember {
+    std::string name;
+    std::uint64_t zeros = 0;
+    std::string bytes;
+};
+fs::path cabinetByTheGcabTool(const TempFolder& folder, const std::vector<ToolMember>& members)
+{
+    const fs::path sources = folder.path() / "sources";
+    fs::create_directories(sources);
+    std::string command = "cd '" + sources.string() + "' && '" SONDEL_GCAB_TOOL "' -c -z ../tool.cab";
+    for (const ToolMember& member : members) {
+        const fs::path file = sources / member.name;
+        writeBytes(file.string(), member.bytes);
+        if (member.zeros > 0)
+            fs::resize_file(file, member.zeros);
+        command += " '" + member.name + "'";
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return folder.path() / "tool.cab";
+}
+
+long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::string(field).size(), nullptr, 10);
+    }
+    return -1;
+}
+
+TEST(CeAppMgrInstall, TheMemberBoundHoldsForCabinetsFromElsewhere)
+{
+    TempFolder folder;
+    const fs::path cabinet = cabinetByTheGcabTool(folder, {{"fill.bin", kMostMemberBytes + 1, {}}});
+    CabinetInstaller installer({cabinet}, folder.path() / "device");
+    try {
+        installer.Run([](const CabinetInstaller::Progress&) {});
+        ADD_FAILURE() << "installed";
+    } catch (const AppManagerError& error) {
+        EXPECT_EQ(error.what(), "The cabinet file \"" + cabinet.string() + "\" holds \"fill.bin\" of " +
+                                    std::to_string(kMostMemberBytes + 1) + " bytes, more than the " +
+                                    std::to_string(kMostMemberBytes) +
+                                    " bytes a file on the device may have. Nothing was installed.");
+    }
+    EXPECT_TRUE(folderState(folder.path() / "device").empty());
+}
+
+TEST(CeAppMgrInstall, ALargeMemberGoesToItsFileWithoutPassingThroughMemory)
+{
+    // 200 MiB of zeros pack into a cabinet of a few hundred kilobytes. The install runs in a child
+    // process whose peak resident memory is reset first, so the peak it reports is the install's.
+    constexpr std::uint64_t kZeros = std::uint64_t{200} << 20;
+    TempFolder folder;
+    const std::string program(70000, 'p');
+    const fs::path cabinet = cabinetByTheGcabTool(folder, {{"zeros.bin", kZeros, {}}, {"program", 0, program}});
+    ASSERT_LT(fs::file_size(cabinet), kZeros / 100);
+    const fs::path device = folder.path() / "device";
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        long growth = -1;
+        {
+            std::ofstream("/proc/self/clear_refs") << "5"; // VmHWM from here on
+            const long before = statusKb("VmHWM:");
+            CabinetInstaller installer({cabinet}, device);
+            try {
+                if (installer.Run([](const CabinetInstaller::Progress&) {}) == CabinetInstaller::Outcome::Installed)
+                    growth = statusKb("VmHWM:") - before;
+            } catch (...) {
+            }
+        }
+        const bool sent = ::write(report[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    long growthKb = -1;
+    const bool read = ::read(report[0], &growthKb, sizeof growthKb) == sizeof growthKb;
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(read);
+    ASSERT_GE(growthKb, 0) << "the install failed";
+    EXPECT_LT(growthKb, static_cast<long>(kZeros / 1024 / 8)) << "peak memory grew by " << growthKb << " kB";
+
+    EXPECT_EQ(readBytes((device / "program").string()), program);
+    EXPECT_EQ(fs::file_size(device / "zeros.bin"), kZeros);
+    std::ifstream zeros(device / "zeros.bin", std::ios::binary);
+    std::string piece(1 << 20, '\0');
+    bool allZero = true;
+    while (allZero && zeros.read(piece.data(), static_cast<std::streamsize>(piece.size())))
+        allZero = piece.find_first_not_of('\0') == std::string::npos;
+    EXPECT_TRUE(allZero);
+    EXPECT_EQ(folderState(device).size(), 2u) << "nothing left over from unpacking";
+}
+#endif
 
 } // namespace

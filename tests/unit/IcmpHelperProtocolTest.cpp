@@ -327,4 +327,31 @@ TEST(IcmpHelperSendBudget, BurstThenRate)
     EXPECT_EQ(budget.nextSendAt(start + milliseconds(1003)), start + milliseconds(1003));
 }
 
+TEST(IcmpHelperSendBudget, EachOfSeveralHelpersTakesItsShare)
+{
+    using Clock = SendBudget::Clock;
+    using std::chrono::milliseconds;
+    const Clock::time_point start{};
+    SendBudget budget(1000, 100, start);
+    budget.share(4, start); // four helpers: 25 at once, then one each 4 ms
+    EXPECT_EQ(budget.take(100, start), 25u);
+    EXPECT_EQ(budget.take(10, start + milliseconds(7)), 1u);
+    EXPECT_EQ(budget.take(100, start + milliseconds(1000)), 25u) << "a pause fills only the share of the burst";
+    // Alone again: the whole rate and burst come back, from what was saved.
+    budget.share(1, start + milliseconds(1000));
+    EXPECT_EQ(budget.take(200, start + milliseconds(1050)), 50u);
+    EXPECT_EQ(budget.take(200, start + milliseconds(2050)), 100u);
+    // More helpers than the burst has echoes: one echo at once each, the rate divided still.
+    budget.share(400, start + milliseconds(2050));
+    EXPECT_EQ(budget.take(10, start + milliseconds(3050)), 1u);
+    EXPECT_EQ(budget.take(10, start + milliseconds(3051)), 0u);
+    EXPECT_EQ(budget.take(10, start + milliseconds(3450)), 1u);
+
+    // A helper starts with nothing saved: what it may send at once builds up at its rate.
+    SendBudget fresh(1000, 100, start, 0);
+    EXPECT_EQ(fresh.take(10, start), 0u);
+    EXPECT_EQ(fresh.take(10, start + milliseconds(3)), 3u);
+    EXPECT_EQ(fresh.take(500, start + milliseconds(1000)), 100u);
+}
+
 } // namespace

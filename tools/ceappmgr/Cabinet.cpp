@@ -6,6 +6,7 @@
 #include <libgcab.h>
 
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace {
@@ -93,6 +94,17 @@ std::filesystem::path checkedPlace(const LoadedCabinet& loaded, GCabFile* member
     return *place;
 }
 
+void checkSize(const LoadedCabinet& loaded, GCabFile* member, std::uint64_t bound)
+{
+    const std::uint64_t size = gcab_file_get_size(member);
+    if (size > bound) {
+        const char* name = gcab_file_get_name(member);
+        throw AppManagerError("The cabinet file " + quoted(loaded.file) + " holds \"" + (name != nullptr ? name : "") +
+                              "\" of " + std::to_string(size) + " bytes, more than the " + std::to_string(bound) +
+                              " bytes a file on the device may have. Nothing was installed.");
+    }
+}
+
 } // namespace
 
 std::vector<CabinetMember> ListCabinet(const std::filesystem::path& cabinet)
@@ -145,7 +157,10 @@ struct CabinetInstaller::State {
     std::filesystem::path deviceFolder;
     Ref<GCancellable> cancellable{g_cancellable_new()};
     std::size_t memberCount = 0;
+    std::uint64_t memberBytes = 0; // declared, of all members
+    std::uint64_t memberBound = kMostMemberBytes;
     StagedFiles::TemporaryNames temporaryNames = &StagedFiles::RandomTemporaryName;
+    std::function<std::uint64_t()> freeSpace; // the device folder's file system's when empty
 };
 
 CabinetInstaller::CabinetInstaller(std::vector<std::filesystem::path> cabinets, std::filesystem::path deviceFolder)
@@ -160,14 +175,18 @@ CabinetInstaller::~CabinetInstaller() = default;
 void CabinetInstaller::Check()
 {
     std::size_t count = 0;
+    std::uint64_t bytes = 0;
     for (const std::filesystem::path& file : state_->cabinets) {
         const LoadedCabinet loaded = loadCabinet(file, nullptr);
         for (GCabFile* member : membersOf(loaded.cabinet.get())) {
             checkedPlace(loaded, member);
+            checkSize(loaded, member, state_->memberBound);
+            bytes += gcab_file_get_size(member);
             ++count;
         }
     }
     state_->memberCount = count;
+    state_->memberBytes = bytes;
 }
 
 std::size_t CabinetInstaller::MemberCount() const
@@ -182,16 +201,19 @@ void CabinetInstaller::Cancel()
 
 namespace {
 
-// Members are written while gcab unpacks: it calls onMember before each member, so the member
-// before it is complete then and goes to its temporary file at once, and its bytes are dropped.
-// One member is held in memory at a time, never the cabinet.
+// Members are unpacked by gcab into the unpack folder (StagedFiles::UnpackFolder), each under a
+// name of ours, never the cabinet's: gcab calls onMember before each member, which checks its
+// name and size once more (the cabinet is read anew) and names its file; the member before it is
+// complete then and becomes its temporary file at once. Nothing of a member is held in memory
+// beyond gcab's block buffers.
 struct UnpackCall {
     const LoadedCabinet* loaded;
     StagedFiles* staged;
     const std::function<void(const CabinetInstaller::Progress&)>* progress;
     std::size_t* done;
     std::size_t total;
-    GCabFile* unpacked = nullptr; // the member being unpacked, to be written at the next call
+    std::uint64_t bound;
+    GCabFile* unpacked = nullptr; // the member being unpacked, to be staged at the next call
     std::exception_ptr failure;   // what went wrong inside gcab's call, thrown once it returns
 };
 
@@ -201,17 +223,10 @@ void stageUnpacked(UnpackCall& call)
     if (member == nullptr)
         return;
     const std::filesystem::path place = checkedPlace(*call.loaded, member);
-    GBytes* bytes = gcab_file_get_bytes(member);
-    gsize size = 0;
-    const void* data = bytes != nullptr ? g_bytes_get_data(bytes, &size) : nullptr;
-    if (bytes == nullptr || size != gcab_file_get_size(member))
+    const bool executable = (gcab_file_get_attributes(member) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
+    if (!call.staged->AddUnpacked(place, gcab_file_get_extract_name(member), gcab_file_get_size(member), executable))
         throw AppManagerError("Cannot unpack \"" + std::string(gcab_file_get_name(member)) + "\" from the cabinet file " +
                               quoted(call.loaded->file) + ". Its size does not match.");
-    const bool executable = (gcab_file_get_attributes(member) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
-    call.staged->Add(place, std::string_view(static_cast<const char*>(data), size), executable);
-    GBytes* none = g_bytes_new(nullptr, 0);
-    gcab_file_set_bytes(member, none);
-    g_bytes_unref(none);
 }
 
 gboolean onMember(GCabFile* file, gpointer data)
@@ -221,6 +236,9 @@ gboolean onMember(GCabFile* file, gpointer data)
         return FALSE; // skips the rest of the cabinet
     try {
         stageUnpacked(*call);
+        checkedPlace(*call->loaded, file);
+        checkSize(*call->loaded, file, call->bound);
+        gcab_file_set_extract_name(file, ("member-" + std::to_string(*call->done)).c_str());
         const char* name = gcab_file_get_name(file);
         (*call->progress)({*call->done, call->total, name != nullptr ? name : ""});
     } catch (...) {
@@ -239,15 +257,22 @@ CabinetInstaller::Outcome CabinetInstaller::Run(const std::function<void(const P
     Check();
     GCancellable* cancellable = state_->cancellable.get();
     StagedFiles staged(state_->deviceFolder, state_->temporaryNames);
+    const std::uint64_t freeBytes = state_->freeSpace ? state_->freeSpace() : staged.FreeSpace();
+    if (state_->memberBytes > freeBytes)
+        throw AppManagerError("The cabinet files need " + std::to_string(state_->memberBytes) +
+                              " bytes in the device folder " + quoted(state_->deviceFolder) + ", which has " +
+                              std::to_string(freeBytes) + " bytes free. Nothing was installed.");
     std::size_t done = 0;
     try {
+        // gcab writes only into the unpack folder, under the names onMember gives; the members'
+        // own names are placed by us, checked, never by the library.
+        const Ref<GFile> unpackFolder(g_file_new_for_path(staged.UnpackFolder().c_str()));
         for (const std::filesystem::path& file : state_->cabinets) {
             const LoadedCabinet loaded = loadCabinet(file, cancellable);
-            // Into memory, not into a folder: the names are placed by us, checked, never by the library.
-            UnpackCall call{&loaded, &staged, &progress, &done, state_->memberCount, nullptr, nullptr};
+            UnpackCall call{&loaded, &staged, &progress, &done, state_->memberCount, state_->memberBound, nullptr, nullptr};
             ErrorSlot slot;
-            const bool unpacked = gcab_cabinet_extract(loaded.cabinet.get(), nullptr, &onMember, nullptr, &call,
-                                                       cancellable, &slot.error);
+            const bool unpacked = gcab_cabinet_extract(loaded.cabinet.get(), unpackFolder.get(), &onMember, nullptr,
+                                                       &call, cancellable, &slot.error);
             if (call.failure)
                 std::rethrow_exception(call.failure);
             if (!unpacked) {
@@ -270,4 +295,14 @@ CabinetInstaller::Outcome CabinetInstaller::Run(const std::function<void(const P
 void CabinetInstaller::SetTemporaryNames(std::function<std::string()> names)
 {
     state_->temporaryNames = std::move(names);
+}
+
+void CabinetInstaller::SetMemberBound(std::uint64_t bytes)
+{
+    state_->memberBound = bytes;
+}
+
+void CabinetInstaller::SetFreeSpace(std::function<std::uint64_t()> freeBytes)
+{
+    state_->freeSpace = std::move(freeBytes);
 }

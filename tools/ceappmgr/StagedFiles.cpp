@@ -2,8 +2,10 @@
 
 #include "tools/ceappmgr/AppManagerIni.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +46,24 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Copies what is left of `from` to `to` a piece at a time.
+bool copyAll(int from, int to)
+{
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(from, piece, sizeof piece);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!writeAll(to, std::string_view(piece, static_cast<std::size_t>(got))))
+            return false;
+    }
+}
+
 constexpr int kMostTemporaryNameTries = 100;
 
 } // namespace
@@ -63,6 +83,7 @@ StagedFiles::StagedFiles(std::filesystem::path deviceFolder, TemporaryNames name
 
 StagedFiles::~StagedFiles()
 {
+    removeUnpackFolder();
     if (!renaming_) {
         for (const Staged& staged : staged_)
             removeStaged(staged);
@@ -72,6 +93,31 @@ StagedFiles::~StagedFiles()
     }
     for (const auto& [key, folder] : folders_)
         closeQuietly(folder.fd);
+}
+
+void StagedFiles::removeUnpackFolder()
+{
+    if (unpackFolder_ < 0)
+        return;
+    // Only the unpacking library writes here, and only files: a member cut short by a failure
+    // or a cancel is what may be left.
+    const int listing = ::dup(unpackFolder_);
+    if (DIR* folder = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(folder);
+        for (const std::string& name : names)
+            ::unlinkat(unpackFolder_, name.c_str(), 0);
+    } else {
+        closeQuietly(listing);
+    }
+    ::unlinkat(folders_.at("").fd, unpackFolderName_.c_str(), AT_REMOVEDIR);
+    closeQuietly(unpackFolder_);
+    unpackFolder_ = -1;
 }
 
 void StagedFiles::removeStaged(const Staged& staged)
@@ -120,7 +166,7 @@ int StagedFiles::openFolder(const std::filesystem::path& relative)
     return fd;
 }
 
-void StagedFiles::Add(const std::filesystem::path& place, std::string_view bytes, bool executable)
+std::pair<int, StagedFiles::Staged*> StagedFiles::createTemporary(const std::filesystem::path& place)
 {
     Staged next{place, place.parent_path().generic_string(), place.filename().string(), {}};
     const int folder = openFolder(place.parent_path());
@@ -137,18 +183,19 @@ void StagedFiles::Add(const std::filesystem::path& place, std::string_view bytes
         throw AppManagerError("Cannot write the file " + quoted(deviceFolder_ / place.parent_path() / next.temporary) +
                               ". " + systemText(error));
     }
-    // Recorded at once, so that a failure below removes it as well.
     const auto same = std::find_if(staged_.begin(), staged_.end(),
                                    [&](const Staged& earlier) { return earlier.place == place; });
-    Staged* entry = nullptr;
     if (same != staged_.end()) {
         removeStaged(*same);
         *same = next;
-        entry = &*same;
-    } else {
-        entry = &staged_.emplace_back(next);
+        return {fd, &*same};
     }
+    return {fd, &staged_.emplace_back(next)};
+}
 
+void StagedFiles::Add(const std::filesystem::path& place, std::string_view bytes, bool executable)
+{
+    const auto [fd, entry] = createTemporary(place);
     const mode_t mode = executable ? 0755 : 0644;
     const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
     const int error = errno;
@@ -156,6 +203,77 @@ void StagedFiles::Add(const std::filesystem::path& place, std::string_view bytes
     if (!written || !closed)
         throw AppManagerError("Cannot write the file " + quoted(deviceFolder_ / place.parent_path() / entry->temporary) +
                               ". " + systemText(written ? errno : error));
+}
+
+std::filesystem::path StagedFiles::UnpackFolder()
+{
+    const int device = openFolder({});
+    for (int tries = 0; unpackFolder_ < 0 && tries < kMostTemporaryNameTries; ++tries) {
+        const std::string name = ".ceappmgr-unpack-" + RandomTemporaryName().substr(std::strlen(".ceappmgr-"));
+        if (::mkdirat(device, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        unpackFolderName_ = name;
+        unpackFolder_ = ::openat(device, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (unpackFolder_ < 0) {
+            const int error = errno;
+            ::unlinkat(device, name.c_str(), AT_REMOVEDIR);
+            throw AppManagerError("Cannot create the folder " + quoted(deviceFolder_ / name) + ". " + systemText(error));
+        }
+    }
+    if (unpackFolder_ < 0)
+        throw AppManagerError("Cannot create a folder in the device folder " + quoted(deviceFolder_) + ". " +
+                              systemText(errno));
+    const std::filesystem::path pinned = "/proc/self/fd/" + std::to_string(unpackFolder_);
+    struct stat viaProc {};
+    struct stat opened {};
+    if (::stat(pinned.c_str(), &viaProc) == 0 && ::fstat(unpackFolder_, &opened) == 0 &&
+        viaProc.st_dev == opened.st_dev && viaProc.st_ino == opened.st_ino)
+        return pinned;
+    return deviceFolder_ / unpackFolderName_;
+}
+
+bool StagedFiles::AddUnpacked(const std::filesystem::path& place, const std::string& name, std::uint64_t size,
+                              bool executable)
+{
+    const int unpacked = ::openat(unpackFolder_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (unpacked < 0 || ::fstat(unpacked, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != size) {
+        closeQuietly(unpacked);
+        ::unlinkat(unpackFolder_, name.c_str(), 0);
+        return false;
+    }
+    const auto [fd, entry] = createTemporary(place);
+    const int folder = folders_.at(entry->folder).fd;
+    const mode_t mode = executable ? 0755 : 0644;
+    // Over the empty file just made for it: its name was taken exclusively, so nothing but ours
+    // is replaced.
+    bool placed = ::fchmod(unpacked, mode) == 0 &&
+                  ::renameat(unpackFolder_, name.c_str(), folder, entry->temporary.c_str()) == 0;
+    if (!placed && errno == EXDEV)
+        placed = copyAll(unpacked, fd) && ::fchmod(fd, mode) == 0;
+    int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (placed && !closed)
+        error = errno;
+    closeQuietly(unpacked);
+    ::unlinkat(unpackFolder_, name.c_str(), 0); // gone already once moved
+    if (!placed || !closed)
+        throw AppManagerError("Cannot write the file " + quoted(deviceFolder_ / place.parent_path() / entry->temporary) +
+                              ". " + systemText(error));
+    return true;
+}
+
+std::uint64_t StagedFiles::FreeSpace()
+{
+    struct statvfs space {};
+    if (::fstatvfs(openFolder({}), &space) != 0)
+        throw AppManagerError("Cannot read the free space of the device folder " + quoted(deviceFolder_) + ". " +
+                              systemText(errno));
+    return static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
 }
 
 void StagedFiles::Commit()

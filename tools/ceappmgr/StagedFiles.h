@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Files for the device folder, put in place all or nothing. Each file is first written to a
@@ -32,6 +34,20 @@ public:
     // the same place replaces the earlier one, as it would on the device.
     void Add(const std::filesystem::path& place, std::string_view bytes, bool executable);
 
+    // A folder of the object's own inside the device folder, for a library to unpack files into
+    // by name: made on first use under a fresh name, open to the user alone (0700), and removed
+    // with whatever it still holds at the end of the object. The path names the open folder
+    // itself (/proc/self/fd/N where /proc is there), so a link later put at its name sends
+    // nothing elsewhere.
+    std::filesystem::path UnpackFolder();
+    // Makes the file `name` of the unpack folder the temporary file for `place`, as Add would
+    // write it: moved when both lie on one file system, copied a piece at a time otherwise, never
+    // read whole. False, and the file removed, when it is no regular file of `size` bytes.
+    bool AddUnpacked(const std::filesystem::path& place, const std::string& name, std::uint64_t size, bool executable);
+
+    // Bytes the user may still write on the device folder's file system.
+    std::uint64_t FreeSpace();
+
     // Checks that every place can take its file (no folder stands there), then renames the
     // temporary files into place.
     void Commit();
@@ -52,7 +68,11 @@ private:
     };
 
     int openFolder(const std::filesystem::path& relative);
+    // A fresh temporary file for `place`, recorded at once so that a failure removes it; its
+    // descriptor and its record.
+    std::pair<int, Staged*> createTemporary(const std::filesystem::path& place);
     void removeStaged(const Staged& staged);
+    void removeUnpackFolder();
 
     std::filesystem::path deviceFolder_;
     TemporaryNames names_;
@@ -60,4 +80,6 @@ private:
     std::vector<MadeFolder> madeFolders_;
     std::vector<Staged> staged_;
     bool renaming_ = false;
+    int unpackFolder_ = -1;
+    std::string unpackFolderName_; // in the device folder
 };
