@@ -1,6 +1,7 @@
 #include "device/app/ToolMemory.h"
 
 #include "device/app/CMainFrame.h"
+#include "device/results/ResultListExport.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -143,6 +144,8 @@ public:
         }
     }
 
+    const FieldMemory& memory() const { return memory_; }
+
     // A plain dialog sets what it shows as it opens; it shows the kept values after that.
     void shown()
     {
@@ -186,10 +189,17 @@ void keepMainSize(const QWidget& frame)
 ToolMemory::ToolMemory(QObject* parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
+    // A JSON export names the settings the list was made with: the window's remembered fields.
+    setRunSettings([](QWidget& window) {
+        const auto* memory = static_cast<const WindowMemory*>(
+            window.findChild<QObject*>(QStringLiteral("toolMemory"), Qt::FindDirectChildrenOnly));
+        return memory ? memory->memory().currentValues() : std::vector<std::pair<std::string, std::string>>{};
+    });
 }
 
 ToolMemory::~ToolMemory()
 {
+    setRunSettings({});
     qApp->removeEventFilter(this);
 }
 

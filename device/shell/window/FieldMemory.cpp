@@ -145,3 +145,17 @@ void FieldMemory::reset()
     for (const Control& control : controls_)
         show(*control.widget, control.defaultValue);
 }
+
+std::vector<std::pair<std::string, std::string>> FieldMemory::currentValues() const
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const RememberedField& field : fields_) {
+        if (field.keptWhenChecked != 0)
+            continue;
+        if (QWidget* widget = controlOf(window_, field.controlId)) {
+            if (const std::optional<std::string> value = valueOf(*widget))
+                values.emplace_back(field.key, *value);
+        }
+    }
+    return values;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -33,6 +34,10 @@ public:
     // Forgets the kept values of the group and shows the defaults. Recent hosts stay: they are
     // forgotten one by one in the host field's list.
     void reset();
+
+    // What the controls show now, by setting name: the settings a run was started with. A value
+    // kept only at the user's word (a community) is a credential and is left out.
+    std::vector<std::pair<std::string, std::string>> currentValues() const;
 
     const std::string& group() const { return group_; }
 
