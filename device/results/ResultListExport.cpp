@@ -19,6 +19,8 @@ namespace {
 
 // Rows appended in one turn of the window's event loop: well inside a frame.
 constexpr std::size_t kRowsPerSlice = 1000;
+// Rows whose texts an export copies in one turn.
+constexpr std::size_t kRowsPerExportSlice = 10000;
 constexpr char kCaption[] = "sondel";
 
 RunSettings& runSettings()
@@ -67,7 +69,7 @@ void exportList(CToolWindow& window, CReportList& list, ResultFileKind kind, Res
     std::vector<std::pair<std::string, std::string>> settings;
     if (!csv && runSettings())
         settings = runSettings()(window);
-    new ResultListTransfer(list, *path, kind, format, list.allRows(), std::move(settings),
+    new ResultListTransfer(list, *path, kind, format, std::move(settings),
                            kind == ResultFileKind::ProtocolStatistic ? shownProtocol(window) : std::string());
 }
 
@@ -108,17 +110,39 @@ void offerExportAndImport(CToolWindow& window, CReportList& list, ResultFileKind
 }
 
 ResultListTransfer::ResultListTransfer(CReportList& list, std::string path, ResultFileKind kind, Format format,
-                                       QList<QStringList> rows, std::vector<std::pair<std::string, std::string>> settings,
-                                       std::string protocol)
-    : QObject(&list), list_(list)
+                                       std::vector<std::pair<std::string, std::string>> settings, std::string protocol)
+    : QObject(&list),
+      list_(list),
+      path_(std::move(path)),
+      kind_(kind),
+      format_(format),
+      settings_(std::move(settings)),
+      protocol_(std::move(protocol))
 {
     setObjectName(QStringLiteral("resultListTransfer"));
-    worker_ = std::thread([this, path = std::move(path), kind, format, rows = std::move(rows),
-                           settings = std::move(settings), protocol = std::move(protocol)] {
+    takeNextSlice();
+}
+
+void ResultListTransfer::takeNextSlice()
+{
+    // Copying the texts of 100,000 rows holds the window for tens of milliseconds: a slice a turn.
+    const int total = list_.rowCount();
+    const int last = std::min(total, static_cast<int>(taken_.size() + kRowsPerExportSlice));
+    for (int row = static_cast<int>(taken_.size()); row < last; ++row)
+        taken_ << list_.rowTexts(row);
+    if (last < total)
+        QMetaObject::invokeMethod(this, [this] { takeNextSlice(); }, Qt::QueuedConnection);
+    else
+        write();
+}
+
+void ResultListTransfer::write()
+{
+    worker_ = std::thread([this] {
         // The window's texts as the user sees them, in UTF-8: the import gives back these very texts.
         std::vector<ResultRow> texts;
-        texts.reserve(static_cast<std::size_t>(rows.size()));
-        for (const QStringList& row : rows) {
+        texts.reserve(static_cast<std::size_t>(taken_.size()));
+        for (const QStringList& row : taken_) {
             if (stop_.load())
                 return;
             ResultRow columns;
@@ -127,16 +151,18 @@ ResultListTransfer::ResultListTransfer(CReportList& list, std::string path, Resu
                 columns.push_back(text.toStdString());
             texts.push_back(std::move(columns));
         }
-        const std::string text = format == Format::Csv ? ResultExport::csv(kind, texts, protocol)
-                                                       : ResultExport::jsonLines(kind, texts, settings, protocol);
-        const bool ok = !stop_.load() && writeWhole(path, text);
+        // Let go of the copies here: freeing half a million texts would hold the window's thread.
+        taken_ = QList<QStringList>();
+        const std::string text = format_ == Format::Csv ? ResultExport::csv(kind_, texts, protocol_)
+                                                        : ResultExport::jsonLines(kind_, texts, settings_, protocol_);
+        const bool ok = !stop_.load() && writeWhole(path_, text);
         QMetaObject::invokeMethod(this, [this, ok] { end(ok, "The file cannot be written."); }, Qt::QueuedConnection);
     });
     platform::nameThread(worker_, "sondel-export");
 }
 
 ResultListTransfer::ResultListTransfer(CReportList& list, std::string path, ResultFileKind kind)
-    : QObject(&list), list_(list)
+    : QObject(&list), list_(list), kind_(kind)
 {
     setObjectName(QStringLiteral("resultListTransfer"));
     connect(&list, &CReportList::allRowsDeleted, this, [this] {

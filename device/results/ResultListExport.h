@@ -33,10 +33,9 @@ class ResultListTransfer : public QObject {
     Q_OBJECT
 public:
     enum class Format { Csv, JsonLines };
-    // Writes `rows` to `path`.
+    // Writes the list's rows to `path`.
     ResultListTransfer(CReportList& list, std::string path, ResultFileKind kind, Format format,
-                       QList<QStringList> rows, std::vector<std::pair<std::string, std::string>> settings,
-                       std::string protocol);
+                       std::vector<std::pair<std::string, std::string>> settings, std::string protocol);
     // Reads `path` into the (emptied) list.
     ResultListTransfer(CReportList& list, std::string path, ResultFileKind kind);
     ~ResultListTransfer() override;
@@ -48,6 +47,9 @@ signals:
     void finished(bool ok);
 
 private:
+    // Window thread: copies the next slice of the list's rows, then hands them to the worker.
+    void takeNextSlice();
+    void write();
     void appendNextSlice();
     void end(bool ok, const std::string& failure);
     void stop();
@@ -57,5 +59,12 @@ private:
     // Written by the import's worker before it hands them over, read by the window's thread after.
     std::vector<QStringList> imported_;
     std::size_t appended_ = 0;
+    // An export: the rows taken so far, and what it writes.
+    QList<QStringList> taken_;
+    std::string path_;
+    ResultFileKind kind_;
+    Format format_ = Format::Csv;
+    std::vector<std::pair<std::string, std::string>> settings_;
+    std::string protocol_;
     std::thread worker_;
 };
