@@ -78,15 +78,6 @@ Timed timeUntil(const std::function<void()>& start, const std::function<bool()>&
     return timed;
 }
 
-QAction* commandOf(QWidget& window, int commandId)
-{
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->property("commandId").toInt() == commandId)
-            return action;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,7 +103,7 @@ int main(int argc, char** argv)
     const auto measure = [&](int commandId, const std::string& name) {
         const std::string path = folder.file(name);
         dialogs.fileAnswers.push_back(path);
-        return timeUntil([&] { commandOf(window, commandId)->trigger(); },
+        return timeUntil([&] { actionById(window, commandId)->trigger(); },
                          [&] { return ResultListTransfer::of(*list) == nullptr && QFileInfo::exists(QString::fromStdString(path)); });
     };
     // What the window holds the thread for anyway (painting a list of 100,000 rows), before any file.
@@ -123,7 +114,7 @@ int main(int argc, char** argv)
     const Timed json = measure(CommandId::ExportJson, "big.jsonl");
     list->deleteAllRows();
     dialogs.fileAnswers.push_back(folder.file("big.csv"));
-    const Timed import = timeUntil([&] { commandOf(window, CommandId::Import)->trigger(); }, [&] {
+    const Timed import = timeUntil([&] { actionById(window, CommandId::Import)->trigger(); }, [&] {
         return ResultListTransfer::of(*list) == nullptr && list->pendingRowCount() == 0;
     });
     if (!save.ended || !csv.ended || !json.ended || !import.ended || list->rowCount() != kRows || !dialogs.messages.empty()) {

@@ -27,15 +27,6 @@
 
 namespace {
 
-QAction* commandOf(QWidget& window, int commandId)
-{
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->property("commandId").toInt() == commandId)
-            return action;
-    }
-    return nullptr;
-}
-
 struct ListWindow {
     const char* name;
     std::function<std::unique_ptr<CToolWindow>()> make;
@@ -80,7 +71,7 @@ protected:
     bool run(QWidget& window, CReportList& list, int commandId, const std::string& path)
     {
         dialogs.fileAnswers.push_back(path);
-        QAction* action = commandOf(window, commandId);
+        QAction* action = actionById(window, commandId);
         if (action == nullptr)
             return false;
         action->trigger();
@@ -111,7 +102,7 @@ TEST_F(ResultExportViewTest, ExportImportAndSaveGiveTheOriginalFileForEveryKind)
             ASSERT_TRUE(run(*window, *list, format, exported));
             list->deleteAllRows();
             dialogs.fileAnswers.push_back(exported);
-            commandOf(*window, CommandId::Import)->trigger();
+            actionById(*window, CommandId::Import)->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return ResultListTransfer::of(*list) == nullptr; }, 20000));
             ASSERT_TRUE(waitUntilListSettled(*list));
             EXPECT_EQ(list->allRows(), kind.rows);
@@ -143,7 +134,7 @@ TEST_F(ResultExportViewTest, AJsonExportNamesTheWindowsSettingsAndAnotherToolsFi
     scan.show();
     auto* scanList = qobject_cast<CReportList*>(findById(&scan, "controlId", CNetScanView::kListId));
     dialogs.fileAnswers.push_back(exported);
-    commandOf(scan, CommandId::Import)->trigger();
+    actionById(scan, CommandId::Import)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ResultListTransfer::of(*scanList) == nullptr; }, 20000));
     EXPECT_EQ(scanList->rowCount(), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -349,19 +349,6 @@ TEST(TelnetMenu, TheMenuItemOpensTheTelnetWindowWithItsDialog)
 
 } // namespace
 
-namespace {
-
-QAction* fileCommand(QWidget& window, int commandId)
-{
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->property("commandId").toInt() == commandId)
-            return action;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(TelnetViewTest, TheSessionLogStampsEachLineAndEndsWithStopLog)
 {
     TempFolder folder;
@@ -369,11 +356,11 @@ TEST_F(TelnetViewTest, TheSessionLogStampsEachLineAndEndsWithStopLog)
     TelnetTestPeer peer;
     CTelnetView window;
     openConnected(window, peer);
-    ASSERT_NE(fileCommand(window, CommandId::StopLog), nullptr);
-    EXPECT_FALSE(fileCommand(window, CommandId::StopLog)->isEnabled());
-    fileCommand(window, CommandId::LogTimeStamps)->trigger();
+    ASSERT_NE(actionById(window, CommandId::StopLog), nullptr);
+    EXPECT_FALSE(actionById(window, CommandId::StopLog)->isEnabled());
+    actionById(window, CommandId::LogTimeStamps)->trigger();
     dialogs.fileAnswers.push_back(path);
-    fileCommand(window, CommandId::LogSession)->trigger();
+    actionById(window, CommandId::LogSession)->trigger();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "log");
     EXPECT_EQ(dialogs.fileRequests[0].initialName.rfind("telnet-127.0.0.1-" + std::to_string(peer.port()) + "-", 0), 0u);
@@ -382,7 +369,7 @@ TEST_F(TelnetViewTest, TheSessionLogStampsEachLineAndEndsWithStopLog)
         const std::string logged = readBytes(path);
         return std::count(logged.begin(), logged.end(), '\n') == 2;
     }, 5000));
-    fileCommand(window, CommandId::StopLog)->trigger();
+    actionById(window, CommandId::StopLog)->trigger();
     ASSERT_TRUE(peer.send("after the log\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return terminal(&window)->toPlainText().contains(QStringLiteral("after the log")); }, 5000));
     const std::string logged = readBytes(path);
@@ -394,6 +381,6 @@ TEST_F(TelnetViewTest, TheSessionLogStampsEachLineAndEndsWithStopLog)
     EXPECT_EQ(lines[0][2], ':');
     // A cancelled dialog starts no log.
     dialogs.fileAnswers.push_back(std::nullopt);
-    fileCommand(window, CommandId::LogSession)->trigger();
+    actionById(window, CommandId::LogSession)->trigger();
     EXPECT_FALSE(window.sessionLog().logging());
 }

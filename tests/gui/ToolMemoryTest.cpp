@@ -64,15 +64,6 @@ void change(QWidget* control, const QString& value)
     }
 }
 
-QAction* commandOf(QWidget& window, int commandId)
-{
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->property("commandId").toInt() == commandId)
-            return action;
-    }
-    return nullptr;
-}
-
 // Runs `work` on the next modal window that comes up (a tool window, or a dialog it opens).
 void whenModal(std::function<void(QDialog&)> work)
 {
@@ -164,7 +155,7 @@ TEST_F(ToolMemoryTest, EachToolShowsItsLastValuesAfterARestartAndTheTemplatesAft
             for (const Field& field : tool.fields)
                 EXPECT_EQ(shown(findById(&window, "controlId", field.controlId)), QString::fromLatin1(field.value))
                     << field.controlId;
-            QAction* reset = commandOf(window, CommandId::ResetToDefaults);
+            QAction* reset = actionById(window, CommandId::ResetToDefaults);
             ASSERT_NE(reset, nullptr);
             reset->trigger();
             for (std::size_t i = 0; i < tool.fields.size(); ++i)
@@ -226,7 +217,7 @@ TEST_F(ToolMemoryTest, TheFtpLogonKeepsServerAndUserButNeverThePassword)
                 if (logon.isVisible())
                     logon.reject();
             });
-            commandOf(window, CFtpView::kConnectCommand)->trigger();
+            actionById(window, CFtpView::kConnectCommand)->trigger();
         });
     };
     // A refused connection to the loopback is all the accepted logon leads to.

@@ -260,15 +260,6 @@ std::string longSession()
     return sent;
 }
 
-QAction* commandOf(QWidget& window, int commandId)
-{
-    for (QAction* action : window.findChildren<QAction*>()) {
-        if (action->property("commandId").toInt() == commandId)
-            return action;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(TelnetLab, ALongSessionIsLoggedWholeAsPrintableLinesAndAsRawBytes)
@@ -288,9 +279,9 @@ TEST_F(TelnetLab, ALongSessionIsLoggedWholeAsPrintableLinesAndAsRawBytes)
             window.setPreset(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
             window.show();
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.connectionState() == 2 && peer.connected(); }, 10000));
-            commandOf(window, raw ? CommandId::LogRaw : CommandId::LogPrintable)->trigger();
+            actionById(window, raw ? CommandId::LogRaw : CommandId::LogPrintable)->trigger();
             dialogs.fileAnswers.push_back(path);
-            commandOf(window, CommandId::LogSession)->trigger();
+            actionById(window, CommandId::LogSession)->trigger();
             ASSERT_TRUE(window.sessionLog().logging());
             ASSERT_TRUE(peer.send(sent));
             // Written as it comes: the whole file is there while the session still runs.
