@@ -47,9 +47,10 @@ public:
     explicit MeasuringPlatform(IcmpPlatform& real) : real_(real) {}
     bool openEcho(platform::IcmpFamily family) override { return real_.openEcho(family); }
     void closeEcho() override { real_.closeEcho(); }
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait) override
     {
-        return real_.hardwareAddress(target, scopeId);
+        return real_.hardwareAddress(target, scopeId, wait);
     }
     std::optional<std::uint32_t> interfaceOfZone(const std::string& zone) override
     {

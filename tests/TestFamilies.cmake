@@ -12,6 +12,7 @@ set(SONDEL_TEST_FAMILIES
   results   # the result list files
   setup     # the setup wizard and the application manager
   platform  # what platform/ gives the rest: sockets, waits, adapters, the resolver
+  cli       # sondel-cli: its options, rows, shards, merge and resume
 )
 
 # sondel_add_test_families(<kind> <family> <file>... [<family> <file>...]...)

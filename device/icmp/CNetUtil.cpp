@@ -155,11 +155,11 @@ void CNetUtil::FollowEcho(const std::string& echoResult, std::uint32_t roundTrip
     reply_ = replyAddress;
 }
 
-std::string CNetUtil::TargetHardwareAddress()
+std::string CNetUtil::TargetHardwareAddress(std::chrono::milliseconds wait)
 {
     if (!target_)
         return {};
-    const std::vector<std::uint8_t> bytes = icmpPlatform().hardwareAddress(icmpAddress(*target_), targetScopeId_);
+    const std::vector<std::uint8_t> bytes = icmpPlatform().hardwareAddress(icmpAddress(*target_), targetScopeId_, wait);
     // More than the buffer was asked to hold is an answer the call would not have given.
     if (bytes.size() > kHardwareAddressLength)
         return {};

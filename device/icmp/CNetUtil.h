@@ -2,7 +2,9 @@
 
 #include "device/shell/start/AdapterCursor.h"
 #include "device/shell/net/HostResolution.h"
+#include "platform/net/ArpLookup.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,8 +74,9 @@ public:
     bool TargetIsIPv6() const { return target_ && target_->isIPv6(); }
     // The target of either family (its zone left out); an IPv4 one for an IPv4 target.
     HostAddress TargetHostAddress() const;
-    // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none.
-    std::string TargetHardwareAddress();
+    // "AA:BB:CC:DD:EE:FF" for an on-link target, "" when there is none: resolved if need be and
+    // waited for at most `wait` (0: what the neighbour table knows now).
+    std::string TargetHardwareAddress(std::chrono::milliseconds wait = platform::kHardwareAddressWait);
 
 private:
     std::uint32_t roundTripTime_ = 0; // ms of the last reply

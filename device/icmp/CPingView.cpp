@@ -4,6 +4,7 @@
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
 #include "device/icmp/EchoReplyList.h"
+#include "device/shell/net/HostResolution.h"
 #include "device/shell/window/CReportList.h"
 
 #include <QComboBox>
@@ -74,7 +75,7 @@ void CPingView::onStart()
     if (run().isRunning())
         return;
     auto job = std::make_shared<PingJob>();
-    job->hostText = host_->text().toStdString();
+    job->hostText = probedHostText(host_->text().toStdString());
     job->echoCount = leadingInt(replies_->text().toStdString());
     job->packetSize = packetSizeOfEntry(selectedPacketSizeEntry());
     list_->deleteAllRows();

@@ -2,13 +2,14 @@
 
 #include "device/icmp/CNetUtil.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// One probe of an ICMP tool, made on the run's worker: the target prepared, its hardware address
-// looked up where the tool shows one, one echo, the echo handle closed. The window shows the
+// One probe of an ICMP tool, made on the run's worker: the target prepared, one echo, the echo
+// handle closed, the hardware address looked up where the tool shows one. The window shows the
 // result; it never waits for it.
 struct EchoProbe {
     // The target could not be prepared: the window tells the user this and the run ends.
@@ -25,6 +26,11 @@ struct EchoProbe {
 
 EchoProbe probeEcho(CNetUtil& netUtil, const std::string& hostText, int dataSize, bool withHardwareAddress,
                     TargetFamilies families = TargetFamilies::IPv4Only);
+
+// How long the hardware-address lookup after an echo that ended with `echoResult` after
+// `echoTook` may wait: at most what the answer took (kHardwareAddressWait at the most) when the
+// echo was answered, nothing when it was not, since the echo's own wait was the resolution's.
+std::chrono::milliseconds hardwareAddressWaitAfterEcho(const std::string& echoResult, std::chrono::milliseconds echoTook);
 
 // `probe`, made by a CNetUtil of its own, as `sequence` would have shown it had it made every
 // probe of the run in turn: no reply keeps the round-trip time and reply address of the last one.

@@ -13,9 +13,10 @@ public:
     void closeEcho() override { kernel_.closeEcho(); }
     void keepEchoOpenOnThisThread() override { kernel_.keepSocketOnThisThread(); }
     EchoAnswer echo(const EchoAttempt& attempt) override { return kernel_.echo(attempt); }
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait) override
     {
-        return kernel_.hardwareAddress(target, scopeId);
+        return kernel_.hardwareAddress(target, scopeId, wait);
     }
 
 private:

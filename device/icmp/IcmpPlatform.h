@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +31,11 @@ public:
     // One echo, of the family of its destination. Only the answer to this very request counts: a
     // late answer to an earlier request or another program's echo never does.
     virtual EchoAnswer echo(const EchoAttempt& attempt) = 0;
-    // The hardware address of an on-link target, resolved if need be; empty when there is none
-    // (off-link target, no answer). `scopeId` names the interface of a link-local IPv6 target.
-    virtual std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) = 0;
+    // The hardware address of an on-link target, resolved if need be and waited for at most
+    // `wait` (0: what the neighbour table knows now); empty when there is none (off-link target,
+    // no answer). `scopeId` names the interface of a link-local IPv6 target.
+    virtual std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                                      std::chrono::milliseconds wait) = 0;
     // The interface a zone of a link-local address names ("eth0", "2"); nothing when none does.
     virtual std::optional<std::uint32_t> interfaceOfZone(const std::string& zone);
 };

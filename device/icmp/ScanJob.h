@@ -7,6 +7,8 @@
 #include "device/shell/run/WorkerRun.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +43,9 @@ struct ScanJob : JobControl {
     std::string currentAddress;
     EchoProbe probe;
     ProbeSlots<ScanSlot> inFlight;
+    // Which addresses the run probes, by their 0-based place in the sweep; unset: all of them. A
+    // run that shares a block with others, or goes on after an earlier one, probes only its part.
+    std::function<bool(std::uint64_t place)> takesPlace;
 
     // Worker thread, before probe `index`: moves the sweep on and writes the address of that
     // probe; false once the block is done.
@@ -49,14 +54,20 @@ struct ScanJob : JobControl {
         if (index == 0 || !sweep_) {
             const auto [first, last] = blockOf(octetTexts);
             sweep_.emplace(first, last);
+            place_ = 0;
         }
-        const auto octets = sweep_->next();
-        if (!octets)
-            return false;
-        currentAddress = dottedOctets(*octets);
-        return true;
+        for (;;) {
+            const auto octets = sweep_->next();
+            if (!octets)
+                return false;
+            if (!takesPlace || takesPlace(place_++)) {
+                currentAddress = dottedOctets(*octets);
+                return true;
+            }
+        }
     }
 
 private:
     std::optional<OctetSweep> sweep_;
+    std::uint64_t place_ = 0;
 };

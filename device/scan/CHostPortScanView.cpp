@@ -18,14 +18,15 @@ CHostPortScanView::CHostPortScanView(QWidget* parent)
     setWindowTitle(QStringLiteral("Scan:"));
     hostStatic_->setProperty("controlId", kHostStaticId);
     hostStatic_->setTextFormat(Qt::PlainText); // a host name from another tool's rows
-    // The MIB browser's button goes beside the host it opens for, so that the progress bar keeps
-    // the width it has in TCP PortScan's row of Stop and Start; beside three buttons it was a
-    // square of a few pixels on the handheld's 240.
+    // The MIB browser's button goes beside the host it opens for, and the progress bar, which
+    // beside three buttons was a square of a few pixels on the handheld's 240, gets a row of its
+    // own: without TCP PortScan's address fields there is room for it above the list.
     QPushButton* mib = makeButton(kMibBrowserId, QStringLiteral("MIB Browser"));
     auto* hostRow = new QHBoxLayout;
     hostRow->addWidget(hostStatic_, 1);
     hostRow->addWidget(mib);
     body()->insertLayout(0, hostRow);
+    giveProgressBarARowOfItsOwn();
     connect(mib, &QPushButton::clicked, this, [this] {
         if (mibBrowser_ != nullptr)
             mibBrowser_->open();

@@ -91,8 +91,8 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
     progress_->setTextVisible(false);
     // Its row holds up to three buttons as well; the bar takes what they leave.
     progress_->setMinimumWidth(24);
-    // The progress bar shares the buttons' row: a row of its own leaves the list no room on the
-    // handheld's 320 pixels.
+    // The progress bar shares the buttons' row: in TCP PortScan, below its four rows of
+    // addresses, a row of its own would leave the list no room on the handheld's 320 pixels.
     buttonRow_->addWidget(progress_, 1);
     buttonRow_->addWidget(stop);
     buttonRow_->addWidget(start);
@@ -108,6 +108,13 @@ CPortScanWindow::CPortScanWindow(int templateId, const ControlIds& ids, const ch
 
     wireRunButtons(start, stop, [this] { onStart(); }, [this] { showFinishMessage(job_ ? job_->openCount : 0); });
     connect(list_, &CReportList::listDoubleClicked, this, [this] { openTelnetForSelectedRow(); });
+}
+
+void CPortScanWindow::giveProgressBarARowOfItsOwn()
+{
+    buttonRow_->removeWidget(progress_);
+    buttonRow_->insertStretch(0, 1); // Stop and Start stay at the right, where they stood
+    body()->insertWidget(body()->indexOf(buttonRow_) + 1, progress_);
 }
 
 void CPortScanWindow::selectDefaultModes()
@@ -170,6 +177,12 @@ int CPortScanWindow::onRunMessage(int message, JobControl& job)
 {
     if (message == WM_PORTSCAN_DONE)
         showFinishMessage(static_cast<PortScanJob&>(job).openCount);
+    if (message == WM_PORTSCAN_NO_HOST) {
+        // As the empty start field is refused: no run, so no finish message either.
+        userDialogs().message("Invalid Host or IP Entered", kStatusCaption, MessageIcon::Error);
+        abandonRun();
+        return 1;
+    }
     return 0;
 }
 

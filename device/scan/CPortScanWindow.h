@@ -57,8 +57,9 @@ protected:
     void selectDefaultModes();
     // The port list and the first and last port as the template has them: empty.
     void clearPortFields();
-    // The row of buttons above the progress bar, "Stop" and "Start" in it.
-    QHBoxLayout* buttonRow() const { return buttonRow_; }
+    // Moves the progress bar out of the row of "Stop" and "Start" onto a row of its own below
+    // them, the width of the window, for a window that has the room.
+    void giveProgressBarARowOfItsOwn();
 
     int onProbeStep(int index) override;
     int onRunMessage(int message, JobControl& job) override;

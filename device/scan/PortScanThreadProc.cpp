@@ -1,6 +1,7 @@
 #include "device/scan/PortScanThreadProc.h"
 
 #include "device/scan/PortSelection.h"
+#include "device/scan/ScanAddressText.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/net/HostResolution.h"
 #include "platform/net/Resolver.h"
@@ -48,10 +49,15 @@ private:
     std::optional<std::string> host_;
 };
 
-void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
+// A host text and what it resolved to.
+struct ResolvedHost {
+    std::string text;
+    std::optional<HostAddress> address;
+};
+
+// `resolved`: a host the walk's caller has resolved already.
+void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk, std::optional<ResolvedHost> resolved = {})
 {
-    std::optional<std::string> resolvedHost;
-    std::optional<HostAddress> resolvedAddress;
     const bool slow = job.slow == 1;
 
     const auto end = ProbePipeline(job, limits).run(
@@ -59,13 +65,11 @@ void runPortScan(PortScanJob& job, ProbeLimits limits, TargetWalk walk)
             const auto target = walk.next();
             if (!target)
                 return false;
-            if (target->host != resolvedHost) {
-                resolvedAddress = portScanHostAddress(target->host);
-                resolvedHost = target->host;
-            }
+            if (!resolved || target->host != resolved->text)
+                resolved = ResolvedHost{target->host, portScanHostAddress(target->host)};
             PortScanSlot& slot = job.inFlight.add(index);
             slot.host = target->host;
-            slot.address = resolvedAddress;
+            slot.address = resolved->address;
             slot.port = target->port;
             return true;
         },
@@ -117,7 +121,12 @@ void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits)
 void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits)
 {
     if (job.startOctets[0] == 0) {
-        runPortScan(job, limits, TargetWalk(job, onlyHost(job.host)));
+        ResolvedHost host{job.host, portScanHostAddress(job.host)};
+        if (!host.address && beginsWithDigit(job.host)) {
+            job.tellWindow(WM_PORTSCAN_NO_HOST);
+            return;
+        }
+        runPortScan(job, limits, TargetWalk(job, onlyHost(job.host)), std::move(host));
         return;
     }
     auto sweep = std::make_shared<OctetSweep>(job.startOctets, job.endOctets);

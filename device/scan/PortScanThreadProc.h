@@ -12,7 +12,9 @@
 // Every port of the selection, of `host`.
 void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits);
 
-// The start octets all 0: every port of `host`, a name. Otherwise every address of the block the
+// The start octets all 0: every port of `host`, a name; a name that begins with a digit and
+// gives no address was meant as an address and is none, so the window is told
+// WM_PORTSCAN_NO_HOST instead and nothing is probed. Otherwise every address of the block the
 // start and end octets span (OctetSweep), all ports of one address before the next; an end whose
 // first octet is below the start's spans no address.
 void NetPortScanThreadProc(NetPortScanJob& job, ProbeLimits limits);

@@ -321,8 +321,9 @@ Bytes lookUpNeighbour(const NeighbourTarget& target, std::chrono::milliseconds w
     if (watch.hardwareAddress)
         return *watch.hardwareAddress;
 
-    // A stopped run wants no answer, so nothing is sent on its behalf.
-    if (interruptRaised())
+    // A stopped run wants no answer, so nothing is sent on its behalf; nor is anything sent for
+    // an answer that may not be waited for.
+    if (interruptRaised() || wait <= std::chrono::milliseconds::zero())
         return {};
     if (!askKernelToResolve(requests, target, route.interfaceIndex))
         sendResolvingDatagram(target);

@@ -99,10 +99,11 @@ IcmpOutcome KernelIcmp::echo(const IcmpProbe& probe)
     return probe.destination.isIpv6() ? echoOnThisThread<Ipv6Echo>(probe) : echoOnThisThread<Ipv4Echo>(probe);
 }
 
-std::vector<std::uint8_t> KernelIcmp::hardwareAddress(const IcmpAddress& target, std::uint32_t scopeId)
+std::vector<std::uint8_t> KernelIcmp::hardwareAddress(const IcmpAddress& target, std::uint32_t scopeId,
+                                                      std::chrono::milliseconds wait)
 {
-    return target.isIpv6() ? lookupHardwareAddress(target.bytes(), scopeId)
-                           : lookupHardwareAddress(target.ipv4Value());
+    return target.isIpv6() ? lookupHardwareAddress(target.bytes(), scopeId, wait)
+                           : lookupHardwareAddress(target.ipv4Value(), wait);
 }
 
 } // namespace platform

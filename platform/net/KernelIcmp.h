@@ -2,6 +2,7 @@
 
 #include "platform/icmp/IcmpEcho.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +27,10 @@ public:
     // An echo of the probe's family. A Failed outcome with the Winsock-style reason when no
     // socket can be opened.
     IcmpOutcome echo(const IcmpProbe& probe);
-    // The neighbour table's entry for `target`, asked for if need be (see ArpLookup.h); `scopeId`
-    // names the interface of a link-local IPv6 target.
-    std::vector<std::uint8_t> hardwareAddress(const IcmpAddress& target, std::uint32_t scopeId);
+    // The neighbour table's entry for `target`, asked for if need be and waited for at most
+    // `wait` (see ArpLookup.h); `scopeId` names the interface of a link-local IPv6 target.
+    std::vector<std::uint8_t> hardwareAddress(const IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait);
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // The Ping window over a made-up network: its controls, its run and its rows.
 #include "device/icmp/CNetScanView.h"
+#include "tests/support/ResultListRoundTrip.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowDriver.h"
 #include "device/icmp/CPingView.h"
@@ -248,6 +249,21 @@ TEST_F(PingViewTest, SaveAndLoadTheList)
     ASSERT_EQ(list()->rowCount(), 3);
     EXPECT_EQ(list()->rowTexts(0), (QStringList{"1", "lab-host1", "02:00:00:00:00:14", "4", "64"}));
     EXPECT_EQ(list()->rowTexts(2), (QStringList{"3", "lab-host1", "---", "4", "down"}));
+}
+
+TEST_F(PingViewTest, AnAddressWithTextAfterABlankShowsTheAddressItProbedAndKeepsItsRowsInTheirFile)
+{
+    network.addHost("127.0.0.1", {}, 1);
+    ping(QStringLiteral("127.0.0.1 x"), QStringLiteral("2"));
+    ASSERT_EQ(list()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(list()->rowTexts(row), (QStringList{QString::number(row + 1), "127.0.0.1", "---", " 1", "64"}));
+    ASSERT_EQ(network.attempts.size(), 2u);
+    EXPECT_EQ(network.attempts[0].destination, ipv4("127.0.0.1"));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    const QList<QStringList> loaded = saveAndLoad(window, *list(), dialogs, "blank.ics");
+    EXPECT_EQ(loaded, (QList<QStringList>{{"1", "127.0.0.1", "---", "1", "64"}, {"2", "127.0.0.1", "---", "1", "64"}}));
 }
 
 TEST_F(PingViewTest, DoubleClickChoosesTheRowsHostForThePortScan)

@@ -239,12 +239,17 @@ TEST_F(HostPortScanTest, ADeviceOutOfSocketsEndsTheRunWithTheFinish)
         ports << number(open.port());
     WindowDriver(window).enterText(CHostPortScanView::kPortListId, ports.join(QLatin1Char(',')));
     {
+        // Nothing is painted while the descriptors are out: Qt paints on threads of a pool of its
+        // own, which it starts when painting wants them, and a new one that cannot have its
+        // wake-up descriptor ends the program; one that ends frees a descriptor a probe could take.
+        window.setUpdatesEnabled(false);
         // Room for the run's own wake-up descriptor, none for a probe's socket.
         NoFreeDescriptors exhausted(1);
         ASSERT_TRUE(exhausted.active());
         WindowDriver(window).click(CHostPortScanView::kStartId);
         ASSERT_TRUE(waitInEventLoop([&] { return !dialogs.messages.empty() && !window.run().isRunning(); }, 5000));
     }
+    window.setUpdatesEnabled(true);
     expectMessage(dialogs.messages[0], finish(0));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(progress(), 10) << "no port was probed after the one without a socket";
@@ -296,6 +301,24 @@ TEST_F(HostPortScanTest, TheProgressBarIsAsWideAsTcpPortScansOnTheHandheldScreen
     EXPECT_GE(ours->width(), theirs->width() - 2) << "one step of 10 % would be " << ours->width() / 10 << " px";
     EXPECT_GE(ours->width(), 60);
     tcpPortScan.close();
+}
+
+TEST_F(HostPortScanTest, TheProgressBarHasARowOfItsOwnTheWidthOfTheListOnTheHandheldScreen)
+{
+    window.resize(240, 320);
+    window.show();
+    QCoreApplication::processEvents();
+    const auto* bar = WindowDriver(window).control<QProgressBar>(CHostPortScanView::kProgressId);
+    ASSERT_NE(bar, nullptr);
+    const QRect barPlace(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->window() != &window || !button->isVisible())
+            continue;
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(place.bottom() < barPlace.top() || place.top() > barPlace.bottom())
+            << button->text().toStdString() << " shares the bar's row";
+    }
+    EXPECT_GE(bar->width(), window.resultList()->width() - 2);
 }
 
 TEST_F(HostPortScanTest, TheMibBrowserButtonOpensTheBrowserForTheHost)
@@ -483,18 +506,40 @@ TEST_F(NetPortScanTest, AHostNameIsOneHostResolvedOnce)
     EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{"lab-loop"}));
 
     // Whatever is not four dotted octets is a name, however it begins, and the end does not
-    // count: a name that begins with a digit is no address block.
-    for (const char* name : {"nowhere", "1und1.example", "127.0.0.300", "0abc"}) {
-        SCOPED_TRACE(name);
+    // count: a name that begins with a digit is no address block, and is scanned when it resolves.
+    resolver.add("1und1.example", "127.0.0.1");
+    resolver.askedNames.clear();
+    ASSERT_TRUE(scanBlock("1und1.example", "127.0.0.9", port));
+    EXPECT_EQ(rows(), (Rows{{"1und1.example", port, "port up"}}));
+    EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{"1und1.example"}));
+
+    const struct {
+        const char* name;
+        RecordingUserDialogs::Message told;
+    } unknown[] = {
+        {"nowhere", finish(0)}, // an unknown name is no error
+        // Begun like an address and none, nor a name that resolves: refused as an address is.
+        {"2und2.example", {"Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error}},
+        {"127.0.0.300", {"Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error}},
+        {"0abc", {"Invalid Host or IP Entered", "PortScan Status:", MessageIcon::Error}},
+    };
+    for (const auto& c : unknown) {
+        SCOPED_TRACE(c.name);
         dialogs.reset();
         resolver.askedNames.clear();
-        ASSERT_TRUE(scanBlock(QString::fromLatin1(name), "127.0.0.9", port));
+        ASSERT_TRUE(scanBlock(QString::fromLatin1(c.name), "127.0.0.9", port));
         EXPECT_TRUE(rows().isEmpty());
-        // Once for the host: an IPv4 address asked for first, then, as there is none, an IPv6 one.
-        EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{name, name}));
-        ASSERT_EQ(dialogs.messages.size(), 1u) << "an unknown name is no error";
-        expectMessage(dialogs.messages[0], finish(0));
+        // Once for the host, on the worker: an IPv4 address asked for first, then, as there is
+        // none, an IPv6 one.
+        EXPECT_EQ(resolver.askedNames, (std::vector<std::string>{c.name, c.name}));
+        ASSERT_EQ(dialogs.messages.size(), 1u) << "one message, no finish after a refusal";
+        expectMessage(dialogs.messages[0], c.told);
+        EXPECT_FALSE(window.run().isRunning());
     }
+    // Start works again.
+    dialogs.reset();
+    ASSERT_TRUE(scanBlock("lab-loop", "", port));
+    EXPECT_EQ(rows().size(), 1);
 }
 
 TEST_F(NetPortScanTest, AWideBlockIsScannedOnlyWhenTheUserSaysSo)

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 app=io.github.sondel.sondel
 dist=$libdir/sondel/distribution
-programs=("$bindir/sondel" "$bindir/scramble" "$bindir/ceappmgr" "$dist/setup")
+programs=("$bindir/sondel" "$bindir/sondel-cli" "$bindir/scramble" "$bindir/ceappmgr" "$dist/setup")
 [ "$with_helper" = 1 ] && programs+=("$libexecdir/sondel/sondel-icmp-helper")
 data=(
   "$dist/CV.INI" "$dist/Resources.dat" "$dist/Sondel.ini" "$dist/Sondel.cab"
@@ -23,9 +23,13 @@ data=(
   "$datadir/metainfo/$app.metainfo.xml"
   "$datadir/icons/hicolor/scalable/apps/$app.svg"
   "$mandir/man1/sondel.1.gz" "$mandir/man1/sondel-setup.1.gz" "$mandir/man1/scramble.1.gz"
-  "$mandir/man1/ceappmgr.1.gz"
+  "$mandir/man1/ceappmgr.1.gz" "$mandir/man1/sondel-cli.1.gz"
+  "$datadir/bash-completion/completions/sondel-cli"
   "$datadir/doc/sondel/copyright" "$datadir/doc/sondel/changelog.Debian.gz" "$datadir/lintian/overrides/sondel"
 )
+for tool in ping scan trace ports netports lookup stats mib ftp; do
+  data+=("$datadir/sondel/schema/sondel-cli-$tool.schema.json")
+done
 icon_sizes=(16 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do data+=("$datadir/icons/hicolor/${size}x${size}/apps/$app.png"); done
 [ "$with_helper" = 1 ] && data+=("$mandir/man8/sondel-icmp-helper.8.gz")

@@ -110,6 +110,22 @@ TEST_F(EchoNetUtilLab, SilentAddressHasNoHardwareAddressAfterABoundedWait)
     EXPECT_LT(since(start), 1200ms);
 }
 
+TEST_F(EchoNetUtilLab, AnAnsweredEchoLeavesTheHardwareAddressInTheTableAndALookupThatMayNotWaitSendsNothing)
+{
+    echo_lab::forgetNeighbour(lab::kHost1Address);
+    prepare(lab::kHost1Address);
+    ASSERT_EQ(net.EchoOnce(64), "64");
+    EXPECT_EQ(net.TargetHardwareAddress(0ms), macOf("sdl-host1")) << "the echo could only go out once it was known";
+
+    echo_lab::forgetNeighbour(kSilentAddress);
+    prepare(kSilentAddress);
+    EXPECT_EQ(net.TargetHardwareAddress(0ms), "");
+    EXPECT_EQ(echo_lab::runCommand(std::string("ip neigh show to ") + kSilentAddress).output, "")
+        << "no resolution is started for an answer nobody waits for";
+    EXPECT_EQ(net.EchoOnce(64), "down");
+    EXPECT_EQ(net.TargetHardwareAddress(0ms), "") << "nor does the echo's own resolution answer for a silent host";
+}
+
 TEST_F(EchoNetUtilLab, FarHostRepliesButHasNoHardwareAddress)
 {
     prepare(lab::kFarName);

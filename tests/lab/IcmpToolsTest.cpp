@@ -103,9 +103,10 @@ public:
         echoTimes.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait) override
     {
-        return real_.hardwareAddress(target, scopeId);
+        return real_.hardwareAddress(target, scopeId, wait);
     }
 
     std::vector<std::chrono::milliseconds> echoTimes;
@@ -170,6 +171,24 @@ TEST_F(IcmpToolsLab, PingOnLinkHostGivesNumberedRowsWithItsHardwareAddress)
     }
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(saveAndLoad(window, CPingView::kListId, "ping.ics"), trimmed(shown));
+}
+
+TEST_F(IcmpToolsLab, PingOfAnAddressWithTextAfterABlankShowsTheAddressItProbed)
+{
+    CPingView window;
+    window.show();
+    WindowDriver(window).enterText(CPingView::kHostId, "127.0.0.1 x");
+    WindowDriver(window).enterText(CPingView::kRepliesId, "2");
+    ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
+    const QList<QStringList> shown = WindowDriver(window).rows(CPingView::kListId);
+    ASSERT_EQ(shown.size(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(shown[row].value(1), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(shown[row].value(2), QStringLiteral("---")) << "loopback has no hardware address";
+        EXPECT_EQ(shown[row].value(4), QStringLiteral("64"));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(saveAndLoad(window, CPingView::kListId, "blank.ics"), trimmed(shown));
 }
 
 TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)

@@ -76,6 +76,8 @@ protected:
     }
     static QList<QStringList> sweep(const Octets& block, const char* inFlight)
     {
+        // Each sweep resolves its on-link addresses afresh, whichever went before it.
+        lab::runCommand(std::string("ip neigh flush dev ") + lab::kClientInterface);
         CNetScanView window;
         window.show();
         for (std::size_t i = 0; i < block.size(); ++i)
@@ -110,6 +112,9 @@ TEST_F(SweepPipelineLab, SweepGivesTheRowsOfTheOneAtATimeWalk)
         {"client link, on-link hosts among silent ones",
          {"192", "0", "2", "18", "192", "0", "2", "23"},
          {{"192.0.2.20", "02:00:00:00:00:14"}, {"192.0.2.21", "02:00:00:00:00:15"}}},
+        {"client link from its gateway past the client itself",
+         {"192", "0", "2", "1", "192", "0", "2", "12"},
+         {{"192.0.2.1", "02:00:00:00:00:01"}, {"192.0.2.10", "02:00:00:00:00:0A"}}},
         {"far link behind both routers", {"203", "0", "113", "8", "203", "0", "113", "12"}, {{"203.0.113.10", "---"}}},
         {"transit link between the routers", {"198", "51", "100", "1", "198", "51", "100", "4"},
          {{"198.51.100.1", "---"}, {"198.51.100.2", "---"}}},

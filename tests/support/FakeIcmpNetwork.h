@@ -61,7 +61,8 @@ public:
         return fromNode(destination, EchoAnswer::Kind::Reply, attempt);
     }
 
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t,
+                                              std::chrono::milliseconds) override
     {
         const auto host = target.isIpv6() ? hosts.end() : hosts.find(target.ipv4Value());
         return host == hosts.end() ? std::vector<std::uint8_t>{} : host->second.hardwareAddress;
@@ -132,6 +133,9 @@ public:
     int opened = 0, closed = 0;
     std::vector<EchoAttempt> attempts;
     std::vector<std::uint32_t> hardwareAsked;
+    // Of every hardware-address question: how long it might wait, and how many echoes came before it.
+    std::vector<std::chrono::milliseconds> hardwareWaits;
+    std::vector<std::size_t> echoesBeforeHardwareAsked;
     // ICMPv6: echoes are answered with `answer` as well, and kept apart from the IPv4 ones;
     // zones are interfaces by this table.
     std::vector<EchoAttempt> attempts6;
@@ -149,8 +153,11 @@ public:
         (attempt.destination.isIpv6() ? attempts6 : attempts).push_back(attempt);
         return answer;
     }
-    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId) override
+    std::vector<std::uint8_t> hardwareAddress(const platform::IcmpAddress& target, std::uint32_t scopeId,
+                                              std::chrono::milliseconds wait) override
     {
+        hardwareWaits.push_back(wait);
+        echoesBeforeHardwareAsked.push_back(attempts.size() + attempts6.size());
         if (target.isIpv6())
             hardwareAsked6.emplace_back(target.bytes(), scopeId);
         else

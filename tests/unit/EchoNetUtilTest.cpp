@@ -1,5 +1,6 @@
 // The echo half of CNetUtil over a fake network, resolver and user.
 #include "device/icmp/CNetUtil.h"
+#include "device/icmp/EchoProbe.h"
 
 #include "tests/support/FakeIcmpNetwork.h"
 #include "tests/support/FakeResolver.h"
@@ -164,6 +165,48 @@ TEST_F(NetUtilEchoTest, HardwareAddressIsUpperCaseHexPairsOrEmpty)
     // The call was asked for six bytes; a longer address is none it could have given.
     platform.hardware.assign(20, 0x11);
     EXPECT_EQ(net.TargetHardwareAddress(), "");
+}
+
+TEST_F(NetUtilEchoTest, AProbeAsksForTheHardwareAddressAfterItsEchoSoASilentHostWaitsOnce)
+{
+    platform.hardware = {0x02, 0x00, 0x00, 0x00, 0x00, 0x14};
+    platform.answer = EchoAnswer{}; // timed out
+    const EchoProbe silent = probeEcho(net, "lab-host1", 64, true);
+    EXPECT_EQ(silent.echoResult, "down");
+    ASSERT_EQ(platform.echoesBeforeHardwareAsked, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(platform.hardwareWaits[0], std::chrono::milliseconds::zero()) << "the echo waited out the resolution";
+    EXPECT_EQ(silent.hardwareAddress, "02:00:00:00:00:14") << "what the table knows is still shown";
+
+    platform.replyFrom(kHost, 64, 3);
+    const EchoProbe live = probeEcho(net, "lab-host1", 64, true);
+    EXPECT_EQ(live.echoResult, "64");
+    EXPECT_EQ(live.hardwareAddress, "02:00:00:00:00:14");
+    ASSERT_EQ(platform.echoesBeforeHardwareAsked, (std::vector<std::size_t>{1, 2}));
+    EXPECT_LE(platform.hardwareWaits[1], platform::kHardwareAddressWait);
+
+    const EchoProbe trace = probeEcho(net, "lab-host1", 64, false);
+    EXPECT_EQ(trace.hardwareAddress, "");
+    EXPECT_EQ(platform.hardwareWaits.size(), 2u) << "a tool without the column asks nothing";
+}
+
+TEST(HardwareAddressWaitAfterEcho, IsNoLongerThanTheAnswerTookAndNothingWithoutOne)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        const char* echoResult;
+        milliseconds echoTook;
+        milliseconds wait;
+    } cases[] = {
+        {"64", milliseconds(3), milliseconds(3)},
+        {"0", milliseconds(12), milliseconds(12)}, // a router's time-exceeded answer
+        {"512", milliseconds(2500), platform::kHardwareAddressWait},
+        {"down", milliseconds(500), milliseconds(0)},
+        {"down", milliseconds(3000), milliseconds(0)},
+        {"", milliseconds(0), milliseconds(0)}, // memory ran out: nothing was sent
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hardwareAddressWaitAfterEcho(c.echoResult, c.echoTook), c.wait)
+            << '"' << c.echoResult << "\" after " << c.echoTook.count() << " ms";
 }
 
 TEST_F(NetUtilEchoTest, NegativeSizeIsAnAllocationFailure)

@@ -79,6 +79,29 @@ TEST(ResolveHost, ANameCutAt255BytesIsResolvedAsCut)
     EXPECT_EQ(resolveHost(std::string(400, 'h'), resolver), ipv4(192, 0, 2, 9));
 }
 
+TEST(ProbedHostText, DottedTextIsCutWhereTheAddressReaderStops)
+{
+    const struct {
+        const char* text;
+        const char* probed;
+        const char* why;
+    } cases[] = {
+        {"192.0.2.1 x", "192.0.2.1", "the reader ends the address at the blank"},
+        {"127.0.0.1\tand more", "127.0.0.1", "any white space"},
+        {"127.1 x", "127.1", "a short form, as it was typed"},
+        {"192.0.2.1", "192.0.2.1", "nothing to cut"},
+        {"lab-host1 x", "lab-host1 x", "a name is no address: the text stays, and resolves to nothing"},
+        {" 192.0.2.1", " 192.0.2.1", "a leading blank is no address either"},
+        {"192.0.2.256 x", "192.0.2.256 x", "an octet above 255 is no address"},
+        {"", "", "nothing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(probedHostText(c.text), c.probed) << '"' << c.text << "\": " << c.why;
+    // What is probed is what the whole text gave.
+    FakeResolver resolver(FakeResolver::Install::No);
+    EXPECT_EQ(resolveHost(probedHostText("192.0.2.1 x"), resolver), resolveHost("192.0.2.1 x", resolver));
+}
+
 TEST(ResolveHostAddress, LiteralsAsTypedThenIPv4ThenIPv6)
 {
     struct Case {

@@ -348,3 +348,28 @@ TEST(NetPortScanThreadProc, BlockRangesAndTheSingleHost)
         EXPECT_EQ(served.messages.back(), WM_PORTSCAN_DONE) << c.what;
     }
 }
+
+TEST(NetPortScanThreadProc, ANameBegunLikeAnAddressThatGivesNoneIsToldAndNotProbed)
+{
+    FakeResolver resolver;
+    resolver.add("1und1.example", "127.0.0.1");
+    const struct {
+        const char* host;
+        std::vector<int> messages;
+    } cases[] = {
+        {"127.0.0.300", {WM_PORTSCAN_NO_HOST}},
+        {"0abc", {WM_PORTSCAN_NO_HOST}},
+        {"1und1.example", probeMessages(1)}, // a digit first, and a name that resolves
+        {"nowhere", probeMessages(1)},       // an unknown name is probed as nothing
+    };
+    for (const auto& c : cases) {
+        NetPortScanJob job;
+        job.host = c.host;
+        job.portList = {9};
+        ServedWalk served;
+        served.serve(job);
+        NetPortScanThreadProc(job, kManyInFlight);
+        EXPECT_EQ(served.messages, c.messages) << c.host;
+        EXPECT_EQ(job.finished.load(), c.messages.size() == 1 ? 0 : 1) << c.host;
+    }
+}

@@ -124,18 +124,67 @@ TEST(ProbePipeline, ManyInFlightWaitTogetherAndSendsArePaced)
         EXPECT_GE(sweep.sentAt[i] - sweep.sentAt[0], static_cast<int>(i - 1) * 2000us) << i;
 }
 
+// The times `sends` sends go out at by the pipeline's schedule, on a made-up clock: each when it
+// is due or when the worker is free again, whichever is later; `holds` keeps the worker busy
+// after the send of that index, as a window taking its time over a row does.
+std::vector<std::chrono::microseconds> scheduledSends(int sends, std::chrono::microseconds interval,
+                                                      const std::map<int, std::chrono::microseconds>& holds)
+{
+    const ProbePipeline::Clock::time_point start{};
+    ProbePipeline::Clock::time_point now = start;
+    ProbePipeline::Clock::time_point due = start;
+    std::vector<std::chrono::microseconds> times;
+    for (int i = 0; i < sends; ++i) {
+        now = std::max(now, due);
+        times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(now - start));
+        due = ProbePipeline::nextSendDue(due, now, interval);
+        if (const auto hold = holds.find(i); hold != holds.end())
+            now += hold->second;
+    }
+    return times;
+}
+
 TEST(ProbePipeline, SendsHeldUpByAHandOverAreMadeUpFor)
 {
-    JobControl job;
-    FakeSweep sweep;
-    sweep.waitMs = std::vector<int>(40, 0);
-    sweep.handOverMs = {{2, 40}}; // the window takes 40 ms over the third row
-    sweep.run(job, {64, 2000us});
-    ASSERT_EQ(sweep.sentAt.size(), 40u);
-    int backToBack = 0;
-    for (std::size_t i = 4; i < sweep.sentAt.size(); ++i)
-        backToBack += sweep.sentAt[i] - sweep.sentAt[i - 1] < 1000us ? 1 : 0;
-    EXPECT_GE(backToBack, 5) << "the sends due during the hold-up went out after it without their pause";
+    const auto every = [](int count, std::chrono::microseconds from, std::chrono::microseconds step) {
+        std::vector<std::chrono::microseconds> times;
+        for (int i = 0; i < count; ++i)
+            times.push_back(from + i * step);
+        return times;
+    };
+    const auto joined = [](std::vector<std::chrono::microseconds> first, const std::vector<std::chrono::microseconds>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const int madeUp = ProbePipeline::kMostMadeUpSends;
+    const struct {
+        const char* name;
+        int sends;
+        std::chrono::microseconds interval;
+        std::map<int, std::chrono::microseconds> holds;
+        std::vector<std::chrono::microseconds> times;
+    } cases[] = {
+        {"nothing held up: one interval apart", 6, 2000us, {}, every(6, 0us, 2000us)},
+        // The window takes 40 ms over the third row: the send it kept back goes out after it,
+        // and with it, without their pause, at most kMostMadeUpSends of those due meanwhile;
+        // then the interval again.
+        {"a hold-up of 40 ms", 40, 2000us, {{2, 40'000us}},
+         joined(joined(every(3, 0us, 2000us), every(1 + madeUp, 44'000us, 0us)),
+                every(40 - 3 - 1 - madeUp, 46'000us, 2000us))},
+        {"a hold-up shorter than the interval costs nothing", 5, 2000us, {{1, 1500us}}, every(5, 0us, 2000us)},
+        {"a hold-up of two intervals is made up in full", 6, 1000us, {{0, 3000us}},
+         joined(every(1, 0us, 0us), joined(every(3, 3000us, 0us), every(2, 4000us, 1000us)))},
+        {"no interval: back to back", 4, 0us, {{1, 5000us}}, {0us, 0us, 5000us, 5000us}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::chrono::microseconds> times = scheduledSends(c.sends, c.interval, c.holds);
+        EXPECT_EQ(times, c.times);
+        // However the worker was held up, no send goes out before the schedule of one interval
+        // a send would have it.
+        for (std::size_t i = 0; i < times.size(); ++i)
+            EXPECT_GE(times[i], static_cast<int>(i) * c.interval - madeUp * c.interval) << i;
+    }
 }
 
 TEST(ProbePipeline, AHandOverThatFinishesTheRunWakesTheLaterProbes)

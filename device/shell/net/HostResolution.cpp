@@ -53,6 +53,17 @@ std::string narrowedHostText(const std::string& text)
     return text.substr(0, length);
 }
 
+std::string probedHostText(const std::string& text)
+{
+    const std::size_t blank = text.find_first_of(" \t\n\r\f\v");
+    if (blank == std::string::npos)
+        return text;
+    // inet_addr reads an address up to the first white space and ignores the rest; the resolver
+    // knows no name with a blank in it.
+    const std::string head = text.substr(0, blank);
+    return platform::isNumericIPv4(head) ? head : text;
+}
+
 std::optional<platform::HostEntry> HostResolver::hostEntry(const std::string& name) const
 {
     const auto first = firstIPv4(name);

@@ -48,6 +48,11 @@ inline constexpr std::uint32_t kInvalidAddress = platform::kInAddrNone;
 // The host text as the resolver gets it: at most 255 bytes, cut where a character begins.
 std::string narrowedHostText(const std::string& text);
 
+// The host text as far as it names what is probed: dotted text that the address reader ends at
+// a blank ("192.0.2.1 x" is read as 192.0.2.1) is cut there, so that a row shows the address it
+// probed and no blank that would split it in its file; any other text as it stands.
+std::string probedHostText(const std::string& text);
+
 // Host text (a name or dotted text) to an IPv4 address, the same way in every tool: the
 // resolver first, the text itself as dotted text second. kInvalidAddress when neither works.
 std::uint32_t resolveHost(const std::string& hostText, const HostResolver& resolver);

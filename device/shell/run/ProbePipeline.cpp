@@ -19,8 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // How often the worker looks at the stop signal while nothing settles.
 constexpr auto kStopCheck = std::chrono::milliseconds(5);
-// The most sends that go out back to back to make up for a hold-up.
-constexpr int kMostMadeUpSends = 10;
 
 long settingOr(const char* name, long fallback)
 {
@@ -197,11 +195,7 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
                     settledHere.insert(sent);
                 }
                 ++sent;
-                // Sends keep to their schedule: one the hand-overs held up is made up for by the
-                // next ones going out without pause, up to kMostMadeUpSends of them, so a sweep
-                // takes its interval a probe and not that and the window's time besides.
-                nextSend = std::max(Clock::now() - kMostMadeUpSends * limits_.sendInterval, nextSend) +
-                           limits_.sendInterval;
+                nextSend = nextSendDue(nextSend, Clock::now(), limits_.sendInterval);
             } else {
                 noMore = true;
             }
@@ -223,6 +217,12 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
         if (pool)
             pool->waitForSettled(handed, until);
     }
+}
+
+ProbePipeline::Clock::time_point ProbePipeline::nextSendDue(Clock::time_point due, Clock::time_point sentAt,
+                                                            std::chrono::microseconds interval)
+{
+    return std::max(sentAt - kMostMadeUpSends * interval, due) + interval;
 }
 
 ProbePipeline::Handed ProbePipeline::showStep(JobControl& job)

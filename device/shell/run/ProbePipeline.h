@@ -42,6 +42,16 @@ public:
     ProbePipeline(JobControl& job, ProbeLimits limits);
     End run(const NextStep& next, const ProbeStep& probe, const HandOver& handOver);
 
+    // The send schedule of a sweep: when the send after one that was due at `due` and went out at
+    // `sentAt` is due. Sends keep one `interval` apart on average; sends that a hold-up (the
+    // window taking its time over a row) kept back go out after it without pause, up to
+    // kMostMadeUpSends of them, so a sweep takes its interval a probe and not that and the
+    // window's time besides.
+    static constexpr int kMostMadeUpSends = 10;
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point nextSendDue(Clock::time_point due, Clock::time_point sentAt,
+                                         std::chrono::microseconds interval);
+
     // The hand-over of a step whose result the record holds: WM_PROBE_STEP to the window, whose
     // answer 1 ends the run.
     static Handed showStep(JobControl& job);

@@ -12,6 +12,8 @@ inline constexpr int WM_USER = 0x0400;
 inline constexpr int WM_PROBE_STEP = win32::WM_USER + 17;
 // Port scans: the walk is done, however it ended.
 inline constexpr int WM_PORTSCAN_DONE = win32::WM_USER + 18;
+// Network port scan: the host text that begins like an address names none; the run ends.
+inline constexpr int WM_PORTSCAN_NO_HOST = win32::WM_USER + 19;
 
 // MIB browser: add the current result row; show the error text.
 inline constexpr int WM_MIB_ROW = win32::WM_USER + 17;

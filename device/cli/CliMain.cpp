@@ -1,0 +1,202 @@
+#include "device/cli/CliMain.h"
+
+#include "device/cli/CliRun.h"
+#include "device/cli/MergeFiles.h"
+#include "platform/system/StopSignals.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitSomeUnanswered = 1;
+constexpr int kExitBadInput = 2;
+
+int refuse(const std::string& message)
+{
+    std::fprintf(stderr, "sondel-cli: %s\n", message.c_str());
+    return kExitBadInput;
+}
+
+std::optional<std::string> readWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return std::nullopt;
+    return text.str();
+}
+
+bool writeWhole(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+int mergeMain(const CliRequest& request)
+{
+    std::vector<RunFile> files;
+    for (const std::string& path : request.arguments) {
+        auto text = readWhole(path);
+        if (!text)
+            return refuse("merge: " + path + ": cannot be read");
+        files.push_back({path, std::move(*text)});
+    }
+    std::string error;
+    std::optional<std::vector<int>> portOrder;
+    if (request.has("list"))
+        portOrder = parsePortListOption(request.value("list"), error);
+    else if (request.has("range"))
+        portOrder = parsePortRangeOption(request.value("range"), error);
+    if (!error.empty())
+        return refuse("merge: " + error);
+    const auto merged = mergeRunFiles(files, portOrder, error);
+    if (!merged)
+        return refuse(error);
+    if (request.has("output")) {
+        if (!writeWhole(request.value("output"), *merged))
+            return refuse("merge: " + request.value("output") + ": cannot be written");
+        return kExitDone;
+    }
+    std::fwrite(merged->data(), 1, merged->size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitDone : kExitSomeUnanswered;
+}
+
+RunOutcome runTool(RunContext& context)
+{
+    switch (context.request.spec->tool) {
+    case CliTool::Ping: return runPing(context);
+    case CliTool::Scan: return runScan(context);
+    case CliTool::Trace: return runTrace(context);
+    case CliTool::Ports: return runPorts(context);
+    case CliTool::NetPorts: return runNetPorts(context);
+    case CliTool::Lookup: return runLookup(context);
+    case CliTool::Stats: return runStats(context);
+    case CliTool::Mib: return runMib(context);
+    case CliTool::Ftp: return runFtp(context);
+    case CliTool::Merge: break;
+    }
+    return RunOutcome::refused("no such tool");
+}
+
+} // namespace
+
+int cliMain(const std::vector<std::string>& arguments)
+{
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (parsed.programHelp) {
+        std::fputs(programHelp().c_str(), stdout);
+        return kExitDone;
+    }
+    if (parsed.version) {
+        std::printf("sondel-cli %s\n", SONDEL_CLI_VERSION);
+        return kExitDone;
+    }
+    if (!parsed.request)
+        return refuse(parsed.error);
+    const CliRequest& request = *parsed.request;
+    const ToolSpec& spec = *request.spec;
+    if (request.help) {
+        std::fputs(toolHelp(spec).c_str(), stdout);
+        return kExitDone;
+    }
+    if (spec.tool == CliTool::Merge)
+        return mergeMain(request);
+
+    const auto format = outputFormatNamed(request.value("format", "text"));
+    if (!format)
+        return refuse(spec.name + ": unknown format " + request.value("format") + " (text, jsonl or csv)");
+    Share share;
+    if (request.has("shard")) {
+        const auto parsedShare = parseShare(request.value("shard"));
+        if (!parsedShare)
+            return refuse(spec.name + ": malformed share " + request.value("shard") + " (I/N, 1 <= I <= N)");
+        share = *parsedShare;
+    }
+    const std::optional<ResultFileKind> resultKind = resultKindOf(spec.tool);
+    if (request.has("output") && !resultKind)
+        return refuse(spec.name + ": has no result file (-o)");
+    if (request.has("output") && request.has("resume"))
+        return refuse(spec.name + ": --resume appends to its file; -o names another");
+
+    std::set<std::uint64_t> held;
+    std::optional<RunFileKind> resumeKind;
+    std::string resumeText;
+    const std::string resumePath = request.value("resume");
+    if (request.has("resume")) {
+        auto text = readWhole(resumePath);
+        if (!text)
+            return refuse(spec.name + ": " + resumePath + ": cannot be read");
+        std::string error;
+        const auto places = heldPlaces({resumePath, *text}, spec.name, error);
+        if (!places)
+            return refuse(spec.name + ": " + error);
+        held = *places;
+        resumeKind = runFileKind({resumePath, *text}, error);
+        resumeText = std::move(*text);
+    }
+
+    HeadlessConsumer consumer;
+    // Before any thread: the signals are the consumer's to serve, as Stop is a window's.
+    const platform::StopSignals signals([&consumer](int signal) { consumer.requestStop(signal); });
+    CliDialogs dialogs(request.has("yes"));
+    UserDialogs* const previousDialogs = setUserDialogs(&dialogs);
+
+    std::FILE* out = stdout;
+    OutputFormat outputFormat = *format;
+    bool writeHeader = true;
+    if (resumeKind && resumeKind->jsonLines) {
+        // The rest goes after the earlier rows, the new summary last.
+        if (!writeWhole(resumePath, withoutSummaries(resumeText)) || !(out = std::fopen(resumePath.c_str(), "ab")))
+            return refuse(spec.name + ": " + resumePath + ": cannot be written");
+        outputFormat = OutputFormat::JsonLines;
+        writeHeader = false;
+    }
+    int status = kExitDone;
+    {
+        RowOutput output(out, outputFormat, fieldNamesOf(spec.tool), resultKind, writeHeader);
+        if (request.has("output") && !output.openResultFile({request.value("output"), *resultKind, false}))
+            return refuse(spec.name + ": " + request.value("output") + ": cannot be written");
+        if (resumeKind && !resumeKind->jsonLines && !output.openResultFile({resumePath, *resultKind, true}))
+            return refuse(spec.name + ": " + resumePath + ": cannot be written");
+        consumer.setIdle([&output] { output.flush(); });
+
+        RunContext context{request, consumer, dialogs, output, share, held};
+        const RunOutcome outcome = runTool(context);
+
+        RunSummary summary;
+        summary.tool = spec.name;
+        summary.end = outcome.end;
+        summary.error = outcome.error;
+        summary.rows = output.rows() + static_cast<std::int64_t>(resumeKind && resumeKind->jsonLines ? held.size() : 0);
+        summary.sent = outcome.sent;
+        summary.answered = outcome.answered;
+        output.summary(summary);
+        output.flush();
+        if (!outcome.error.empty()) {
+            // Messages that name their tool already are not named twice.
+            const bool named = outcome.error.rfind(spec.name + ":", 0) == 0 || outcome.error.rfind(spec.name + " ", 0) == 0;
+            std::fprintf(stderr, "sondel-cli: %s%s\n", named ? "" : (spec.name + ": ").c_str(), outcome.error.c_str());
+        }
+        if (!output.resultFileWritten()) {
+            std::fprintf(stderr, "sondel-cli: %s: the result file could not be written\n", spec.name.c_str());
+            status = kExitSomeUnanswered;
+        }
+        if (outcome.end == RunEnd::Interrupted)
+            status = 128 + (consumer.stopReason() != 0 ? consumer.stopReason() : platform::StopSignals::interruptSignal());
+        else if (outcome.badInput)
+            status = kExitBadInput;
+        else if (outcome.end != RunEnd::Done || !outcome.allAnswered)
+            status = std::max(status, kExitSomeUnanswered);
+    }
+    if (out != stdout)
+        std::fclose(out);
+    setUserDialogs(previousDialogs);
+    return status;
+}
