@@ -51,7 +51,12 @@ namespace {
 template <typename Window>
 ToolHandOff::Maker handsOff()
 {
-    return [](QWidget& owner) -> HandedOffTool* { return new Window(&owner); };
+    return [](QWidget& owner) -> HandedOffTool* {
+        auto* tool = new Window(&owner);
+        // What the tool keeps between starts is what it shows when opened from the menu.
+        tool->setProperty("handedOff", true);
+        return tool;
+    };
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "device/app/CSondelApp.h"
+#include "device/app/ToolMemory.h"
+#include "platform/qt/QtSettingsFile.h"
 #include "common/ui/qt/QtUserDialogs.h"
 
 #include <QApplication>
@@ -8,6 +10,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QtUserDialogs dialogs;
     setUserDialogs(&dialogs);
+    platform::QtSettingsFile settings(platform::QtSettingsFile::defaultPath());
+    platform::setSettingsStore(&settings);
+    ToolMemory memory;
 
     CSondelApp app;
     if (!app.InitInstance())

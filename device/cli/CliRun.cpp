@@ -1,5 +1,7 @@
 #include "device/cli/CliRun.h"
 
+#include "device/results/ResultExport.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -54,26 +56,12 @@ std::optional<ResultFileKind> resultKindOf(CliTool tool)
 
 const std::vector<std::string>& fieldNamesOf(CliTool tool)
 {
-    static const std::vector<std::string> echo{"type", "tool", "seq", "host", "mac", "rtt", "size", "alive"};
-    static const std::vector<std::string> trace{"type", "tool", "seq", "hop", "rtt", "host", "alive"};
-    static const std::vector<std::string> ports{"type", "tool", "seq", "host", "port", "service", "state"};
+    // The tools with a result list name their fields as the windows' export does.
+    if (const std::optional<ResultFileKind> kind = resultKindOf(tool))
+        return ResultExport::fieldNames(*kind);
     static const std::vector<std::string> lookup{"type", "tool", "host", "name", "addresses", "aliases", "alive"};
-    static const std::vector<std::string> stats{"type", "tool", "protocol", "description", "value"};
-    static const std::vector<std::string> mib{"type", "tool", "seq", "oid", "value"};
     static const std::vector<std::string> ftp{"type", "tool", "seq", "name", "size", "date", "kind", "file", "bytes"};
-    switch (tool) {
-    case CliTool::Ping:
-    case CliTool::Scan: return echo;
-    case CliTool::Trace: return trace;
-    case CliTool::Ports:
-    case CliTool::NetPorts: return ports;
-    case CliTool::Lookup: return lookup;
-    case CliTool::Stats: return stats;
-    case CliTool::Mib: return mib;
-    case CliTool::Ftp:
-    case CliTool::Merge: return ftp;
-    }
-    return echo;
+    return tool == CliTool::Lookup ? lookup : ftp;
 }
 
 std::optional<int> intOption(const CliRequest& request, const std::string& name, int otherwise, int least, int most,

@@ -1,6 +1,6 @@
 #include "device/cli/MergeFiles.h"
 
-#include "device/cli/JsonText.h"
+#include "device/results/JsonText.h"
 #include "device/cli/Shards.h"
 
 #include <algorithm>

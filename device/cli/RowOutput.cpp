@@ -1,7 +1,7 @@
 #include "device/cli/RowOutput.h"
 
-#include "device/cli/CsvText.h"
-#include "device/cli/JsonText.h"
+#include "device/results/CsvText.h"
+#include "device/results/JsonText.h"
 #include "platform/system/Terminal.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/cli/RowFields.h"
+#include "device/results/RowFields.h"
 #include "device/results/ResultListFile.h"
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "common/ui/UserDialogs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +77,10 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
     auto* communityRow = new QHBoxLayout;
     communityRow->addWidget(label("Community:", this));
     communityRow->addWidget(community_, 1);
+    // A community is a credential: it is written to the settings only when the user asks.
+    auto* remember = new QCheckBox(QStringLiteral("Remember"), this);
+    remember->setProperty("controlId", kRememberId);
+    communityRow->addWidget(remember);
     body()->addLayout(communityRow);
     body()->addWidget(label("Object ID:", this));
     auto* objectIdRow = new QHBoxLayout;

@@ -29,6 +29,8 @@ public:
     static constexpr int kCommunityId = 1047;
     static constexpr int kObjectIdId = 1048;
     static constexpr int kListId = 1050;
+    // "Remember": the community is kept for the next start only when this is ticked.
+    static constexpr int kRememberId = 1079;
 
     explicit CMibBrowserView(QWidget* parent = nullptr);
     ~CMibBrowserView() override;

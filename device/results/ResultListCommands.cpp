@@ -1,5 +1,6 @@
 #include "device/results/ResultListCommands.h"
 
+#include "device/results/ResultListExport.h"
 #include "device/results/ResultListLoad.h"
 #include "device/results/ResultListSave.h"
 
@@ -32,4 +33,5 @@ void connectResultListCommands(CToolWindow& window, CReportList& list, ResultFil
                      [&list, kind] { loadResultListInto(list, kind); });
     QObject::connect(window.commandAction(CommandId::Save), &QAction::triggered, &list,
                      [&list, kind] { saveResultListOf(list, kind); });
+    offerExportAndImport(window, list, kind);
 }

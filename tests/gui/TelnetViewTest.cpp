@@ -11,6 +11,9 @@
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"
 #include "tests/support/TelnetTestPeer.h"
+#include "tests/support/TempFolder.h"
+#include "device/sessions/telnet/CTelnetSessionLog.h"
+#include "common/text/LineSplit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -343,3 +348,39 @@ TEST(TelnetMenu, TheMenuItemOpensTheTelnetWindowWithItsDialog)
 }
 
 } // namespace
+
+TEST_F(TelnetViewTest, TheSessionLogStampsEachLineAndEndsWithStopLog)
+{
+    TempFolder folder;
+    const std::string path = folder.file("stamped.log");
+    TelnetTestPeer peer;
+    CTelnetView window;
+    openConnected(window, peer);
+    ASSERT_NE(actionById(window, CommandId::StopLog), nullptr);
+    EXPECT_FALSE(actionById(window, CommandId::StopLog)->isEnabled());
+    actionById(window, CommandId::LogTimeStamps)->trigger();
+    dialogs.fileAnswers.push_back(path);
+    actionById(window, CommandId::LogSession)->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "log");
+    EXPECT_EQ(dialogs.fileRequests[0].initialName.rfind("telnet-127.0.0.1-" + std::to_string(peer.port()) + "-", 0), 0u);
+    ASSERT_TRUE(peer.send("first\r\n\x1b[1mbold\x1b[0m line\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::string logged = readBytes(path);
+        return std::count(logged.begin(), logged.end(), '\n') == 2;
+    }, 5000));
+    actionById(window, CommandId::StopLog)->trigger();
+    ASSERT_TRUE(peer.send("after the log\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminal(&window)->toPlainText().contains(QStringLiteral("after the log")); }, 5000));
+    const std::string logged = readBytes(path);
+    // "12:34:56.789 first" and "12:34:56.789 bold line": a stamp of 13 characters before each.
+    const std::vector<std::string_view> lines = texts::splitLines(logged);
+    ASSERT_EQ(lines.size(), 2u) << logged;
+    EXPECT_EQ(lines[0].substr(13), "first");
+    EXPECT_EQ(lines[1].substr(13), "bold line");
+    EXPECT_EQ(lines[0][2], ':');
+    // A cancelled dialog starts no log.
+    dialogs.fileAnswers.push_back(std::nullopt);
+    actionById(window, CommandId::LogSession)->trigger();
+    EXPECT_FALSE(window.sessionLog().logging());
+}

@@ -6,7 +6,12 @@
 #include "tests/support/WindowDriver.h"
 #include "tests/support/PaintedTexts.h"
 #include "tests/lab/LabGuard.h"
+#include "tests/support/TelnetTestPeer.h"
+#include "tests/support/TempFolder.h"
+#include "device/sessions/telnet/CTelnetSessionLog.h"
+#include "device/shell/window/CommandIds.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,3 +245,56 @@ TEST_F(TelnetLab, EmptyPortFieldTriesPortZeroAndFailsTheSameWay)
 }
 
 } // namespace
+
+namespace {
+
+// A long session from a peer on the lab client's own loopback: 20,000 short lines in colour, each
+// with a title sequence and a cursor move, and a negotiation at the start.
+std::string longSession()
+{
+    std::string sent = "\xff\xfb\x01\xff\xfb\x03";
+    for (int i = 1; i <= 20000; ++i) {
+        sent += "\x1b]0;title " + std::to_string(i) + "\x07\x1b[1;3" + std::to_string(i % 8) + "mline " +
+                std::to_string(i) + "\x1b[0m\x1b[K end\r\n";
+    }
+    return sent;
+}
+
+} // namespace
+
+TEST_F(TelnetLab, ALongSessionIsLoggedWholeAsPrintableLinesAndAsRawBytes)
+{
+    const std::string sent = longSession();
+    std::string printable;
+    for (int i = 1; i <= 20000; ++i)
+        printable += "line " + std::to_string(i) + " end\n";
+    TempFolder folder;
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw bytes" : "printable text");
+        const std::string path = folder.file(raw ? "raw.log" : "printable.log");
+        const std::string& expected = raw ? sent : printable;
+        TelnetTestPeer peer;
+        {
+            CTelnetView window;
+            window.setPreset(QStringLiteral("127.0.0.1"), QString::number(peer.port()));
+            window.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.connectionState() == 2 && peer.connected(); }, 10000));
+            actionById(window, raw ? CommandId::LogRaw : CommandId::LogPrintable)->trigger();
+            dialogs.fileAnswers.push_back(path);
+            actionById(window, CommandId::LogSession)->trigger();
+            ASSERT_TRUE(window.sessionLog().logging());
+            ASSERT_TRUE(peer.send(sent));
+            // Written as it comes: the whole file is there while the session still runs.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return readBytes(path).size() >= expected.size(); }, 60000));
+            window.close();
+        }
+        const std::string logged = readBytes(path);
+        EXPECT_TRUE(logged == expected) << logged.size() << " bytes logged of " << expected.size();
+        if (!raw) {
+            EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 20000);
+            EXPECT_EQ(logged.find('\x1b'), std::string::npos);
+        }
+    }
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[0].initialName.rfind("telnet-127.0.0.1-", 0), 0u);
+}

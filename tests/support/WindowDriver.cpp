@@ -6,6 +6,7 @@
 #include "tests/support/EventLoopWait.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -36,6 +37,15 @@ QWidget* findById(QWidget* root, const char* name, int id)
     for (QWidget* child : root->findChildren<QWidget*>()) {
         if (child->property(name).isValid() && child->property(name).toInt() == id)
             return child;
+    }
+    return nullptr;
+}
+
+QAction* actionById(QWidget& window, int commandId)
+{
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->property("commandId").toInt() == commandId)
+            return action;
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QWidget;
 
@@ -27,6 +28,8 @@ bool doubleClickRow(CReportList& list, int row);
 
 // The first child of `root` (or `root` itself) whose property `name` equals `id`.
 QWidget* findById(QWidget* root, const char* name, int id);
+// The action of `window` (in its command bar, its "File" menu or anywhere below it) with `commandId`.
+QAction* actionById(QWidget& window, int commandId);
 
 // Works a window as a user would, finding its controls by their ids. Made for a window with a
 // worker run (`run()`), it can also press Start and wait for the run's end.

@@ -1,5 +1,5 @@
-#include "device/cli/CsvText.h"
-#include "device/cli/JsonText.h"
+#include "device/results/CsvText.h"
+#include "device/results/JsonText.h"
 #include "device/cli/RowOutput.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "device/cli/JsonText.h"
+#include "device/results/JsonText.h"
 #include "device/cli/MergeFiles.h"
 #include "device/cli/Shards.h"
 #include "device/icmp/ProbeTargets.h"

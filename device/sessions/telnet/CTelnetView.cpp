@@ -1,6 +1,7 @@
 #include "device/sessions/telnet/CTelnetView.h"
 
 #include "device/sessions/telnet/CTelnetConnectDlg.h"
+#include "device/sessions/telnet/CTelnetSessionLog.h"
 #include "device/sessions/telnet/CTerminalEdit.h"
 #include "device/sessions/telnet/TelnetTexts.h"
 #include "common/text/LeadingNumber.h"
@@ -29,7 +30,10 @@ CTelnetView::CTelnetView(QWidget* parent)
     : CToolWindow(kTemplateId, parent),
       statusLine_(new QLabel(this)),
       terminal_(new CTerminalEdit(kTerminalId, this)),
-      run_(uiDispatch(), [this](int message, JobControl&) { return handleWorkerMessage(message); }, "sondel-telnet")
+      run_(uiDispatch(), [this](int message, JobControl&) { return handleWorkerMessage(message); }, "sondel-telnet"),
+      log_(new CTelnetSessionLog(*this, [this] {
+          return session_ ? std::pair{session_->host, session_->port} : std::pair{std::string(), 0};
+      }))
 {
     setWindowTitle(QString());
     statusLine_->setProperty("controlId", kStatusLineId);
@@ -79,6 +83,7 @@ void CTelnetView::endRun()
     if (session_ && session_->socket)
         session_->socket->close();
     session_.reset();
+    log_->stop();
 }
 
 void CTelnetView::beginModalRun()
@@ -140,8 +145,9 @@ void CTelnetView::handleReceivedBlock()
     const std::shared_ptr<TelnetSession> session = session_;
     if (!session)
         return;
-    const TelnetStreamSplitter::Block block = splitter_.split(
-        std::string_view(session->receiveBuffer.data(), static_cast<std::size_t>(session->bytesReceived)));
+    const std::string_view received(session->receiveBuffer.data(), static_cast<std::size_t>(session->bytesReceived));
+    const TelnetStreamSplitter::Block block = splitter_.split(received);
+    log_->received(received, block.displayText);
     const std::string replyText = telnet::answerAll(block.commands);
     if (!replyText.empty() && session->socket)
         session->socket->send(replyText);

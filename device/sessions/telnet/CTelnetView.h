@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CTelnetSessionLog;
 class CTerminalEdit;
 class QLabel;
 
@@ -40,6 +41,8 @@ public:
 
     // The current run's connection state (TelnetTexts.h); disconnected without a run.
     int connectionState() const;
+    // The session log of the "File" menu.
+    CTelnetSessionLog& sessionLog() const { return *log_; }
 
 protected:
     void beginModalRun() override;
@@ -64,4 +67,5 @@ private:
     WorkerRun run_;
     TelnetStreamSplitter splitter_;
     TerminalDisplay display_;
+    CTelnetSessionLog* log_;
 };

@@ -9,10 +9,12 @@
 #include <QHideEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CToolWindow::CToolWindow(int templateId, QWidget* parent)
@@ -60,6 +62,19 @@ void CToolWindow::loadListToolbar()
     commandBar_->setProperty("toolbarId", kListToolbarId);
     addCommand(CommandId::Load, QStringLiteral("Load"));
     addCommand(CommandId::Save, QStringLiteral("Save"));
+}
+
+QMenu* CToolWindow::fileMenu()
+{
+    if (fileMenu_ == nullptr) {
+        fileMenu_ = new QMenu(QStringLiteral("File"), this);
+        QAction* menu = fileMenu_->menuAction();
+        menu->setProperty("commandId", CommandId::FileMenu);
+        commandBar_->addAction(menu);
+        if (auto* button = qobject_cast<QToolButton*>(commandBar_->widgetForAction(menu)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+    return fileMenu_;
 }
 
 QPushButton* CToolWindow::makeButton(int controlId, const QString& text, bool isDefault)
@@ -147,6 +162,7 @@ void CToolWindow::showEvent(QShowEvent* event)
     for (CReportList* list : findChildren<CReportList*>(Qt::FindDirectChildrenOnly))
         list->applyColumnWidths();
     beginModalRun();
+    emit modalRunBegun();
 }
 
 void CToolWindow::hideEvent(QHideEvent* event)
@@ -164,4 +180,5 @@ void CToolWindow::endModalRun()
     inModalRun_ = false;
     if (!editFields_.empty())
         SoftInputPanelRule::toolWindowDestroyed(platform::softInputPanel());
+    emit modalRunEnded();
 }

@@ -9,6 +9,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolBar;
 class QVBoxLayout;
@@ -27,6 +28,16 @@ public:
     QAction* commandAction(int commandId) const;
 
     void done(int result) override;
+
+    // The command bar's "File" menu, made when first asked for: what a tool offers beside Load
+    // and Save (export, import, a session log, going back to the defaults).
+    QMenu* fileMenu();
+
+signals:
+    // A modal run has begun, after the tool set what each run starts with.
+    void modalRunBegun();
+    // The modal run is over: the window was closed.
+    void modalRunEnded();
 
 protected:
     // Adds toolbar 145 (Load, Save) to the command bar.
@@ -63,5 +74,6 @@ private:
     QToolBar* commandBar_;
     QVBoxLayout* body_;
     std::vector<QLineEdit*> editFields_;
+    QMenu* fileMenu_ = nullptr;
     bool inModalRun_ = false;
 };

@@ -19,6 +19,18 @@ inline constexpr int Exit = 57665;
 
 inline constexpr int Load = 32790;
 inline constexpr int Save = 32791;
+
+// The "File" menu of a tool window's command bar and its entries.
+inline constexpr int FileMenu = 32805;
+inline constexpr int Export = 32806; // as CSV
+inline constexpr int Import = 32807;
+inline constexpr int LogSession = 32808;
+inline constexpr int ResetToDefaults = 32809;
+inline constexpr int StopLog = 32810;
+inline constexpr int LogPrintable = 32811;
+inline constexpr int LogRaw = 32812;
+inline constexpr int LogTimeStamps = 32813;
+inline constexpr int ExportJson = 32814;
 } // namespace CommandId
 
 // The toolbar every listing tool window loads into its command bar: Load and Save.

@@ -1,6 +1,6 @@
-#include "device/cli/CsvText.h"
+#include "device/results/CsvText.h"
 
-#include "device/cli/JsonText.h"
+#include "device/results/JsonText.h"
 
 std::string csvField(const std::string& text)
 {

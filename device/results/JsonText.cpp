@@ -1,4 +1,4 @@
-#include "device/cli/JsonText.h"
+#include "device/results/JsonText.h"
 
 #include <algorithm>
 #include <cstdio>
