@@ -3,7 +3,7 @@
 //   export-100k-csv, export-100k-json   Export CSV... and Export JSON..., the menu command to the
 //                                       file written, in seconds;
 //   export-100k-csv-hold, -json-hold    the longest the window's thread was held meanwhile;
-//   save-100k, save-100k-hold           Save of the same rows, and its longest hold;
+//   export-100k-save, -save-hold        Save of the same rows, and its longest hold;
 //   export-100k-ratio                   the slower export's time over Save's;
 //   import-100k-csv, -hold              Import... of the CSV into the emptied list, until every row
 //                                       is shown, and the longest hold.
@@ -122,8 +122,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("export-100k-idle-hold: %.1f ms\n", idle.longestBlockMs);
-    std::printf("save-100k: %.3f s\n", save.seconds);
-    std::printf("save-100k-hold: %.1f ms\n", save.longestBlockMs);
+    std::printf("export-100k-save: %.3f s\n", save.seconds);
+    std::printf("export-100k-save-hold: %.1f ms\n", save.longestBlockMs);
     std::printf("export-100k-csv: %.3f s\n", csv.seconds);
     std::printf("export-100k-csv-hold: %.1f ms\n", csv.longestBlockMs);
     std::printf("export-100k-json: %.3f s\n", json.seconds);
