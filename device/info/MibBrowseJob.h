@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/info/SnmpExchange.h"
+#include "device/info/SnmpSettings.h"
 #include "device/shell/run/WorkerRun.h"
 
 #include <atomic>
@@ -20,6 +21,9 @@ struct MibBrowseJob : JobControl {
     std::string hostText;      // host name or dotted IPv4 address
     std::string communityText; // "mirlon" unless the user says otherwise
     std::string objectIdText;  // below 1.3.6.1.2.1, as typed: "1.1.0", "2.2", ""
+    // The version to speak and, for version 3, the user. The engine wipes the passphrases as
+    // soon as it has made its keys from them.
+    snmp::Settings settings;
     // The current result, written by the engine before WM_MIB_ROW and read by the window while
     // the engine waits for its answer.
     std::string resultObjectIdText; // below 1.3.6.1.2.1: "1.1.0"
@@ -42,4 +46,5 @@ inline constexpr char kNoSpaceForBuffer[] = "no Space for Buffer";
 // a stop request (done signal). "Service not availible" comes when every try of a request went
 // unanswered; an answer with an error-status ends the run with its description, except
 // noSuchName in a walk, which is how a version 1 agent says its MIB view has ended. Returns 0.
+// Versions 2c and 3 walk with GetBulkRequest (snmpbulkwalk's rules, MibBulkBrowse.h).
 int MibBrowseThreadProc(MibBrowseJob& job);
