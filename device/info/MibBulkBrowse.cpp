@@ -101,8 +101,9 @@ private:
                 if (answeredOnce)
                     return fail(unansweredText());
                 // An agent that does not answer GetBulkRequest is walked one object at a time;
-                // one that does not answer version 2c at all, in version 1.
-                if (bulk) {
+                // one that does not answer version 2c at all, in version 1. Version 3 has
+                // GetBulkRequest wherever it is spoken: its silence has another cause.
+                if (bulk && wireVersion_ != snmp::kVersion3) {
                     bulk = false;
                 } else if (wireVersion_ == snmp::kVersion2c) {
                     wireVersion_ = snmp::kVersion1;
@@ -206,6 +207,7 @@ private:
             const snmp::Message& answer = exchange_.answer();
             if (answer.pduTag != snmp::kTagReport) {
                 usm_->learn(lastAgent_, agent_.now());
+                answeredOnce_ = true;
                 return Asked{};
             }
             const snmp::UsmReport report = snmp::classifyReport(answer);
@@ -256,8 +258,17 @@ private:
         });
     }
 
-    // What a request that went unanswered says: an answer that failed its checks names why.
-    std::string unansweredText() const { return badAnswer_.empty() ? std::string(kServiceNotAvailable) : badAnswer_; }
+    // What a request that went unanswered says: an answer that failed its checks names why. An
+    // agent that answered the discovery but never an encrypted request could not decrypt it:
+    // agents drop such a request without a report.
+    std::string unansweredText() const
+    {
+        if (!badAnswer_.empty())
+            return badAnswer_;
+        if (usm_ && !answeredOnce_ && job_.settings.user.level == snmp::SecurityLevel::AuthPriv)
+            return "SNMPv3: no answer to an encrypted request (privacy passphrase or protocol)";
+        return kServiceNotAvailable;
+    }
 
     std::int64_t nextMsgId()
     {
@@ -284,6 +295,7 @@ private:
     std::optional<snmp::UsmSession> usm_;
     snmp::UsmSecurityParameters lastAgent_;
     std::string badAnswer_;
+    bool answeredOnce_ = false; // a request after the discovery had its answer
     Pending pending_;
     ObjectId entered_;
     ObjectId root_;

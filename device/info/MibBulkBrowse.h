@@ -8,8 +8,8 @@ enum class MibRunEnd { Normal, Error, Stopped };
 //
 // A single fetch is one GetRequest; its answer's exception is shown as the row's value. A walk
 // asks with GetBulkRequest, each for as many repetitions as the answers so far say will fit one
-// datagram, half as many after tooBig; an agent that leaves the first GetBulkRequest unanswered
-// is walked with GetNextRequest (and, in version 2c, then with version 1). The rows end where
+// datagram, half as many after tooBig; a version 2c agent that leaves the first GetBulkRequest
+// unanswered is walked with GetNextRequest, and then, if still silent, in version 1. The rows end where
 // snmpbulkwalk's end: the first Object ID outside the subtree, or an exception shown as the last
 // row; an answer that does not move forward ends the walk with a message at once.
 //

@@ -25,12 +25,13 @@ WalkVerdict judgeWalkAnswer(const ObjectId& root, const ObjectId& asked, const s
         }
         answered = *decoded;
         const bool exception = isException(binding.valueTag);
+        // Shown before it is judged, as snmpbulkwalk shows the binding that went backwards.
+        verdict.rows.push_back({formatDotted(answered, kMib2Prefix.size()), renderValue(binding.valueTag, binding.value)});
         if (!exception && !std::ranges::lexicographical_compare(*previous, answered)) {
             verdict.next = WalkVerdict::Next::NotIncreasing;
             verdict.message = notIncreasingMessage(*previous, answered);
             return verdict;
         }
-        verdict.rows.push_back({formatDotted(answered, kMib2Prefix.size()), renderValue(binding.valueTag, binding.value)});
         if (exception) {
             verdict.next = WalkVerdict::Next::Exception;
             return verdict;

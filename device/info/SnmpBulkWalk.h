@@ -11,7 +11,9 @@
 
 // How a version 2c or 3 walk reads an answer, as net-snmp's snmpbulkwalk reads it: every binding
 // inside the subtree is a row; the first outside it ends the walk; an exception value is shown
-// and ends it; an Object ID that does not come after the one before it ends it with a message.
+// and ends it (the further exceptions of the same answer, as many as the repetitions asked left
+// over, are one end and shown once, as snmpwalk shows it); an Object ID that does not come after
+// the one before it is shown and ends the walk with a message.
 namespace snmp {
 
 struct WalkRow {

@@ -216,7 +216,7 @@ TEST_F(MibBrowserVersions, AnAnswerThatGoesBackEndsTheWalkWithAMessageAtOnce)
             request, {{{1, 3, 6, 1, 2, 1, 1, 5, 0}, {snmp::kTagInteger, {1}}},
                       {{1, 3, 6, 1, 2, 1, 1, 2, 0}, {snmp::kTagInteger, {2}}}})};
     });
-    EXPECT_EQ(walk("1"), (Rows{{"system.sysName.0", "1"}}));
+    EXPECT_EQ(walk("1"), (Rows{{"system.sysName.0", "1"}, {"system.sysObjectID.0", "2"}}));
     EXPECT_EQ(agent.requests().size(), 1u) << "no second request";
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "OID not increasing: 1.3.6.1.2.1.1.5.0 >= 1.3.6.1.2.1.1.2.0");

@@ -174,9 +174,9 @@ TEST(SnmpBulkWalk, EndsAsSnmpbulkwalkEnds)
         {"endOfMibView is shown and ends", {inside1, binding(mib2({1, 5, 0}), 0x82, {}), binding(mib2({1, 5, 0}), 0x82, {})},
          snmp::WalkVerdict::Next::Exception, 2, ""},
         {"noSuchObject is shown and ends", {binding(mib2({1, 9}), 0x80, {})}, snmp::WalkVerdict::Next::Exception, 1, ""},
-        {"standing still", {inside1, inside1}, snmp::WalkVerdict::Next::NotIncreasing, 1,
+        {"standing still", {inside1, inside1}, snmp::WalkVerdict::Next::NotIncreasing, 2,
          "OID not increasing: 1.3.6.1.2.1.1.5.0 >= 1.3.6.1.2.1.1.5.0"},
-        {"going back", {inside2, inside1}, snmp::WalkVerdict::Next::NotIncreasing, 1,
+        {"going back", {inside2, inside1}, snmp::WalkVerdict::Next::NotIncreasing, 2,
          "OID not increasing: 1.3.6.1.2.1.1.6.0 >= 1.3.6.1.2.1.1.5.0"},
         {"the root itself", {binding(root, 0x02, {1})}, snmp::WalkVerdict::Next::LeftSubtree, 0, ""},
     };
@@ -189,7 +189,7 @@ TEST(SnmpBulkWalk, EndsAsSnmpbulkwalkEnds)
     // An answer before the Object ID asked, even inside the subtree, is not a step forward.
     const auto behind = snmp::judgeWalkAnswer(root, mib2({1, 6, 0}), bindingsOf(v2cResponse({inside1})));
     EXPECT_EQ(behind.next, snmp::WalkVerdict::Next::NotIncreasing);
-    EXPECT_TRUE(behind.rows.empty());
+    EXPECT_EQ(behind.rows.size(), 1u) << "shown, then judged";
     const auto shown = snmp::judgeWalkAnswer(root, root, bindingsOf(v2cResponse({inside1, binding(mib2({1, 5, 0}), 0x82, {})})));
     EXPECT_EQ(shown.rows.back().valueText,
               "No more variables left in this MIB View (It is past the end of the MIB tree)");
