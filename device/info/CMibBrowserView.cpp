@@ -194,6 +194,13 @@ int CMibBrowserView::onEngineMessage(int message, const MibBrowseJob& job)
                                                                    widenBytes(job.resultValueText)});
         if (!rowBatch_.isActive())
             rowBatch_.start();
+    } else if (message == WM_MIB_ROWS) {
+        int index = job.rowCount.load();
+        for (const snmp::WalkRow& row : job.resultRows)
+            pendingRows_.emplace_back(index++, QStringList{widenBytes(nameMibRow(row.objectIdText)),
+                                                           widenBytes(row.valueText)});
+        if (!rowBatch_.isActive())
+            rowBatch_.start();
     } else if (message == WM_MIB_ERROR) {
         insertPendingRows();
         userDialogs().message(job.errorText, kErrorCaption, MessageIcon::Error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/info/SnmpBulkWalk.h"
 #include "device/info/SnmpExchange.h"
 #include "device/info/SnmpSettings.h"
 #include "device/shell/run/WorkerRun.h"
@@ -9,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr std::uint16_t kSnmpAgentPort = 161;
 
 // Everything one run of the SNMP engine shares with the MIB browser window. Texts are byte
 // strings: the window narrows the community to the low byte of each character.
-// The engine hands WM_MIB_ROW and WM_MIB_ERROR to the window, each answered before it goes on.
+// The engine hands WM_MIB_ROW, WM_MIB_ROWS and WM_MIB_ERROR to the window, each answered before
+// it goes on.
 struct MibBrowseJob : JobControl {
     // Rows of this run; also the list index of the next row. The engine writes it.
     std::atomic<int> rowCount{0};
@@ -29,6 +32,9 @@ struct MibBrowseJob : JobControl {
     std::string resultObjectIdText; // below 1.3.6.1.2.1: "1.1.0"
     std::string resultValueText;
     std::string errorText; // written before WM_MIB_ERROR
+    // The rows of one answer of a version 2c or 3 walk, written before WM_MIB_ROWS: one hand-off
+    // for a bulk answer's dozens of rows instead of one each. The first goes at the row count.
+    std::vector<snmp::WalkRow> resultRows;
     // The agent's port. Only tests serve an agent anywhere but 161.
     std::uint16_t agentPort = kSnmpAgentPort;
     // How long each request waits for its answer and how often it is sent again. Only tests

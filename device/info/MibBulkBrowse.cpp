@@ -143,12 +143,12 @@ private:
             }
             if (job_.stop.test())
                 return End::Stopped;
-            for (snmp::WalkRow& row : verdict.rows) {
-                job_.resultObjectIdText = std::move(row.objectIdText);
-                job_.resultValueText = std::move(row.valueText);
-                if (!tell(WM_MIB_ROW))
+            if (!verdict.rows.empty()) {
+                const int count = static_cast<int>(verdict.rows.size());
+                job_.resultRows = std::move(verdict.rows);
+                if (!tell(WM_MIB_ROWS))
                     return End::Stopped;
-                ++job_.rowCount;
+                job_.rowCount += count;
             }
             if (verdict.next == snmp::WalkVerdict::Next::NotIncreasing)
                 return fail(verdict.message);

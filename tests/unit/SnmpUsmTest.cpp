@@ -6,6 +6,7 @@
 #include "device/info/SnmpV3Message.h"
 #include "platform/crypto/SnmpCrypto.h"
 #include "tests/support/SnmpTestBytes.h"
+#include "tests/support/UsmTestAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -156,63 +157,11 @@ TEST(SnmpUsmPrivacy, SaltsAndIvsAreTheUsmOnes)
 
 namespace {
 
-// The agent's side of one exchange, written with the same primitives: what a real agent would
-// send back to a session of user "ops" with these passphrases.
-struct AgentSide {
-    AuthProtocol auth = AuthProtocol::Sha256;
-    PrivProtocol priv = PrivProtocol::Aes128;
-    ByteVector engineId = hex("80 00 1F 88 80 01 02 03 04");
-    std::int64_t boots = 3;
-    std::int64_t time = 5000;
-    std::string authPass = "auth-pass-1";
-    std::string privPass = "priv-pass-2";
-
-    ByteVector authKey() const { return snmp::localizeKey(auth, snmp::passwordToKey(auth, authPass), engineId); }
-    ByteVector privKey() const { return snmp::localizeKey(auth, snmp::passwordToKey(auth, privPass), engineId); }
-
-    ByteVector message(std::int64_t msgId, std::uint8_t flags, const ByteVector& pdu, const std::string& user = "ops") const
-    {
-        snmp::OwnedUsmParameters usm;
-        usm.engineId = engineId;
-        usm.engineBoots = boots;
-        usm.engineTime = time;
-        usm.userName.assign(user.begin(), user.end());
-        ByteVector data = snmp::buildScopedPdu(engineId, {}, pdu);
-        if (flags & snmp::kFlagAuth)
-            usm.authParameters.assign(snmp::authParameterSize(auth), 0);
-        if (flags & snmp::kFlagPriv) {
-            auto encrypted = snmp::encryptPdu(priv, privKey(), boots, time, 99, data);
-            data = encrypted->data;
-            usm.privParameters = encrypted->privParameters;
-        }
-        auto built = snmp::buildV3Message(msgId, flags, usm, data);
-        if (flags & snmp::kFlagAuth) {
-            const auto digest = snmp::messageDigest(auth, authKey(), built.bytes);
-            std::copy(digest.begin(), digest.end(), built.bytes.begin() + static_cast<std::ptrdiff_t>(built.authOffset));
-        }
-        return built.bytes;
-    }
-
-    // A Report with usmStats counter N and its count, as agents send it.
-    ByteVector report(std::int64_t msgId, std::uint32_t counter, std::uint8_t flags = 0) const
-    {
-        const ByteVector objectId = snmp::encodeObjectId({1, 3, 6, 1, 6, 3, 15, 1, 1, counter, 0});
-        const ByteVector counted = tlv(0x30, concat({tlv(0x06, objectId), tlv(0x41, {0x01})}));
-        const ByteVector pdu = tlv(0xA8, concat({tlv(0x02, {0}), tlv(0x02, {0}), tlv(0x02, {0}), tlv(0x30, counted)}));
-        return message(msgId, flags, pdu);
-    }
-};
+using AgentSide = UsmTestAgent;
 
 snmp::UsmUser opsUser(snmp::SecurityLevel level, const AgentSide& agent)
 {
-    snmp::UsmUser user;
-    user.name = "ops";
-    user.level = level;
-    user.auth = agent.auth;
-    user.priv = agent.priv;
-    user.authPassphrase = agent.authPass;
-    user.privPassphrase = agent.privPass;
-    return user;
+    return opsUserOf(agent, level);
 }
 
 snmp::UsmSecurityParameters learnt(const AgentSide& agent)

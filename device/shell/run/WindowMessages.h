@@ -13,9 +13,10 @@ inline constexpr int WM_PROBE_STEP = win32::WM_USER + 17;
 // Port scans: the walk is done, however it ended.
 inline constexpr int WM_PORTSCAN_DONE = win32::WM_USER + 18;
 
-// MIB browser: add the current result row; show the error text.
+// MIB browser: add the current result row; show the error text; add the rows of one bulk answer.
 inline constexpr int WM_MIB_ROW = win32::WM_USER + 17;
 inline constexpr int WM_MIB_ERROR = win32::WM_USER + 18;
+inline constexpr int WM_MIB_ROWS = win32::WM_USER + 19;
 
 // Telnet: the terminal text posts WM_TELNET_SEND; the receiving worker hands over the others.
 inline constexpr int WM_TELNET_SEND = win32::WM_USER + 16;
