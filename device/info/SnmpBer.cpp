@@ -40,6 +40,18 @@ std::optional<BerElement> BerReader::next(std::uint8_t tag)
     return element;
 }
 
+std::optional<std::int64_t> BerReader::nextInteger()
+{
+    BerReader peek = *this;
+    const std::optional<BerElement> element = peek.next(kTagInteger);
+    if (!element)
+        return std::nullopt;
+    const std::optional<std::int64_t> value = decodeSigned(element->content);
+    if (value)
+        *this = peek;
+    return value;
+}
+
 std::optional<std::int64_t> decodeSigned(Bytes content)
 {
     if (content.empty() || content.size() > 8)

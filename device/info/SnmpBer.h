@@ -55,6 +55,8 @@ public:
     std::optional<BerElement> next();
     // The next element if it carries `tag`.
     std::optional<BerElement> next(std::uint8_t tag);
+    // The next element's value if it is an INTEGER of at most 8 bytes.
+    std::optional<std::int64_t> nextInteger();
     bool atEnd() const { return rest_.empty(); }
 
 private:

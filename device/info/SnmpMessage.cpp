@@ -12,13 +12,6 @@ void appendRequestId(std::vector<std::uint8_t>& out, std::uint32_t requestId)
     appendElement(out, kTagInteger, bytes);
 }
 
-std::optional<std::int64_t> readInteger(BerReader& reader)
-{
-    const std::optional<BerElement> element = reader.next(kTagInteger);
-    if (!element)
-        return std::nullopt;
-    return decodeSigned(element->content);
-}
 
 std::optional<VariableBinding> readBinding(BerReader& bindings)
 {
@@ -88,9 +81,9 @@ bool parsePdu(const BerElement& pdu, Message& message)
     message.pduTag = pdu.tag;
 
     BerReader pduFields(pdu.content);
-    const std::optional<std::int64_t> requestId = readInteger(pduFields);
-    const std::optional<std::int64_t> errorStatus = readInteger(pduFields);
-    const std::optional<std::int64_t> errorIndex = readInteger(pduFields);
+    const std::optional<std::int64_t> requestId = pduFields.nextInteger();
+    const std::optional<std::int64_t> errorStatus = pduFields.nextInteger();
+    const std::optional<std::int64_t> errorIndex = pduFields.nextInteger();
     const std::optional<BerElement> bindingList = pduFields.next(kTagSequence);
     if (!requestId || !errorStatus || !errorIndex || !bindingList)
         return false;
@@ -121,7 +114,7 @@ std::optional<Message> parseMessage(Bytes datagram)
 
     Message message;
     BerReader fields(sequence->content);
-    const std::optional<std::int64_t> version = readInteger(fields);
+    const std::optional<std::int64_t> version = fields.nextInteger();
     const std::optional<BerElement> community = fields.next(kTagOctetString);
     if (!version || !community)
         return std::nullopt;

@@ -6,13 +6,6 @@ namespace snmp {
 
 namespace {
 
-std::optional<std::int64_t> readInteger(BerReader& reader)
-{
-    const std::optional<BerElement> element = reader.next(kTagInteger);
-    if (!element)
-        return std::nullopt;
-    return decodeSigned(element->content);
-}
 
 std::optional<UsmSecurityParameters> parseUsm(Bytes content)
 {
@@ -23,8 +16,8 @@ std::optional<UsmSecurityParameters> parseUsm(Bytes content)
     BerReader fields(sequence->content);
     UsmSecurityParameters usm;
     const std::optional<BerElement> engineId = fields.next(kTagOctetString);
-    const std::optional<std::int64_t> boots = readInteger(fields);
-    const std::optional<std::int64_t> time = readInteger(fields);
+    const std::optional<std::int64_t> boots = fields.nextInteger();
+    const std::optional<std::int64_t> time = fields.nextInteger();
     const std::optional<BerElement> user = fields.next(kTagOctetString);
     const std::optional<BerElement> auth = fields.next(kTagOctetString);
     const std::optional<BerElement> priv = fields.next(kTagOctetString);
@@ -53,7 +46,7 @@ std::optional<V3Message> parseV3Message(Bytes datagram)
     if (!sequence)
         return std::nullopt;
     BerReader fields(sequence->content);
-    const std::optional<std::int64_t> version = readInteger(fields);
+    const std::optional<std::int64_t> version = fields.nextInteger();
     const std::optional<BerElement> header = fields.next(kTagSequence);
     const std::optional<BerElement> security = fields.next(kTagOctetString);
     const std::optional<BerElement> data = fields.next();
@@ -62,10 +55,10 @@ std::optional<V3Message> parseV3Message(Bytes datagram)
 
     V3Message message;
     BerReader headerFields(header->content);
-    const std::optional<std::int64_t> msgId = readInteger(headerFields);
-    const std::optional<std::int64_t> maxSize = readInteger(headerFields);
+    const std::optional<std::int64_t> msgId = headerFields.nextInteger();
+    const std::optional<std::int64_t> maxSize = headerFields.nextInteger();
     const std::optional<BerElement> flags = headerFields.next(kTagOctetString);
-    const std::optional<std::int64_t> model = readInteger(headerFields);
+    const std::optional<std::int64_t> model = headerFields.nextInteger();
     if (!msgId || !maxSize || !flags || flags->content.size() != 1 || !model || *model != kSecurityModelUsm)
         return std::nullopt;
     message.msgId = *msgId;
