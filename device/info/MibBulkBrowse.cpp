@@ -49,8 +49,11 @@ public:
         if (job_.stop.test())
             return End::Stopped;
         if (wireVersion_ == snmp::kVersion3) {
-            const std::optional<std::uint64_t> salt = platform::crypto::randomNumber();
-            usm_.emplace(job_.settings.user, salt.value_or(0x5eed5eedull));
+            // The salts of the privacy IVs start anywhere, so no two runs share one.
+            std::optional<std::uint64_t> salt = platform::crypto::randomNumber();
+            if (!salt)
+                salt = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+            usm_.emplace(job_.settings.user, *salt);
             if (const std::optional<End> end = discoverEngine())
                 return *end;
         }
