@@ -254,6 +254,8 @@ private:
                 badAnswer_ = "SNMPv3: wrong digest in the agent's answer (authentication passphrase or protocol)";
             else if (unwrapped == snmp::UsmSession::Unwrapped::Undecryptable)
                 badAnswer_ = "SNMPv3: the agent's answer cannot be decrypted (privacy passphrase or protocol)";
+            else if (unwrapped == snmp::UsmSession::Unwrapped::OutsideTimeWindow)
+                badAnswer_ = "SNMPv3: the agent's answer is not in time window";
             if (unwrapped != snmp::UsmSession::Unwrapped::Ok)
                 return false;
             lastAgent_ = agent;

@@ -294,7 +294,7 @@ std::optional<std::vector<std::uint8_t>> UsmSession::wrap(std::int64_t msgId, By
 }
 
 UsmSession::Unwrapped UsmSession::unwrap(Bytes datagram, std::int64_t msgId, Message& out,
-                                         UsmSecurityParameters& agent)
+                                         UsmSecurityParameters& agent, Clock::time_point now)
 {
     const std::optional<V3Message> message = parseV3Message(datagram);
     if (!message || message->msgId != msgId)
@@ -309,6 +309,14 @@ UsmSession::Unwrapped UsmSession::unwrap(Bytes datagram, std::int64_t msgId, Mes
         const std::vector<std::uint8_t> digest = messageDigest(auth_, bytesOf(localAuthKey_), bytesOf(zeroed));
         if (!std::ranges::equal(digest, message->usm.authParameters))
             return Unwrapped::BadDigest;
+        // The receiver's timeliness check: boots at their end, fewer boots, or a time more than
+        // the window's 150 seconds behind what the agent already said.
+        constexpr std::int64_t kTimeWindow = 150;
+        constexpr std::int64_t kLastBoots = 2147483647;
+        if (hasTime()
+            && (message->usm.engineBoots == kLastBoots || message->usm.engineBoots < boots_
+                || (message->usm.engineBoots == boots_ && message->usm.engineTime < engineTimeNow(now) - kTimeWindow)))
+            return Unwrapped::OutsideTimeWindow;
     }
     Bytes scoped = message->data;
     if (message->encrypted) {

@@ -86,11 +86,13 @@ public:
     // The whole request around `pdu` at the user's level; nothing when the cipher fails.
     std::optional<std::vector<std::uint8_t>> wrap(std::int64_t msgId, Bytes pdu, Clock::time_point now);
 
-    enum class Unwrapped { Ok, NotOurs, BadDigest, Undecryptable };
-    // Reads the answer to message `msgId`: checks its digest where the level asks for one and
+    enum class Unwrapped { Ok, NotOurs, BadDigest, Undecryptable, OutsideTimeWindow };
+    // Reads the answer to message `msgId`: checks its digest where the level asks for one, that an
+    // authenticated message is no older than the agent's time as learnt (a replay is), and
     // decrypts its PDU. `out` points into `datagram` or into this session (until the next unwrap).
     // A report may come without security (the agent could not check ours), and is read all the same.
-    Unwrapped unwrap(Bytes datagram, std::int64_t msgId, Message& out, UsmSecurityParameters& agent);
+    Unwrapped unwrap(Bytes datagram, std::int64_t msgId, Message& out, UsmSecurityParameters& agent,
+                     Clock::time_point now = Clock::now());
 
     const std::string& userName() const { return userName_; }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 using namespace snmp_test;
@@ -270,6 +271,41 @@ TEST(SnmpUsmSession, RequestsAndAnswersAtEveryLevel)
             EXPECT_EQ(session.unwrap(agent.message(12, 0, response), 12, out, from),
                       snmp::UsmSession::Unwrapped::BadDigest);
         }
+    }
+}
+
+// An authenticated answer older than the agent's time as learnt is a replay, and is not taken.
+TEST(SnmpUsmSession, AnAnswerOutsideTheTimeWindowIsNotTaken)
+{
+    AgentSide agent;
+    snmp::UsmUser user = opsUser(snmp::SecurityLevel::AuthNoPriv, agent);
+    snmp::UsmSession session(user, 1);
+    const auto learntAt = snmp::UsmSession::Clock::now();
+    session.learn(learnt(agent), learntAt);
+    const ByteVector response = snmp::buildPdu(snmp::kTagGetResponse, 5, 0, 0, {});
+    snmp::Message out;
+    snmp::UsmSecurityParameters from;
+    struct Case {
+        const char* name;
+        std::int64_t boots;
+        std::int64_t time;
+        std::chrono::seconds later;
+        snmp::UsmSession::Unwrapped result;
+    };
+    const Case cases[] = {
+        {"as learnt", 3, 5000, std::chrono::seconds(0), snmp::UsmSession::Unwrapped::Ok},
+        {"150 s behind", 3, 5000, std::chrono::seconds(150), snmp::UsmSession::Unwrapped::Ok},
+        {"151 s behind", 3, 5000, std::chrono::seconds(151), snmp::UsmSession::Unwrapped::OutsideTimeWindow},
+        {"an earlier boot", 2, 9000, std::chrono::seconds(0), snmp::UsmSession::Unwrapped::OutsideTimeWindow},
+        {"boots at their end", 2147483647, 1, std::chrono::seconds(0), snmp::UsmSession::Unwrapped::OutsideTimeWindow},
+        {"a later boot", 4, 1, std::chrono::seconds(0), snmp::UsmSession::Unwrapped::Ok},
+    };
+    for (const Case& c : cases) {
+        AgentSide sender = agent;
+        sender.boots = c.boots;
+        sender.time = c.time;
+        EXPECT_EQ(session.unwrap(sender.message(3, snmp::kFlagAuth, response), 3, out, from, learntAt + c.later), c.result)
+            << c.name;
     }
 }
 
