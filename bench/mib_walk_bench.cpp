@@ -8,6 +8,15 @@
 //   engine: MibBrowseThreadProc with the rows handed to a stand-in user-interface thread;
 //   window: the MIB browser window on the offscreen platform, BROWSE to the end of the run;
 //   wan: the window's two walks, one group each, against snmpwalk's two.
+//
+// Versions 2c and 3, each figure ours over the peer's time:
+//   mib-bulk-walk-wan: the walk of the system and interfaces groups behind the 80 ms link, the
+//     window in version 2c against snmpbulkwalk -v2c, and against the window's own version 1
+//     walk of the same;
+//   mib-bulk-walk-lan: the full MIB-II walk of the agent, the window in version 2c against
+//     snmpbulkwalk -v2c;
+//   mib-v3-walk: the same walk in version 3 at authPriv (SHA-256, AES-128) against snmpwalk -v3
+//     with the same user.
 #include "bench/LabBenchMain.h"
 #include "bench/BenchSupport.h"
 #include "device/info/CMibBrowserView.h"
@@ -48,17 +57,43 @@ struct Walk {
     int rows = 0;
 };
 
-Walk walkWithEngine(const std::string& agent)
+// The lab agent's version 3 user for the benchmark (tests/lab/peers.d/snmpd.sh).
+snmp::Settings v3User()
+{
+    snmp::Settings settings;
+    settings.version = snmp::Version::V3;
+    settings.user.name = "labsha256";
+    settings.user.level = snmp::SecurityLevel::AuthPriv;
+    settings.user.auth = snmp::AuthProtocol::Sha256;
+    settings.user.authPassphrase = "sha256-lab-pass";
+    settings.user.priv = snmp::PrivProtocol::Aes128;
+    settings.user.privPassphrase = "aes256-lab-pass";
+    return settings;
+}
+constexpr char kV3Options[] = "-v3 -u labsha256 -l authPriv -a SHA-256 -A sha256-lab-pass -x AES -X aes256-lab-pass";
+
+snmp::Settings v2c()
+{
+    snmp::Settings settings;
+    settings.version = snmp::Version::V2c;
+    return settings;
+}
+
+Walk walkWithEngine(const std::string& agent, const snmp::Settings& settings = {})
 {
     bench::CallQueue ui;
     std::vector<std::pair<std::string, std::string>> rows;
     MibBrowseJob job;
     job.hostText = agent;
     job.communityText = "mirlon";
+    job.settings = settings;
     job.channel = platform::StepChannel::create([&ui](std::function<void()> call) { ui.post(std::move(call)); },
                                                [&](int message) {
                                                    if (message == WM_MIB_ROW)
                                                        rows.emplace_back(job.resultObjectIdText, job.resultValueText);
+                                                   if (message == WM_MIB_ROWS)
+                                                       for (const snmp::WalkRow& row : job.resultRows)
+                                                           rows.emplace_back(row.objectIdText, row.valueText);
                                                    return 0;
                                                });
     const auto started = Clock::now();
@@ -71,10 +106,12 @@ Walk walkWithEngine(const std::string& agent)
     return {ms, static_cast<int>(rows.size())};
 }
 
-Walk walkWithWindow(const std::string& agent, const char* objectId = "", std::uint16_t port = kSnmpAgentPort)
+Walk walkWithWindow(const std::string& agent, const char* objectId = "", std::uint16_t port = kSnmpAgentPort,
+                    const snmp::Settings& settings = {})
 {
     CMibBrowserView window;
     window.setAgentPortForTests(port);
+    window.setSettings(settings);
     window.show();
     const WindowDriver driver(window);
     driver.enterText(CMibBrowserView::kHostId, QString::fromStdString(agent));
@@ -99,9 +136,11 @@ Walk walkWithWindow(const std::string& agent, const char* objectId = "", std::ui
     return {ms, window.resultList()->rowCount()};
 }
 
-Walk walkWithSnmpwalk(const std::string& agent, const char* objectId = "1.3.6.1.2.1")
+// net-snmp's `tool` with `options` (version and credentials).
+Walk walkWithNetSnmp(const std::string& tool, const std::string& options, const std::string& agent,
+                     const char* objectId = "1.3.6.1.2.1")
 {
-    const std::string command = "snmpwalk -v1 -c mirlon " + agent + " " + objectId + " 2>/dev/null";
+    const std::string command = tool + " " + options + " " + agent + " " + objectId + " 2>/dev/null";
     const auto started = Clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -129,14 +168,21 @@ Walk walkWithSnmpwalk(const std::string& agent, const char* objectId = "1.3.6.1.
     return {ms, rows};
 }
 
+Walk walkWithSnmpwalk(const std::string& agent, const char* objectId = "1.3.6.1.2.1")
+{
+    return walkWithNetSnmp("snmpwalk", "-v1 -c mirlon", agent, objectId);
+}
+
 // The median of `runs` walks of each kind, taken in turns so that a busy moment of the machine
 // falls on all of them alike.
-bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>& results, int runs = kRuns)
+bool measure(const std::vector<std::function<Walk()>>& kinds, std::vector<Walk>& results, int runs = kRuns,
+             bool warmUp = true)
 {
     std::vector<std::vector<double>> times(kinds.size());
     results.assign(kinds.size(), Walk{});
     for (const auto& walk : kinds)
-        walk(); // warms caches on both ends
+        if (warmUp)
+            walk(); // warms caches on both ends
     for (int run = 0; run < runs; ++run) {
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             const Walk one = kinds[kind]();
@@ -168,6 +214,73 @@ Walk inTurn(const std::vector<std::function<Walk()>>& walks)
 } // namespace
 
 namespace {
+
+void printPair(const char* name, const Walk& ours, const Walk& peer, const char* peerName)
+{
+    std::printf("%s-%s: %.1f ms\n", name, peerName, peer.ms);
+    std::printf("%s-%s-rows: %d rows\n", name, peerName, peer.rows);
+    std::printf("%s: %.1f ms\n", name, ours.ms);
+    std::printf("%s-rows: %d rows\n", name, ours.rows);
+}
+
+bool measureBulkAndV3(const std::string& agent, const std::string& slowLink)
+{
+    std::vector<Walk> lan;
+    if (!measure({[&] { return walkWithNetSnmp("snmpbulkwalk", "-v2c -c mirlon", agent); },
+                  [&] { return walkWithEngine(agent, v2c()); },
+                  [&] { return walkWithWindow(agent, "", kSnmpAgentPort, v2c()); }},
+                 lan)) {
+        std::fprintf(stderr, "mib walk bench: a version 2c walk failed\n");
+        return false;
+    }
+    printPair("mib-bulk-walk-lan", lan[2], lan[0], "snmpbulkwalk");
+    std::printf("mib-bulk-walk-lan-engine: %.1f ms\n", lan[1].ms);
+    std::printf("mib-bulk-walk-lan-engine-ratio: %.2f\n", lan[1].ms / lan[0].ms);
+    std::printf("mib-bulk-walk-lan-ratio: %.2f\n", lan[2].ms / lan[0].ms);
+    std::fflush(stdout);
+
+    std::vector<Walk> v3;
+    if (!measure({[&] { return walkWithNetSnmp("snmpwalk", kV3Options, agent); },
+                  [&] { return walkWithEngine(agent, v3User()); },
+                  [&] { return walkWithWindow(agent, "", kSnmpAgentPort, v3User()); }},
+                 v3)) {
+        std::fprintf(stderr, "mib walk bench: a version 3 walk failed\n");
+        return false;
+    }
+    printPair("mib-v3-walk", v3[2], v3[0], "snmpwalk");
+    std::printf("mib-v3-walk-engine: %.1f ms\n", v3[1].ms);
+    std::printf("mib-v3-walk-engine-ratio: %.2f\n", v3[1].ms / v3[0].ms);
+    std::printf("mib-v3-walk-ratio: %.2f\n", v3[2].ms / v3[0].ms);
+    std::fflush(stdout);
+
+    // Behind the 80 ms link every request waits: the walk of the system and interfaces groups,
+    // as the version 1 figure above takes it (the whole of MIB-II, thousands of rows, would keep
+    // the version 1 walk at it for over ten minutes).
+    std::vector<Walk> wan;
+    if (!measure({[&] {
+                      return inTurn({[&] { return walkWithNetSnmp("snmpbulkwalk", "-v2c -c mirlon", slowLink, "1.3.6.1.2.1.1"); },
+                                     [&] { return walkWithNetSnmp("snmpbulkwalk", "-v2c -c mirlon", slowLink, "1.3.6.1.2.1.2"); }});
+                  },
+                  [&] {
+                      return inTurn({[&] { return walkWithWindow(agent, "1", kSlowLinkPort, v2c()); },
+                                     [&] { return walkWithWindow(agent, "2", kSlowLinkPort, v2c()); }});
+                  },
+                  [&] {
+                      return inTurn({[&] { return walkWithWindow(agent, "1", kSlowLinkPort); },
+                                     [&] { return walkWithWindow(agent, "2", kSlowLinkPort); }});
+                  }},
+                 wan, kWanRuns)) {
+        std::fprintf(stderr, "mib walk bench: a walk over the slow link failed\n");
+        return false;
+    }
+    const Walk& v1 = wan[2];
+    printPair("mib-bulk-walk-wan", wan[1], wan[0], "snmpbulkwalk");
+    std::printf("mib-bulk-walk-wan-v1: %.1f ms\n", v1.ms);
+    std::printf("mib-bulk-walk-wan-v1-rows: %d rows\n", v1.rows);
+    std::printf("mib-bulk-walk-wan-ratio: %.2f\n", wan[1].ms / wan[0].ms);
+    std::printf("mib-bulk-walk-wan-v1-ratio: %.2f\n", wan[1].ms / v1.ms);
+    return true;
+}
 
 int measureAll(const std::vector<std::string>& /*chosen*/, RecordingUserDialogs& /*dialogs*/)
 {
@@ -213,7 +326,8 @@ int measureAll(const std::vector<std::string>& /*chosen*/, RecordingUserDialogs&
     std::printf("mib-walk-wan: %.1f ms\n", wan[1].ms);
     std::printf("mib-walk-wan-rows: %d rows\n", wan[1].rows);
     std::printf("mib-walk-wan-ratio: %.2f\n", wan[1].ms / wan[0].ms);
-    return 0;
+    std::fflush(stdout);
+    return measureBulkAndV3(agent, slowLink) ? 0 : 1;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "device/info/CMibBrowserView.h"
 
+#include "device/info/CMibSettingsDlg.h"
 #include "device/info/MibOidNames.h"
 #include "device/results/ResultListCommands.h"
 #include "device/shell/window/CReportList.h"
@@ -50,6 +51,7 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
     : CToolWindow(kTemplateId, parent),
       browse_(new QPushButton(QStringLiteral("BROWSE"), this)),
       stop_(new QPushButton(QStringLiteral("Stop"), this)),
+      settingsButton_(new QPushButton(QStringLiteral("SNMP v1"), this)),
       host_(edit(kHostId, this)),
       community_(edit(kCommunityId, this)),
       objectId_(edit(kObjectIdId, this)),
@@ -67,9 +69,15 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
     browse_->setProperty("controlId", kBrowseId);
     browse_->setDefault(true);
     stop_->setProperty("controlId", kStopId);
+    settingsButton_->setProperty("controlId", kSettingsId);
+    settingsButton_->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(browse_);
     buttons->addWidget(stop_);
+    buttons->addWidget(settingsButton_);
+    // Three buttons share the handheld's width: each as narrow as its text allows.
+    for (QPushButton* button : {browse_, stop_, settingsButton_})
+        fitButtonToText(button);
     body()->addLayout(buttons);
 
     body()->addWidget(host_);
@@ -108,11 +116,41 @@ CMibBrowserView::CMibBrowserView(QWidget* parent)
     connect(&rowBatch_, &QTimer::timeout, this, [this] { insertPendingRows(); });
     connect(browse_, &QPushButton::clicked, this, [this] { onBrowse(); });
     connect(stop_, &QPushButton::clicked, this, [this] { onStop(); });
+    connect(settingsButton_, &QPushButton::clicked, this, [this] { onSettings(); });
 }
 
 CMibBrowserView::~CMibBrowserView()
 {
     run_.stop();
+    snmp::wipe(settings_.user.authPassphrase);
+    snmp::wipe(settings_.user.privPassphrase);
+}
+
+// The settings open over the window and leave it as it is until OK; a run under way keeps the
+// settings it started with.
+void CMibBrowserView::onSettings()
+{
+    auto* dialog = new CMibSettingsDlg(settings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        snmp::wipe(settings_.user.authPassphrase);
+        snmp::wipe(settings_.user.privPassphrase);
+        setSettings(dialog->settings());
+    });
+    dialog->open();
+}
+
+void CMibBrowserView::setSettings(const snmp::Settings& settings)
+{
+    settings_ = settings;
+    showVersion();
+}
+
+// The button names the version the next run speaks.
+void CMibBrowserView::showVersion()
+{
+    const std::string_view name = snmp::kVersionNames[static_cast<std::size_t>(settings_.version)];
+    settingsButton_->setText(QStringLiteral("SNMP ") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 // Every run starts from the defaults, as a dialog made afresh from its template does.
@@ -146,6 +184,7 @@ void CMibBrowserView::onBrowse()
     job->objectIdText = narrowToLowBytes(objectId_->text());
     job->agentPort = agentPort_;
     job->retry = retry_;
+    job->settings = settings_;
     pendingRows_.clear();
     list_->deleteAllRows();
     MibBrowseJob& record = *job;
@@ -158,6 +197,13 @@ int CMibBrowserView::onEngineMessage(int message, const MibBrowseJob& job)
     if (message == WM_MIB_ROW) {
         pendingRows_.emplace_back(job.rowCount.load(), QStringList{widenBytes(nameMibRow(job.resultObjectIdText)),
                                                                    widenBytes(job.resultValueText)});
+        if (!rowBatch_.isActive())
+            rowBatch_.start();
+    } else if (message == WM_MIB_ROWS) {
+        int index = job.rowCount.load();
+        for (const snmp::WalkRow& row : job.resultRows)
+            pendingRows_.emplace_back(index++, QStringList{widenBytes(nameMibRow(row.objectIdText)),
+                                                           widenBytes(row.valueText)});
         if (!rowBatch_.isActive())
             rowBatch_.start();
     } else if (message == WM_MIB_ERROR) {

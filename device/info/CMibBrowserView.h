@@ -31,6 +31,8 @@ public:
     static constexpr int kListId = 1050;
     // "Remember": the community is kept for the next start only when this is ticked.
     static constexpr int kRememberId = 1079;
+    // Opens the SNMP settings (CMibSettingsDlg): version 1, 2c or 3, and the version 3 user.
+    static constexpr int kSettingsId = 1401;
 
     explicit CMibBrowserView(QWidget* parent = nullptr);
     ~CMibBrowserView() override;
@@ -48,6 +50,10 @@ public:
     // How long each request waits and how often it goes again; tests shorten the waits.
     void setRetryScheduleForTests(const snmp::RetrySchedule& schedule) { retry_ = schedule; }
 
+    // The SNMP settings of the window's life: version 1 until the user picks another.
+    const snmp::Settings& settings() const { return settings_; }
+    void setSettings(const snmp::Settings& settings);
+
     CReportList* resultList() const { return list_; }
     const WorkerRun& run() const { return run_; }
     // The current run's job record; nullptr when there is none.
@@ -60,11 +66,14 @@ protected:
 private:
     void onBrowse();
     void onStop();
+    void onSettings();
+    void showVersion();
     int onEngineMessage(int message, const MibBrowseJob& job);
     void insertPendingRows();
 
     QPushButton* browse_;
     QPushButton* stop_;
+    QPushButton* settingsButton_;
     QLineEdit* host_;
     QLineEdit* community_;
     QLineEdit* objectId_;
@@ -72,6 +81,7 @@ private:
     QString presetHost_;
     std::uint16_t agentPort_ = kSnmpAgentPort;
     snmp::RetrySchedule retry_;
+    snmp::Settings settings_;
     // Rows the engine handed over that are not in the list yet, with their list index. A walk
     // hands over thousands of rows within a second; the list takes them in batches, because it
     // lays itself out anew after every insertion and one at a time would cost more than the walk.

@@ -3,10 +3,8 @@
 #include "device/info/SnmpMessage.h"
 #include "device/info/SnmpObjectId.h"
 #include "device/info/SnmpValue.h"
-#include "device/shell/net/HostResolution.h"
-#include "platform/net/DatagramSocket.h"
-#include "platform/net/InterfaceZone.h"
-#include "platform/net/Resolver.h"
+#include "device/info/MibAgentSocket.h"
+#include "device/info/MibBulkBrowse.h"
 
 #include <algorithm>
 #include <new>
@@ -22,99 +20,7 @@ using Exchanged = snmp::RequestExchange::Result;
 
 // A walk that meets a stretch of groups without answers gives up after this many moves in a row.
 constexpr int kGroupMovesBeforeGivingUp = 6;
-// The largest datagram UDP can carry: no answer is cut, and none is read past.
-constexpr std::size_t kReceiveBufferSize = 65535;
-// A stop signal set without the run's interrupt is still seen this soon while the engine waits.
-constexpr std::chrono::milliseconds kStopSlice{20};
-
-enum class End { Normal, Error, Stopped };
-
-// The run's socket as an exchange sees it: every try goes to port 161 of the host, looked up
-// again for each try unless it is dotted text; only datagrams from there are taken.
-class AgentSocket final : public snmp::ExchangeTransport {
-public:
-    explicit AgentSocket(MibBrowseJob& job) : job_(job) {}
-
-    // Without a socket nothing can be sent, which ends the run the way an unreachable host does.
-    void open()
-    {
-        buffer_.assign(kReceiveBufferSize, 0);
-        socket_.open();
-    }
-
-    Clock::time_point now() const override { return Clock::now(); }
-
-    bool send(std::span<const std::uint8_t> request) override
-    {
-        // An IPv6 agent, given as an address or by a name with only IPv6 addresses, is asked
-        // from an IPv6 socket of its own; every other host as before: dotted text, else the
-        // resolver's first IPv4 address.
-        const auto dottedOrResolved = [](const std::string& text) -> std::optional<std::uint32_t> {
-            const std::uint32_t dotted = platform::inetAddr(text);
-            return dotted != platform::kInAddrNone ? std::optional(dotted) : hostResolver().firstIPv4(text);
-        };
-        const std::optional<HostAddress> address = hostAddressOf(job_.hostText, dottedOrResolved, hostResolver());
-        if (!address) {
-            agent_.reset();
-            return false;
-        }
-        if (address->isIPv6())
-            return sendToIPv6(request, *address);
-        agent_ = platform::DatagramPeer{};
-        agent_->address = address->ipv4Value();
-        agent_->port = job_.agentPort;
-        return socket_.sendTo(request, *agent_);
-    }
-
-    Outcome receive(Clock::time_point deadline, std::vector<std::uint8_t>& datagram) override
-    {
-        for (;;) {
-            if (job_.stop.test())
-                return Outcome::Stopped;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return Outcome::TimedOut;
-            // Only the socket of the agent's family can bring its answer.
-            platform::DatagramSocket& socket = agent_ && agent_->ipv6 ? socket6_ : socket_;
-            const auto received = socket.receive(buffer_, std::min(left, kStopSlice));
-            if (received.outcome == platform::DatagramSocket::Wait::Interrupted)
-                return Outcome::Stopped;
-            if (received.outcome == platform::DatagramSocket::Wait::Failed) {
-                // A socket that cannot receive will not recover; the time left is waited out
-                // all the same, so the run ends when it would have without an answer.
-                std::this_thread::sleep_for(std::min(left, kStopSlice));
-                continue;
-            }
-            if (received.outcome == platform::DatagramSocket::Wait::Datagram && agent_ && received.from == *agent_) {
-                datagram.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(received.size));
-                return Outcome::Datagram;
-            }
-        }
-    }
-
-private:
-    bool sendToIPv6(std::span<const std::uint8_t> request, const HostAddress& address)
-    {
-        const auto scope = address.zone().empty() ? std::optional<std::uint32_t>(0)
-                                                  : platform::scopeIdOfZone(address.zone());
-        if (!scope || (!socket6_.isOpen() && !socket6_.openIPv6())) {
-            agent_.reset();
-            return false;
-        }
-        agent_ = platform::DatagramPeer{};
-        agent_->ipv6 = true;
-        agent_->address6 = address.ipv6Bytes();
-        agent_->scopeId = *scope;
-        agent_->port = job_.agentPort;
-        return socket6_.sendTo(request, *agent_);
-    }
-
-    MibBrowseJob& job_;
-    platform::DatagramSocket socket_;
-    platform::DatagramSocket socket6_;
-    std::vector<std::uint8_t> buffer_;
-    std::optional<platform::DatagramPeer> agent_;
-};
+using End = MibRunEnd;
 
 class MibBrowseEngine {
 public:
@@ -349,7 +255,7 @@ private:
     bool tell(int message) { return job_.channel->request(message) != platform::StepChannel::kEnd; }
 
     MibBrowseJob& job_;
-    AgentSocket agent_;
+    MibAgentSocket agent_;
     snmp::RequestExchange exchange_;
     snmp::RequestIds requestIds_ = snmp::RequestIds::randomStart();
     ObjectId entered_;
@@ -361,7 +267,9 @@ private:
 int MibBrowseThreadProc(MibBrowseJob& job)
 {
     End end = End::Stopped;
-    {
+    if (job.settings.version != snmp::Version::V1) {
+        end = runBulkBrowse(job);
+    } else {
         MibBrowseEngine engine(job);
         try {
             end = engine.run();
@@ -369,6 +277,8 @@ int MibBrowseThreadProc(MibBrowseJob& job)
             end = engine.fail(kNoSpaceForBuffer);
         }
     } // the buffers and the socket go before the run says it has ended
+    snmp::wipe(job.settings.user.authPassphrase);
+    snmp::wipe(job.settings.user.privPassphrase);
     if (end == End::Stopped)
         job.done.set();
     else

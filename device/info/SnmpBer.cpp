@@ -40,6 +40,18 @@ std::optional<BerElement> BerReader::next(std::uint8_t tag)
     return element;
 }
 
+std::optional<std::int64_t> BerReader::nextInteger()
+{
+    BerReader peek = *this;
+    const std::optional<BerElement> element = peek.next(kTagInteger);
+    if (!element)
+        return std::nullopt;
+    const std::optional<std::int64_t> value = decodeSigned(element->content);
+    if (value)
+        *this = peek;
+    return value;
+}
+
 std::optional<std::int64_t> decodeSigned(Bytes content)
 {
     if (content.empty() || content.size() > 8)
@@ -85,6 +97,20 @@ void appendElement(std::vector<std::uint8_t>& out, std::uint8_t tag, Bytes conte
     out.push_back(tag);
     appendLength(out, content.size());
     out.insert(out.end(), content.begin(), content.end());
+}
+
+void appendInteger(std::vector<std::uint8_t>& out, std::int64_t value)
+{
+    std::uint8_t bytes[8];
+    std::size_t count = 8;
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[7 - i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
+    std::size_t first = 0;
+    // A leading byte may go while the next one still carries the sign.
+    while (count - first > 1
+           && ((bytes[first] == 0x00 && !(bytes[first + 1] & 0x80)) || (bytes[first] == 0xFF && (bytes[first + 1] & 0x80))))
+        ++first;
+    appendElement(out, kTagInteger, Bytes(bytes + first, count - first));
 }
 
 } // namespace snmp

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-// The few pieces of BER that SNMP version 1 messages are made of. Every read is checked against
+// The few pieces of BER that SNMP messages (versions 1, 2c and 3) are made of. Every read is checked against
 // the end of the bytes it was given: a datagram that is cut short or lies about a length yields
 // nothing instead of a read past its end.
 namespace snmp {
@@ -28,6 +28,17 @@ inline constexpr std::uint8_t kTagUnsigned32 = 0x47;
 inline constexpr std::uint8_t kTagGetRequest = 0xA0;
 inline constexpr std::uint8_t kTagGetNextRequest = 0xA1;
 inline constexpr std::uint8_t kTagGetResponse = 0xA2;
+inline constexpr std::uint8_t kTagGetBulkRequest = 0xA5;
+inline constexpr std::uint8_t kTagReport = 0xA8;
+// Version 2's exceptions: a binding's value when the agent has no value to give.
+inline constexpr std::uint8_t kTagNoSuchObject = 0x80;
+inline constexpr std::uint8_t kTagNoSuchInstance = 0x81;
+inline constexpr std::uint8_t kTagEndOfMibView = 0x82;
+
+inline bool isException(std::uint8_t tag)
+{
+    return tag == kTagNoSuchObject || tag == kTagNoSuchInstance || tag == kTagEndOfMibView;
+}
 
 struct BerElement {
     std::uint8_t tag = 0;
@@ -44,6 +55,8 @@ public:
     std::optional<BerElement> next();
     // The next element if it carries `tag`.
     std::optional<BerElement> next(std::uint8_t tag);
+    // The next element's value if it is an INTEGER of at most 8 bytes.
+    std::optional<std::int64_t> nextInteger();
     bool atEnd() const { return rest_.empty(); }
 
 private:
@@ -60,5 +73,7 @@ std::optional<std::uint64_t> decodeUnsigned(Bytes content);
 void appendLength(std::vector<std::uint8_t>& out, std::size_t length);
 // Appends tag, length and content.
 void appendElement(std::vector<std::uint8_t>& out, std::uint8_t tag, Bytes content);
+// Appends an INTEGER in its shortest two's-complement form.
+void appendInteger(std::vector<std::uint8_t>& out, std::int64_t value);
 
 } // namespace snmp

@@ -52,8 +52,16 @@ RequestExchange::Result RequestExchange::await()
             sendTry();
             break;
         case ExchangeTransport::Outcome::Datagram:
-            answer_ = parseMessage(datagram_);
-            if (answer_ && answer_->pduTag == kTagGetResponse && answer_->requestId == requestId_)
+            if (reader_) {
+                answer_.emplace();
+                if (!reader_(datagram_, *answer_))
+                    answer_.reset();
+            } else {
+                answer_ = parseMessage(datagram_);
+            }
+            if (answer_
+                && ((answer_->pduTag == kTagGetResponse && answer_->requestId == requestId_)
+                    || (reader_ && answer_->pduTag == kTagReport)))
                 return Result::Answered;
             answer_.reset();
             break;

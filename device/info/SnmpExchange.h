@@ -3,6 +3,7 @@
 #include "device/info/SnmpMessage.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,7 +62,15 @@ class RequestExchange {
 public:
     enum class Result { Answered, Unanswered, Stopped };
 
+    // Reads a datagram into `answer`: false when it is no answer to the request under way.
+    // Version 3 puts its own in place of the community message's.
+    using Reader = std::function<bool(Bytes datagram, Message& answer)>;
+
     explicit RequestExchange(ExchangeTransport& transport) : transport_(transport) {}
+
+    // A reader of its own; reports then count as answers too, whatever request-id they carry
+    // (an agent that could not read the request cannot know it).
+    void setReader(Reader reader) { reader_ = std::move(reader); }
 
     void send(std::vector<std::uint8_t> request, std::uint32_t requestId, const RetrySchedule& schedule);
     Result await();
@@ -71,6 +80,8 @@ public:
     const Message& answer() const { return *answer_; }
     const std::vector<std::uint8_t>& request() const { return request_; }
     int triesSent() const { return triesSent_; }
+    // The size of the datagram the last answer came in.
+    std::size_t answerSize() const { return datagram_.size(); }
 
 private:
     void sendTry();
@@ -83,6 +94,7 @@ private:
     ExchangeTransport::Clock::time_point deadline_;
     std::vector<std::uint8_t> datagram_;
     std::optional<Message> answer_;
+    Reader reader_;
 };
 
 inline constexpr std::int64_t kErrorNoSuchName = 2;

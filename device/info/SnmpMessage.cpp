@@ -12,81 +12,9 @@ void appendRequestId(std::vector<std::uint8_t>& out, std::uint32_t requestId)
     appendElement(out, kTagInteger, bytes);
 }
 
-std::optional<std::int64_t> readInteger(BerReader& reader)
+
+std::optional<VariableBinding> readBinding(BerReader& bindings)
 {
-    const std::optional<BerElement> element = reader.next(kTagInteger);
-    if (!element)
-        return std::nullopt;
-    return decodeSigned(element->content);
-}
-
-} // namespace
-
-std::vector<std::uint8_t> buildRequest(std::string_view community, std::uint8_t pduTag, std::uint32_t requestId,
-                                       Bytes objectIdContent)
-{
-    static constexpr std::uint8_t kZero[] = {0x00};
-
-    std::vector<std::uint8_t> binding;
-    appendElement(binding, kTagObjectId, objectIdContent);
-    appendElement(binding, kTagNull, {});
-    std::vector<std::uint8_t> bindingList;
-    appendElement(bindingList, kTagSequence, binding);
-
-    std::vector<std::uint8_t> pdu;
-    appendRequestId(pdu, requestId);
-    appendElement(pdu, kTagInteger, kZero); // error-status
-    appendElement(pdu, kTagInteger, kZero); // error-index
-    appendElement(pdu, kTagSequence, bindingList);
-
-    std::vector<std::uint8_t> message;
-    appendElement(message, kTagInteger, kZero); // version 1 is sent as 0
-    appendElement(message, kTagOctetString,
-                  Bytes(reinterpret_cast<const std::uint8_t*>(community.data()), community.size()));
-    appendElement(message, pduTag, pdu);
-
-    std::vector<std::uint8_t> request;
-    request.reserve(message.size() + 4);
-    appendElement(request, kTagSequence, message);
-    return request;
-}
-
-std::optional<Message> parseMessage(Bytes datagram)
-{
-    BerReader outer(datagram);
-    const std::optional<BerElement> sequence = outer.next(kTagSequence);
-    if (!sequence)
-        return std::nullopt;
-
-    Message message;
-    BerReader fields(sequence->content);
-    const std::optional<std::int64_t> version = readInteger(fields);
-    const std::optional<BerElement> community = fields.next(kTagOctetString);
-    if (!version || !community)
-        return std::nullopt;
-    message.version = *version;
-    message.community = community->content;
-
-    const std::optional<BerElement> pdu = fields.next();
-    // A PDU is a constructed, context-specific element (0xA0 to 0xA4 in version 1).
-    if (!pdu || (pdu->tag & 0xE0) != 0xA0)
-        return std::nullopt;
-    message.pduTag = pdu->tag;
-
-    BerReader pduFields(pdu->content);
-    const std::optional<std::int64_t> requestId = readInteger(pduFields);
-    const std::optional<std::int64_t> errorStatus = readInteger(pduFields);
-    const std::optional<std::int64_t> errorIndex = readInteger(pduFields);
-    const std::optional<BerElement> bindingList = pduFields.next(kTagSequence);
-    if (!requestId || !errorStatus || !errorIndex || !bindingList)
-        return std::nullopt;
-    message.requestId = *requestId;
-    message.errorStatus = *errorStatus;
-    message.errorIndex = *errorIndex;
-
-    BerReader bindings(bindingList->content);
-    if (bindings.atEnd())
-        return message;
     const std::optional<BerElement> binding = bindings.next(kTagSequence);
     if (!binding)
         return std::nullopt;
@@ -100,7 +28,102 @@ std::optional<Message> parseMessage(Bytes datagram)
         found.objectId = name->content;
     found.valueTag = value->tag;
     found.value = value->content;
-    message.binding = found;
+    return found;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> buildPdu(std::uint8_t pduTag, std::uint32_t requestId, std::int64_t first,
+                                   std::int64_t second, const std::vector<Bytes>& objectIds)
+{
+    std::vector<std::uint8_t> bindingList;
+    for (const Bytes objectId : objectIds) {
+        std::vector<std::uint8_t> binding;
+        appendElement(binding, kTagObjectId, objectId);
+        appendElement(binding, kTagNull, {});
+        appendElement(bindingList, kTagSequence, binding);
+    }
+    std::vector<std::uint8_t> fields;
+    appendRequestId(fields, requestId);
+    appendInteger(fields, first);
+    appendInteger(fields, second);
+    appendElement(fields, kTagSequence, bindingList);
+    std::vector<std::uint8_t> pdu;
+    appendElement(pdu, pduTag, fields);
+    return pdu;
+}
+
+std::vector<std::uint8_t> buildCommunityMessage(std::int64_t version, std::string_view community, Bytes pdu)
+{
+    std::vector<std::uint8_t> message;
+    appendInteger(message, version);
+    appendElement(message, kTagOctetString,
+                  Bytes(reinterpret_cast<const std::uint8_t*>(community.data()), community.size()));
+    message.insert(message.end(), pdu.begin(), pdu.end());
+
+    std::vector<std::uint8_t> whole;
+    whole.reserve(message.size() + 4);
+    appendElement(whole, kTagSequence, message);
+    return whole;
+}
+
+std::vector<std::uint8_t> buildRequest(std::string_view community, std::uint8_t pduTag, std::uint32_t requestId,
+                                       Bytes objectIdContent)
+{
+    return buildCommunityMessage(kVersion1, community, buildPdu(pduTag, requestId, 0, 0, {objectIdContent}));
+}
+
+bool parsePdu(const BerElement& pdu, Message& message)
+{
+    // A PDU is a constructed, context-specific element (0xA0 to 0xA8).
+    if ((pdu.tag & 0xE0) != 0xA0)
+        return false;
+    message.pduTag = pdu.tag;
+
+    BerReader pduFields(pdu.content);
+    const std::optional<std::int64_t> requestId = pduFields.nextInteger();
+    const std::optional<std::int64_t> errorStatus = pduFields.nextInteger();
+    const std::optional<std::int64_t> errorIndex = pduFields.nextInteger();
+    const std::optional<BerElement> bindingList = pduFields.next(kTagSequence);
+    if (!requestId || !errorStatus || !errorIndex || !bindingList)
+        return false;
+    message.requestId = *requestId;
+    message.errorStatus = *errorStatus;
+    message.errorIndex = *errorIndex;
+
+    BerReader bindings(bindingList->content);
+    if (bindings.atEnd())
+        return true;
+    // The first binding must be whole; after it, what is whole is kept and the rest left.
+    std::optional<VariableBinding> first = readBinding(bindings);
+    if (!first)
+        return false;
+    message.binding = first;
+    message.bindings.push_back(*first);
+    while (std::optional<VariableBinding> more = readBinding(bindings))
+        message.bindings.push_back(*more);
+    return true;
+}
+
+std::optional<Message> parseMessage(Bytes datagram)
+{
+    BerReader outer(datagram);
+    const std::optional<BerElement> sequence = outer.next(kTagSequence);
+    if (!sequence)
+        return std::nullopt;
+
+    Message message;
+    BerReader fields(sequence->content);
+    const std::optional<std::int64_t> version = fields.nextInteger();
+    const std::optional<BerElement> community = fields.next(kTagOctetString);
+    if (!version || !community)
+        return std::nullopt;
+    message.version = *version;
+    message.community = community->content;
+
+    const std::optional<BerElement> pdu = fields.next();
+    if (!pdu || !parsePdu(*pdu, message))
+        return std::nullopt;
     return message;
 }
 

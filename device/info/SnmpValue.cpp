@@ -99,6 +99,13 @@ std::string renderValue(std::uint8_t tag, Bytes content)
         return ipAddress(content);
     case kTagNull:
         return std::string();
+    // Version 2's exceptions, in the words net-snmp's tools show them with.
+    case kTagNoSuchObject:
+        return "No Such Object available on this agent at this OID";
+    case kTagNoSuchInstance:
+        return "No Such Instance currently exists at this OID";
+    case kTagEndOfMibView:
+        return "No more variables left in this MIB View (It is past the end of the MIB tree)";
     default:
         return hexPairs(content);
     }

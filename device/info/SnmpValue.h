@@ -15,7 +15,9 @@ namespace snmp {
 //   blanks ("02 FC 00 0A");
 // - OBJECT IDENTIFIER: dotted ("1.3.6.1.4.1.8072.3.2.10");
 // - IpAddress: a dotted quad;
-// - NULL: empty.
+// - NULL: empty;
+// - the exceptions noSuchObject, noSuchInstance and endOfMibView: the sentence net-snmp's tools
+//   show for each.
 // Anything else, and a number too long for 64 bits, shows as hex pairs.
 std::string renderValue(std::uint8_t tag, Bytes content);
 

@@ -1,9 +1,10 @@
-// An SNMP answer datagram as the MIB browser reads it: the message, the answered Object ID as the
-// row names it, and the value as the row shows it. A request built from what was read reads back
-// the same.
+// An SNMP answer datagram (versions 1 and 2c) as the MIB browser reads it: the message, the
+// answered Object ID as the row names it, and the value as the row shows it; a bulk answer's
+// bindings as a walk judges them. A request built from what was read reads back the same.
 #include "FuzzInput.h"
 
 #include "device/info/MibOidNames.h"
+#include "device/info/SnmpBulkWalk.h"
 #include "device/info/SnmpMessage.h"
 #include "device/info/SnmpObjectId.h"
 #include "device/info/SnmpValue.h"
@@ -49,6 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (message->binding)
         showRow(*message->binding);
+    fuzz::require(message->bindings.empty() == !message->binding, "the first binding is the list's first");
+    // A walk's verdict: every row it shows is one line, and it never goes on from where it was.
+    const snmp::ObjectId root{1, 3, 6, 1, 2, 1, 2};
+    const auto verdict = snmp::judgeWalkAnswer(root, root, message->bindings);
+    fuzz::require(verdict.rows.size() <= message->bindings.size(), "no more rows than bindings");
+    for (const snmp::WalkRow& row : verdict.rows)
+        fuzz::require(fuzz::isOneLine(row.valueText), "a walk's row is one line");
+    if (verdict.next == snmp::WalkVerdict::Next::GoOn)
+        fuzz::require(std::ranges::lexicographical_compare(root, verdict.nextFrom), "a walk only moves forward");
     rebuildRequest(*message);
     return 0;
 }

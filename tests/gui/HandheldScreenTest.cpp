@@ -7,6 +7,7 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
+#include "device/info/CMibSettingsDlg.h"
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
 #include "device/scan/CHostPortScanView.h"
@@ -77,6 +78,8 @@ const ScreenCase kTemplates[] = {
     {"Trace Route (136)", opened<CTraceRouteView>()},
     {"host port scan (137)", opened<CHostPortScanView>()},
     {"MIB Browser (138)", opened<CMibBrowserView>()},
+    {"MIB Browser's SNMP settings (160)",
+     [](QWidget* owner) { return std::make_unique<CMibSettingsDlg>(snmp::Settings{}, owner); }},
     {"Telnet (139)", telnetWithoutConnection},
     {"Protocol Statistic (142)", opened<CProtocolStatView>()},
     {"Telnet connect dialog (147)", opened<CTelnetConnectDlg>()},

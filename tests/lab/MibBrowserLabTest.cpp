@@ -11,6 +11,7 @@
 #include "tests/lab/LabGuard.h"
 #include "tests/support/ResultListRoundTrip.h"
 #include "tests/support/MibBrowserDriver.h"
+#include "tests/support/NetSnmpClient.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,81 +39,18 @@ namespace {
 using Row = MibBrowserDriver::Row;
 using Rows = MibBrowserDriver::Rows;
 
-// What a fixed command line prints on standard output.
-std::string commandOutput(const std::string& command)
-{
-    return lab::runCommand(command, false).output;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// A value as net-snmp prints it (numeric Object IDs, TimeTicks as a number, no MIB files) turned
-// into the text the browser shows for the same answer.
-std::string asBrowserShowsIt(std::string value)
-{
-    if (value == "\"\"")
-        return std::string();
-    if (startsWith(value, "STRING: ")) {
-        value.erase(0, 8);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            std::string unquoted;
-            for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-                if (value[i] == '\\' && i + 2 < value.size())
-                    ++i;
-                unquoted.push_back(value[i]);
-            }
-            return unquoted;
-        }
-        return value;
-    }
-    if (startsWith(value, "Hex-STRING: ")) {
-        std::istringstream pairs(value.substr(12));
-        std::string pair, joined;
-        while (pairs >> pair)
-            joined += (joined.empty() ? "" : " ") + pair;
-        return joined;
-    }
-    if (startsWith(value, "OID: ."))
-        return value.substr(6);
-    for (const char* type : {"INTEGER: ", "Counter32: ", "Gauge32: ", "IpAddress: ", "Timeticks: "}) {
-        if (startsWith(value, type))
-            return value.substr(std::string_view(type).size());
-    }
-    return value;
-}
-
-struct AgentObject {
-    std::string objectId; // below 1.3.6.1.2.1
-    std::string value;    // as the browser shows it
-};
+using netsnmp::AgentObject;
 
 // What net-snmp's client reports: `tool` is snmpget or snmpwalk, `objectId` a full Object ID.
 std::vector<AgentObject> askNetSnmp(const char* tool, const char* community, const char* objectId,
                                     const char* host = lab::kFarAddress)
 {
-    const std::string output = commandOutput(std::string(tool) + " -v1 -c " + community
-                                          + " -On -Ot -M /dev/null -m '' " + host + " " + objectId
-                                          + " 2>/dev/null");
-    std::vector<AgentObject> objects;
-    std::istringstream lines(output);
-    std::string line;
-    constexpr std::string_view kMib2 = ".1.3.6.1.2.1.";
-    while (std::getline(lines, line)) {
-        const std::size_t equals = line.find(" = ");
-        if (startsWith(line, ".1.") && equals != std::string::npos) {
-            std::string name = line.substr(0, equals);
-            name = startsWith(name, kMib2) ? name.substr(kMib2.size()) : name;
-            objects.push_back({name, line.substr(equals + 3)});
-        } else if (!objects.empty() && line != "End of MIB") { // snmpwalk's note after the last object
-            objects.back().value += "\n" + line; // a value that runs over several lines
-        }
-    }
-    for (AgentObject& object : objects)
-        object.value = asBrowserShowsIt(object.value);
-    return objects;
+    return netsnmp::ask(tool, std::string("-v1 -c ") + community, objectId, host);
 }
 
 // A line "KEY value" of the agent's configuration.
@@ -128,13 +66,7 @@ std::string agentSetting(const std::string& key)
     return std::string();
 }
 
-Rows named(const std::vector<AgentObject>& objects)
-{
-    Rows rows;
-    for (const AgentObject& object : objects)
-        rows.emplace_back(nameMibRow(object.objectId), object.value);
-    return rows;
-}
+using netsnmp::named;
 
 class MibBrowserLab : public ::testing::Test {
 protected:

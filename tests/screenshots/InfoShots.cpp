@@ -4,11 +4,13 @@
 
 #include "device/app/CMainFrame.h"
 #include "device/info/CMibBrowserView.h"
+#include "device/info/CMibSettingsDlg.h"
 #include "device/info/CNsLookupView.h"
 #include "device/scan/CNetPortScanView.h"
 #include "tests/support/LabResolverFile.h"
 #include "tests/support/LabTopology.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -67,7 +69,25 @@ void takeMibBrowser(ShotContext& context)
         30000);
     if (!ended || window.resultList()->rowCount() == 0 || !context.dialogs.messages.empty())
         return context.writer.fail("mib-browser", "the walk of lab-far's system group gave no rows");
+    // The list shows the rows handed to it at its next frame.
+    waitInEventLoop([&] { return window.resultList()->topLevelItemCount() == window.resultList()->rowCount(); }, 5000);
     context.writer.save(window, "mib-browser");
+
+    // The SNMP settings over it, as for a version 3 user at authPriv.
+    driver.click(CMibBrowserView::kSettingsId);
+    CMibSettingsDlg* settings = window.findChild<CMibSettingsDlg*>();
+    if (!settings)
+        return context.writer.fail("mib-browser-settings", "the SNMP settings did not open");
+    const WindowDriver dialog(*settings);
+    dialog.control<QComboBox>(CMibSettingsDlg::kVersionId)->setCurrentIndex(2);
+    dialog.enterText(CMibSettingsDlg::kUserId, QStringLiteral("labsha256"));
+    dialog.control<QComboBox>(CMibSettingsDlg::kLevelId)->setCurrentIndex(2);
+    dialog.control<QComboBox>(CMibSettingsDlg::kAuthProtocolId)->setCurrentIndex(3);
+    dialog.enterText(CMibSettingsDlg::kAuthPassphraseId, QStringLiteral("sha256-lab-pass"));
+    dialog.control<QComboBox>(CMibSettingsDlg::kPrivProtocolId)->setCurrentIndex(1);
+    dialog.enterText(CMibSettingsDlg::kPrivPassphraseId, QStringLiteral("aes256-lab-pass"));
+    context.writer.save(*settings, "mib-browser-settings");
+    settings->reject();
 }
 
 } // namespace

@@ -75,6 +75,65 @@ MibFakeAgent::Bytes MibFakeAgent::answerTo(const Bytes& request, const snmp::Obj
     return snmp_test::response(community, idBytes, errorStatus, snmp::encodeObjectId(objectId), value.tag, value.content);
 }
 
+MibFakeAgent::Bytes MibFakeAgent::v2cAnswerTo(const Bytes& request,
+                                              const std::vector<std::pair<snmp::ObjectId, Value>>& bindings,
+                                              std::uint8_t errorStatus)
+{
+    const auto asked = snmp::parseMessage(request);
+    Bytes list;
+    for (const auto& [objectId, value] : bindings) {
+        Bytes binding;
+        snmp::appendElement(binding, snmp::kTagObjectId, snmp::encodeObjectId(objectId));
+        snmp::appendElement(binding, value.tag, value.content);
+        snmp::appendElement(list, snmp::kTagSequence, binding);
+    }
+    Bytes fields;
+    snmp::appendInteger(fields, asked ? asked->requestId : 0);
+    snmp::appendInteger(fields, errorStatus);
+    snmp::appendInteger(fields, 0);
+    snmp::appendElement(fields, snmp::kTagSequence, list);
+    Bytes pdu;
+    snmp::appendElement(pdu, snmp::kTagGetResponse, fields);
+    const std::string community = asked ? std::string(asked->community.begin(), asked->community.end()) : "";
+    return snmp::buildCommunityMessage(snmp::kVersion2c, community, pdu);
+}
+
+std::vector<MibFakeAgent::Bytes> MibFakeAgent::answerV2c(const Bytes& request, const snmp::Message& asked)
+{
+    if (onlyVersion1 || (asked.pduTag == snmp::kTagGetBulkRequest && ignoreBulk))
+        return {};
+    const snmp::ObjectId objectId = snmp::decodeObjectId(asked.binding->objectId).value_or(snmp::ObjectId{});
+    std::vector<std::pair<snmp::ObjectId, Value>> bindings;
+    if (asked.pduTag == snmp::kTagGetRequest) {
+        const auto found = mib_.find(objectId);
+        bindings.emplace_back(objectId, found == mib_.end() ? Value{snmp::kTagNoSuchObject, {}} : found->second);
+    } else if (asked.pduTag == snmp::kTagGetNextRequest) {
+        const auto found = mib_.upper_bound(objectId);
+        if (found == mib_.end())
+            bindings.emplace_back(objectId, Value{snmp::kTagEndOfMibView, {}});
+        else
+            bindings.emplace_back(found->first, found->second);
+    } else if (asked.pduTag == snmp::kTagGetBulkRequest) {
+        const int repetitions = static_cast<int>(asked.errorIndex);
+        if (tooBigAbove >= 0 && repetitions > tooBigAbove)
+            return {v2cAnswerTo(request, {}, 1)};
+        const int cut = bulkCut >= 0 ? std::min(repetitions, bulkCut.load()) : repetitions;
+        snmp::ObjectId last = objectId;
+        for (int i = 0; i < cut; ++i) {
+            const auto found = mib_.upper_bound(last);
+            if (found == mib_.end()) {
+                bindings.emplace_back(last, Value{snmp::kTagEndOfMibView, {}});
+                continue;
+            }
+            bindings.emplace_back(found->first, found->second);
+            last = found->first;
+        }
+    } else {
+        return {};
+    }
+    return {v2cAnswerTo(request, bindings)};
+}
+
 MibFakeAgent::Bytes MibFakeAgent::emptyAnswerTo(const Bytes& request)
 {
     using snmp_test::concat;
@@ -101,6 +160,8 @@ std::vector<MibFakeAgent::Bytes> MibFakeAgent::answer(const Bytes& request)
     if (!asked || !asked->carriesObjectId()
         || std::string(asked->community.begin(), asked->community.end()) != community)
         return {};
+    if (asked->version == snmp::kVersion2c)
+        return answerV2c(request, *asked);
     const snmp::ObjectId objectId = snmp::decodeObjectId(asked->binding->objectId).value_or(snmp::ObjectId{});
     auto found = mib_.end();
     if (asked->pduTag == snmp::kTagGetRequest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/info/SnmpMessage.h"
 #include "device/info/SnmpObjectId.h"
 #include "platform/net/DatagramSocket.h"
 
@@ -13,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-// An SNMP version 1 agent on 127.0.0.1 for the MIB browser tests: it answers Get and GetNext
-// from a small MIB of its own, records every request, and can be told to misbehave.
+// An SNMP agent on 127.0.0.1 for the MIB browser tests: it answers Get and GetNext in versions 1
+// and 2c, and GetBulk in version 2c, from a small MIB of its own, records every request, and can
+// be told to misbehave.
 class MibFakeAgent {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -48,12 +50,23 @@ public:
     // from the agent's own port, each with a value of "decoy".
     std::atomic<bool> sendDecoys{false};
     void setResponder(Responder responder);
+    // Version 2c: requests of that version go unanswered (a version 1 agent).
+    std::atomic<bool> onlyVersion1{false};
+    // GetBulkRequest goes unanswered, as from an agent that does not know it.
+    std::atomic<bool> ignoreBulk{false};
+    // A GetBulkRequest asking more repetitions than this is answered tooBig; negative: never.
+    std::atomic<int> tooBigAbove{-1};
+    // A bulk answer carries at most this many bindings (an agent's own cut); negative: all asked.
+    std::atomic<int> bulkCut{-1};
 
     std::vector<Bytes> requests() const;
 
     // A GetResponse to `request` with one binding.
     static Bytes answerTo(const Bytes& request, const snmp::ObjectId& objectId, const Value& value,
                           std::uint8_t errorStatus = 0, std::optional<std::uint32_t> requestId = std::nullopt);
+    // A version 2c GetResponse with these bindings.
+    static Bytes v2cAnswerTo(const Bytes& request, const std::vector<std::pair<snmp::ObjectId, Value>>& bindings,
+                             std::uint8_t errorStatus = 0);
     // A GetResponse whose binding list is empty.
     static Bytes emptyAnswerTo(const Bytes& request);
 
@@ -61,6 +74,7 @@ private:
     void serve();
     int answeredSoFar() const;
     std::vector<Bytes> answer(const Bytes& request);
+    std::vector<Bytes> answerV2c(const Bytes& request, const snmp::Message& asked);
     void sendDecoysBefore(const Bytes& request, const Bytes& reply, platform::DatagramPeer to);
 
     platform::DatagramSocket socket_;

@@ -45,7 +45,10 @@ TEST(SnmpValue, RenderedByType)
         {"NULL", 0x05, {}, ""},
         {"Opaque", 0x44, hex("9F 78 04 3F 80 00 00"), "9F 78 04 3F 80 00 00"},
         {"Unsigned32", 0x47, hex("00 80 00 00 00"), "2147483648"},
-        {"noSuchObject", 0x80, {}, ""},
+        // Version 2's exceptions in net-snmp's words, so a walk's rows read as snmpbulkwalk's.
+        {"noSuchObject", 0x80, {}, "No Such Object available on this agent at this OID"},
+        {"noSuchInstance", 0x81, {}, "No Such Instance currently exists at this OID"},
+        {"endOfMibView", 0x82, {}, "No more variables left in this MIB View (It is past the end of the MIB tree)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(snmp::renderValue(c.tag, c.content), c.shown) << c.name;

@@ -15,9 +15,10 @@ inline constexpr int WM_PORTSCAN_DONE = win32::WM_USER + 18;
 // Network port scan: the host text that begins like an address names none; the run ends.
 inline constexpr int WM_PORTSCAN_NO_HOST = win32::WM_USER + 19;
 
-// MIB browser: add the current result row; show the error text.
+// MIB browser: add the current result row; show the error text; add the rows of one bulk answer.
 inline constexpr int WM_MIB_ROW = win32::WM_USER + 17;
 inline constexpr int WM_MIB_ERROR = win32::WM_USER + 18;
+inline constexpr int WM_MIB_ROWS = win32::WM_USER + 19;
 
 // Telnet: the terminal text posts WM_TELNET_SEND; the receiving worker hands over the others.
 inline constexpr int WM_TELNET_SEND = win32::WM_USER + 16;

@@ -7,6 +7,15 @@
 # Community "siblings" sees sysDescr, two objects at 1.10 and 1.11 of the system group that only
 # this agent has, and the interfaces group: nothing lies between 1.1 and 1.10 for it, so a walk of
 # 1.1 meets answers under 1.10 and 1.11 right after 1.1.0.
+#
+# Community "onlyone" is answered in version 1 only: a version 2c request with it goes unanswered,
+# as from an agent that knows no version 2c.
+#
+# Version 3 users, one for each security level and protocol the MIB browser offers (the
+# passphrases are the lab's own, in the clear only here): labnone (noAuthNoPriv), labmd5 (MD5,
+# authNoPriv), labsha (SHA-1, authNoPriv), labsha224 (SHA-224 with DES), labsha256 (SHA-256 with
+# AES-128), labsha384 (SHA-384 with AES-128), labsha512 (SHA-512, authNoPriv), labdes (SHA-1
+# with DES). Each may read everything at its own level.
 if command -v snmpd >/dev/null; then
     mkdir -p "$LAB_RUN_DIR/snmp" &&
         cat >"$LAB_RUN_DIR/snmpd.conf" <<'CONF' &&
@@ -21,6 +30,26 @@ view siblings included .1.3.6.1.2.1.1.10
 view siblings included .1.3.6.1.2.1.1.11
 view siblings included .1.3.6.1.2.1.2
 rocommunity siblings default -V siblings
+com2sec onlyone default onlyone
+group onlyone v1 onlyone
+view everything included .1
+access onlyone "" v1 noauth exact everything none none
+createUser labnone
+createUser labmd5 MD5 "md5-lab-pass"
+createUser labsha SHA "sha-lab-pass"
+createUser labsha224 SHA-224 "sha224-lab-pass" DES "des224-lab-pass"
+createUser labsha256 SHA-256 "sha256-lab-pass" AES "aes256-lab-pass"
+createUser labsha384 SHA-384 "sha384-lab-pass" AES "aes384-lab-pass"
+createUser labsha512 SHA-512 "sha512-lab-pass"
+createUser labdes SHA "shades-lab-pass" DES "des-lab-pass"
+rouser labnone noauth
+rouser labmd5 auth
+rouser labsha auth
+rouser labsha224 priv
+rouser labsha256 priv
+rouser labsha384 priv
+rouser labsha512 auth
+rouser labdes priv
 CONF
         lab_start_peer "$LAB_FAR" snmpd env SNMP_PERSISTENT_DIR="$LAB_RUN_DIR/snmp" \
             snmpd -f -Lo -C -c "$LAB_RUN_DIR/snmpd.conf" -M /dev/null -m "" udp:161,udp6:161 &&

@@ -2,6 +2,8 @@
 # recorded device, one data file per community:
 # - "mirlon": the system group and a two-port interfaces table;
 # - "slow": the same objects, each answered after 500 ms, as a busy or far device answers.
+# Over version 3 the context name picks the data file ("mirlon"), for two users: simsha256
+# (SHA-256 with AES-128) and simmd5 (MD5 with DES).
 # It runs as nobody; its data and index cache stay in the lab's run folder.
 if command -v snmpsimd >/dev/null; then
     LAB_SNMPSIM=$LAB_RUN_DIR/snmpsim
@@ -31,6 +33,10 @@ RECORDS
             >"$LAB_SNMPSIM/data/slow.snmprec" &&
         lab_start_peer "$LAB_HOST2" snmpsim snmpsimd --data-dir="$LAB_SNMPSIM/data" \
             --cache-dir="$LAB_SNMPSIM/cache" --agent-udpv4-endpoint="$LAB_HOST2_ADDR:161" \
+            --v3-user=simsha256 --v3-auth-key=sha256-sim-pass --v3-auth-proto=SHA256 \
+            --v3-priv-key=aes-sim-pass --v3-priv-proto=AES \
+            --v3-user=simmd5 --v3-auth-key=md5-sim-pass --v3-auth-proto=MD5 \
+            --v3-priv-key=des-sim-pass --v3-priv-proto=DES \
             --process-user=nobody --process-group=nogroup --logging-method=stderr &&
         lab_wait_listen "$LAB_HOST2" udp 161 20
 else
