@@ -31,7 +31,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTimer>
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +151,43 @@ void expectWhollySeen(const QWidget* control, const QWidget* window)
     }
 }
 
+// Inside a page of a tab widget that is not the current one.
+bool isOnAnotherPage(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (const auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget()); stack && stack->currentWidget() != w)
+            return true;
+    }
+    return false;
+}
+
+// Checks every control of `window` that its current pages show; how many there were.
+int checkControlsOf(QDialog* window)
+{
+    int controls = 0;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        // Embedded windows are windows of their own, checked in their own rows.
+        if (widget->window() != window || !isControl(widget) || isInsideAnotherControl(widget, window))
+            continue;
+        // Pages not turned to, and a page bar's scroll arrows, which show only when its tabs do
+        // not fit.
+        if (isOnAnotherPage(widget, window))
+            continue;
+        if (qobject_cast<const QTabBar*>(widget->parentWidget()) && qobject_cast<const QAbstractButton*>(widget)) {
+            EXPECT_TRUE(widget->isHidden()) << "the page tabs do not all fit";
+            continue;
+        }
+        // A tool bar's own extension arrow shows only when its buttons do not fit.
+        if (widget->objectName() == QLatin1String("qt_toolbar_ext_button")) {
+            EXPECT_FALSE(widget->isVisible()) << "the command bar's buttons do not all fit";
+            continue;
+        }
+        ++controls;
+        expectWhollySeen(widget, window);
+    }
+    return controls;
+}
+
 } // namespace
 
 TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
@@ -168,17 +209,15 @@ TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
         EXPECT_LE(window->width(), kScreen.width()) << "needs " << window->minimumSizeHint().width();
         EXPECT_LE(window->height(), kScreen.height()) << "needs " << window->minimumSizeHint().height();
         int controls = 0;
-        for (const QWidget* widget : window->findChildren<QWidget*>()) {
-            // Embedded windows are windows of their own, checked in their own rows.
-            if (widget->window() != window.get() || !isControl(widget) || isInsideAnotherControl(widget, window.get()))
-                continue;
-            // A tool bar's own extension arrow shows only when its buttons do not fit.
-            if (widget->objectName() == QLatin1String("qt_toolbar_ext_button")) {
-                EXPECT_FALSE(widget->isVisible()) << "the command bar's buttons do not all fit";
-                continue;
-            }
-            ++controls;
-            expectWhollySeen(widget, window.get());
+        // A window with pages shows each page in turn.
+        const QList<QTabWidget*> pageSets = window->findChildren<QTabWidget*>();
+        const int pageCount = pageSets.isEmpty() ? 1 : pageSets.front()->count();
+        for (int page = 0; page < pageCount; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            for (QTabWidget* pages : pageSets)
+                pages->setCurrentIndex(std::min(page, pages->count() - 1));
+            QApplication::processEvents();
+            controls += checkControlsOf(window.get());
         }
         EXPECT_GT(controls, 0);
         for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
