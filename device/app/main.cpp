@@ -1,11 +1,14 @@
 #include "device/app/CSondelApp.h"
 #include "common/ui/qt/QtUserDialogs.h"
+#include "device/app/ControlNames.h"
+#include "device/shell/window/ReachableWindows.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    makeEveryWindowReachable(application, unlabelledControlName);
     QtUserDialogs dialogs;
     setUserDialogs(&dialogs);
 

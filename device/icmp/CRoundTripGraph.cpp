@@ -56,6 +56,8 @@ std::uint32_t roundTripScaleTop(std::uint32_t worstMs)
 CRoundTripGraph::CRoundTripGraph(int controlId, QWidget* parent) : QWidget(parent)
 {
     setProperty("controlId", controlId);
+    setAccessibleName(QStringLiteral("Round-trip graph"));
+    setAccessibleDescription(QStringLiteral("Round trips of the echoes over time"));
     setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

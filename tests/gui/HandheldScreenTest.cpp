@@ -17,6 +17,7 @@
 #include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/window/CAboutDlg.h"
 #include "device/shell/window/CToolWindow.h"
+#include "tests/gui/EveryWindow.h"
 #include "tests/support/FakeSoftInputPanel.h"
 #include "tests/support/RecordingUserDialogs.h"
 
@@ -50,43 +51,6 @@
 namespace {
 
 const QRect kScreen(0, 0, 240, 320);
-
-struct ScreenCase {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>(QWidget* owner)> make;
-};
-
-template <typename Window>
-std::function<std::unique_ptr<QDialog>(QWidget*)> opened()
-{
-    return [](QWidget* owner) { return std::make_unique<Window>(owner); };
-}
-
-// The Telnet window asks for its host as it opens; the question is left unanswered here.
-std::unique_ptr<QDialog> telnetWithoutConnection(QWidget* owner)
-{
-    QTimer::singleShot(0, [] {
-        if (auto* asking = qobject_cast<CTelnetConnectDlg*>(QApplication::activeModalWidget()))
-            asking->reject();
-    });
-    return std::make_unique<CTelnetView>(owner);
-}
-
-const ScreenCase kTemplates[] = {
-    {"About box (100)", opened<CAboutDlg>()},
-    {"Network Scan (130)", opened<CNetScanView>()},
-    {"Ping (132)", opened<CPingView>()},
-    {"NSLookup (134)", opened<CNsLookupView>()},
-    {"TCP PortScan (135)", opened<CNetPortScanView>()},
-    {"Trace Route (136)", opened<CTraceRouteView>()},
-    {"host port scan (137)", opened<CHostPortScanView>()},
-    {"MIB Browser (138)", opened<CMibBrowserView>()},
-    {"Telnet (139)", telnetWithoutConnection},
-    {"Protocol Statistic (142)", opened<CProtocolStatView>()},
-    {"Telnet connect dialog (147)", opened<CTelnetConnectDlg>()},
-    {"FTP (148)", opened<CFtpView>()},
-    {"FTP logon dialog (149)", opened<CFtpLogonDlg>()},
-};
 
 // What the user works with or reads: each must be seen whole.
 bool isControl(const QWidget* widget)
@@ -199,7 +163,7 @@ TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
     QApplication::processEvents();
     ASSERT_EQ(owner.size(), kScreen.size());
 
-    for (const ScreenCase& c : kTemplates) {
+    for (const WindowCase& c : kEveryWindow) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QDialog> window = c.make(&owner);
         window->show();

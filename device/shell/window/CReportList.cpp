@@ -4,6 +4,7 @@
 #include "device/shell/window/PackedRowTexts.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -246,6 +247,20 @@ bool CReportList::viewportEvent(QEvent* event)
     if (event->type() == QEvent::Enter && hardwareAddressColumn_ >= 0)
         HardwareVendors::prepare();
     return QTreeWidget::viewportEvent(event);
+}
+
+void CReportList::keyPressEvent(QKeyEvent* event)
+{
+    // Enter opens the current row as a double-click does, and is not left to press the
+    // window's default button (which would start a new run over the rows).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (QTreeWidgetItem* item = currentItem(); item && !item->isSelected())
+            item->setSelected(true);
+        emit listDoubleClicked();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CReportList::mouseDoubleClickEvent(QMouseEvent* event)
