@@ -31,6 +31,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -162,6 +163,12 @@ TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
     owner.show();
     QApplication::processEvents();
     ASSERT_EQ(owner.size(), kScreen.size());
+    // Run at a scale of 2 (as ctest's HandheldScreenAtScale2 does), the same 240 x 320 are the
+    // 480 x 640 pixels of the screen.
+    if (qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2) {
+        EXPECT_EQ(owner.devicePixelRatio(), 2.0);
+        EXPECT_EQ(owner.screen()->geometry().size() * 2, QSize(480, 640));
+    }
 
     for (const WindowCase& c : kEveryWindow) {
         SCOPED_TRACE(c.name);
