@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <streambuf>
+#include <utility>
 
 namespace {
 
@@ -116,11 +117,46 @@ std::optional<std::string> readTraceHost(RowSource& source)
     return *first + ' ' + *second;
 }
 
+// A trace of several rounds: its first line "rounds" and their number, then a line per hop: the
+// hop, its loss, echoes sent, last, mean, best and worst round trip and their deviation, each one
+// token, and its hosts, the rest of the line.
+void readTraceRounds(RowSource& source, const Insert& insert)
+{
+    source.restOfLine(); // the number of rounds: the hops' sent counts tell it again
+    constexpr int kTokenColumns = 7;
+    while (auto count = source.token()) {
+        ResultRow columns{std::string()};
+        for (int i = 0; i < kTokenColumns; ++i) {
+            auto column = source.token();
+            if (!column)
+                return;
+            columns.push_back(std::move(*column));
+        }
+        auto hosts = source.restOfLine();
+        if (!hosts)
+            return;
+        if (!hosts->empty() && hosts->front() == ' ')
+            hosts->erase(0, 1);
+        columns.push_back(std::move(*hosts));
+        const int number = leadingInt(*count);
+        if (number < 1)
+            continue;
+        columns[0] = std::to_string(number);
+        insert(LoadedRow{number - 1, std::move(columns)});
+    }
+}
+
 // Ping, Network Scan and Trace Route rows carry their own position in the count column, so a
 // row goes back where it was whatever order the file holds them in.
 void readNumberedRows(RowSource& source, ResultFileKind kind, const Insert& insert)
 {
+    bool first = true;
     while (auto count = source.token()) {
+        // No single-round trace begins with a word: its first token is a hop number.
+        if (std::exchange(first, false) && kind == ResultFileKind::TraceRoute && *count == kTraceRoundsMark) {
+            readTraceRounds(source, insert);
+            return;
+        }
         ResultRow columns{std::string()};
         const int tokenColumns = kind == ResultFileKind::TraceRoute ? 1 : 4;
         for (int i = 0; i < tokenColumns; ++i) {
