@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <deque>
 #include <vector>
 
 // A trace repeated round after round, per hop as `mtr --report` shows it: every node that
@@ -20,7 +21,8 @@ public:
         RoundTripHistory echoes{kEchoesPerHop};
     };
 
-    // One round's echo to `hop` (1-based): its round trip from the node `host` ("name [address]"
+    // One round's echo to `hop` (1-based). A hop's record stays in place as more hops come, until
+    // clear().: its round trip from the node `host` ("name [address]"
     // or the address), or nothing when it was lost.
     void add(int hop, std::optional<std::uint32_t> roundTripMs, const std::string& host);
     void clear() { hops_.clear(); }
@@ -36,7 +38,8 @@ public:
     static const std::vector<std::string>& columns();
 
 private:
-    std::vector<Hop> hops_;
+    // A hop stays where it is as later hops join: a graph holds on to its echoes.
+    std::deque<Hop> hops_;
 };
 
 // What stands in a round-trip column of a hop without replies, and in its host column.
