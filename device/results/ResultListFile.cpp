@@ -117,34 +117,7 @@ std::optional<std::string> readTraceHost(RowSource& source)
     return *first + ' ' + *second;
 }
 
-// A trace of several rounds: its first line "rounds" and their number, then a line per hop: the
-// hop, its loss, echoes sent, last, mean, best and worst round trip and their deviation, each one
-// token, and its hosts, the rest of the line.
-void readTraceRounds(RowSource& source, const Insert& insert)
-{
-    source.restOfLine(); // the number of rounds: the hops' sent counts tell it again
-    constexpr int kTokenColumns = 7;
-    while (auto count = source.token()) {
-        ResultRow columns{std::string()};
-        for (int i = 0; i < kTokenColumns; ++i) {
-            auto column = source.token();
-            if (!column)
-                return;
-            columns.push_back(std::move(*column));
-        }
-        auto hosts = source.restOfLine();
-        if (!hosts)
-            return;
-        if (!hosts->empty() && hosts->front() == ' ')
-            hosts->erase(0, 1);
-        columns.push_back(std::move(*hosts));
-        const int number = leadingInt(*count);
-        if (number < 1)
-            continue;
-        columns[0] = std::to_string(number);
-        insert(LoadedRow{number - 1, std::move(columns)});
-    }
-}
+void readTraceRounds(RowSource& source, const Insert& insert);
 
 // Ping, Network Scan and Trace Route rows carry their own position in the count column, so a
 // row goes back where it was whatever order the file holds them in.
@@ -201,6 +174,23 @@ void readTokensThenLine(RowSource& source, int tokenColumns, const Insert& inser
         columns.push_back(std::move(*rest));
         insert(LoadedRow{-1, std::move(columns)});
     }
+}
+
+// A trace of several rounds: its first line "rounds" and their number, then a line per hop: the
+// hop, its loss, echoes sent, last, mean, best and worst round trip and their deviation, each one
+// token, and its hosts, the rest of the line. A hop goes back where its number puts it.
+void readTraceRounds(RowSource& source, const Insert& insert)
+{
+    source.restOfLine(); // the number of rounds: the hops' sent counts tell it again
+    constexpr int kTokenColumns = 8;
+    readTokensThenLine(source, kTokenColumns, [&insert](const LoadedRow& row) {
+        const int number = leadingInt(row.columns.front());
+        if (number < 1)
+            return;
+        LoadedRow hop{number - 1, row.columns};
+        hop.columns.front() = std::to_string(number);
+        insert(hop);
+    });
 }
 
 // No counter description holds a comma, and a description may end in a blank that belongs to it
