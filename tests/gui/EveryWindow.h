@@ -1,8 +1,8 @@
 #pragma once
 
 // Every tool window and dialog of the program, made as its menu command or its owner makes it,
-// with the controls a user works towards in each: the one that starts its work and the one that
-// shows its results (0 where it has none).
+// with the controls a user works towards in each: the one that starts its work and those that
+// show its results (0 where it has none).
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -29,6 +29,7 @@ struct WindowCase {
     std::function<std::unique_ptr<QDialog>(QWidget* owner)> make;
     int startId = 0;
     int resultsId = 0;
+    int otherResultsId = 0; // a second pane of results
 };
 
 template <typename Window>
@@ -59,6 +60,6 @@ inline const WindowCase kEveryWindow[] = {
     {"Telnet (139)", telnetWithoutConnection, 0, CTelnetView::kTerminalId},
     {"Protocol Statistic (142)", opened<CProtocolStatView>(), CProtocolStatView::kIpId, CProtocolStatView::kListId},
     {"Telnet connect dialog (147)", opened<CTelnetConnectDlg>(), CTelnetConnectDlg::kConnectId},
-    {"FTP (148)", opened<CFtpView>(), 0, CFtpView::kRemoteListId},
+    {"FTP (148)", opened<CFtpView>(), 0, CFtpView::kRemoteListId, CFtpView::kLocalListId},
     {"FTP logon dialog (149)", opened<CFtpLogonDlg>(), CFtpLogonDlg::kOkId},
 };

@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,8 +93,6 @@ TEST(Reach, EveryControlWithAnIdHasAnAccessibleNameAndDescriptionFromItsLabel)
             EXPECT_NE(accessible->text(QAccessible::Name), QString::fromLatin1(control->metaObject()->className()))
                 << "a name a user can understand";
             EXPECT_NE(accessible->text(QAccessible::Description), QString::fromLatin1(control->metaObject()->className()));
-            if (getenv("SONDEL_PRINT_NAMES"))
-                printf("%s | %s | %s | %s\n", c.name, idOf(control).c_str(), qPrintable(accessible->text(QAccessible::Name)), qPrintable(accessible->text(QAccessible::Description)));
             EXPECT_FALSE(accessible->text(QAccessible::Description).trimmed().isEmpty());
         }
         EXPECT_GT(controls, 0);
@@ -134,8 +130,10 @@ TEST(Reach, TabWalksEachWindowInLayoutOrderToWhatStartsItsWorkAndToItsResults)
         if (c.startId != 0) {
             EXPECT_TRUE(reached.count(c.startId)) << "Start is not on the road";
         }
-        if (c.resultsId != 0) {
-            EXPECT_TRUE(reached.count(c.resultsId)) << "the results are not on the road";
+        for (const int results : {c.resultsId, c.otherResultsId}) {
+            if (results != 0) {
+                EXPECT_TRUE(reached.count(results)) << "the results " << results << " are not on the road";
+            }
         }
         // Every command bar button is on the road too, so Load, Save and OK need no mouse.
         for (QToolBar* bar : open.window->findChildren<QToolBar*>()) {
