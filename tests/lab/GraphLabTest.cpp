@@ -1,5 +1,7 @@
-// Trace Route in rounds through the lab's two routers, beside mtr's report of the same path:
-// hop for hop the same nodes, the same loss and the same number of echoes.
+// The graphs and rounds over the real network: Trace Route in rounds through the lab's two
+// routers beside mtr's report of the same path (hop for hop the same nodes, the same loss and the
+// same number of echoes), and Ping's graph of echoes over either family.
+#include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/icmp/TraceRounds.h"
 #include "device/icmp/IcmpPlatform.h"
@@ -27,7 +29,7 @@ std::vector<std::string> addressesOf(const QString& hostColumn)
     return addresses;
 }
 
-class TraceRoundsLab : public ::testing::Test {
+class GraphLab : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -40,7 +42,7 @@ protected:
 
 } // namespace
 
-TEST_F(TraceRoundsLab, FiveRoundsThroughBothRoutersEqualMtrsReportHopForHop)
+TEST_F(GraphLab, FiveRoundsThroughBothRoutersEqualMtrsReportHopForHop)
 {
     const lab::CommandResult mtr = lab::runCommand(std::string("mtr --report --report-cycles 5 --no-dns ") + lab::kFarAddress);
     ASSERT_EQ(mtr.status, 0) << mtr.output << " (Debian package mtr-tiny)";
@@ -65,4 +67,25 @@ TEST_F(TraceRoundsLab, FiveRoundsThroughBothRoutersEqualMtrsReportHopForHop)
         EXPECT_EQ(row.value(2).toInt(), theirs[hop].sent);
     }
     EXPECT_EQ(addressesOf(ours.back().value(8)), std::vector<std::string>{lab::kFarAddress});
+}
+
+TEST_F(GraphLab, PingsGraphFollowsTheEchoesOfEitherFamilyBehindBothRouters)
+{
+    for (const char* host : {lab::kFarName, lab::kFarName6}) {
+        SCOPED_TRACE(host);
+        CPingView window;
+        window.show();
+        WindowDriver(window).enterText(CPingView::kHostId, host);
+        WindowDriver(window).enterText(CPingView::kRepliesId, "50");
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId));
+        const RoundTripStatistics& figures = window.history().statistics();
+        EXPECT_EQ(figures.sent(), 50u);
+        EXPECT_EQ(figures.lost(), 0u);
+        ASSERT_TRUE(figures.worst());
+        // The greatest round trip the graph shows is the greatest of the list's rows.
+        std::uint32_t greatest = 0;
+        for (const QStringList& row : WindowDriver(window).rows(CPingView::kListId))
+            greatest = std::max(greatest, static_cast<std::uint32_t>(row.value(3).trimmed().toUInt()));
+        EXPECT_EQ(*figures.worst(), greatest);
+    }
 }
