@@ -42,31 +42,40 @@ protected:
 
 } // namespace
 
+// Either family: mtr -4 to the far host's IPv4 address, mtr -6 to its IPv6 one.
 TEST_F(GraphLab, FiveRoundsThroughBothRoutersEqualMtrsReportHopForHop)
 {
-    const lab::CommandResult mtr = lab::runCommand(std::string("mtr --report --report-cycles 5 --no-dns ") + lab::kFarAddress);
-    ASSERT_EQ(mtr.status, 0) << mtr.output << " (Debian package mtr-tiny)";
-    const std::vector<MtrHop> theirs = parseMtrReport(mtr.output);
-    ASSERT_EQ(theirs.size(), 3u) << mtr.output;
+    const struct {
+        const char* destination;
+        const char* family;
+    } cases[] = {{lab::kFarAddress, "-4"}, {lab::kFarAddress6, "-6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        const lab::CommandResult mtr = lab::runCommand(std::string("mtr ") + c.family
+                                                       + " --report --report-cycles 5 --no-dns " + c.destination);
+        ASSERT_EQ(mtr.status, 0) << mtr.output << " (Debian package mtr-tiny)";
+        const std::vector<MtrHop> theirs = parseMtrReport(mtr.output);
+        ASSERT_EQ(theirs.size(), 3u) << mtr.output;
 
-    CTraceRouteView window;
-    window.show();
-    WindowDriver(window).enterText(CTraceRouteView::kHostId, lab::kFarAddress);
-    WindowDriver(window).enterText(CTraceRouteView::kRoundsId, "5");
-    ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId));
-    const QList<QStringList> ours = WindowDriver(window).rows(CTraceRouteView::kListId);
+        CTraceRouteView window;
+        window.show();
+        WindowDriver(window).enterText(CTraceRouteView::kHostId, c.destination);
+        WindowDriver(window).enterText(CTraceRouteView::kRoundsId, "5");
+        ASSERT_TRUE(WindowDriver(window).runToEnd(CTraceRouteView::kStartId));
+        const QList<QStringList> ours = WindowDriver(window).rows(CTraceRouteView::kListId);
 
-    ASSERT_EQ(ours.size(), static_cast<qsizetype>(theirs.size())) << mtr.output;
-    for (std::size_t hop = 0; hop < theirs.size(); ++hop) {
-        SCOPED_TRACE("hop " + std::to_string(hop + 1));
-        const QStringList& row = ours[static_cast<qsizetype>(hop)];
-        std::vector<std::string> expected = theirs[hop].addresses;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(addressesOf(row.value(8)), expected);
-        EXPECT_EQ(row.value(1).toStdString(), theirs[hop].loss);
-        EXPECT_EQ(row.value(2).toInt(), theirs[hop].sent);
+        ASSERT_EQ(ours.size(), static_cast<qsizetype>(theirs.size())) << mtr.output;
+        for (std::size_t hop = 0; hop < theirs.size(); ++hop) {
+            SCOPED_TRACE("hop " + std::to_string(hop + 1));
+            const QStringList& row = ours[static_cast<qsizetype>(hop)];
+            std::vector<std::string> expected = theirs[hop].addresses;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(addressesOf(row.value(8)), expected);
+            EXPECT_EQ(row.value(1).toStdString(), theirs[hop].loss);
+            EXPECT_EQ(row.value(2).toInt(), theirs[hop].sent);
+        }
+        EXPECT_EQ(addressesOf(ours.back().value(8)), std::vector<std::string>{c.destination});
     }
-    EXPECT_EQ(addressesOf(ours.back().value(8)), std::vector<std::string>{lab::kFarAddress});
 }
 
 TEST_F(GraphLab, PingsGraphFollowsTheEchoesOfEitherFamilyBehindBothRouters)
