@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,10 +183,19 @@ void CTraceRouteView::showColumnsFor(bool rounds)
         QStringList headers;
         for (const std::string& column : TraceRounds::columns())
             headers << QString::fromStdString(column);
-        // Figures narrow, the nodes as wide as one round's host column.
-        list_->addColumns(headers, [](int clientWidth) {
-            const int q = clientWidth / 4;
-            return std::vector<int>{q / 2, q, q / 2, q / 2, q / 2, q / 2, q / 2, q / 2, 8 * q};
+        // Each figure as wide as its header or its widest figure, the nodes as wide as one
+        // round's host column.
+        list_->addColumns(headers, [this, headers](int clientWidth) {
+            const QFontMetrics metrics = list_->header()->fontMetrics();
+            const int padding = metrics.averageCharWidth() + 4;
+            // The widest figure most hops show: a loss of all, three-digit round trips.
+            const QStringList widest{"1", "100.0%", "100", "000", "00.0", "000", "000", "00.0"};
+            std::vector<int> widths;
+            for (qsizetype column = 0; column + 1 < headers.size(); ++column)
+                widths.push_back(std::max(metrics.horizontalAdvance(headers[column]),
+                                          metrics.horizontalAdvance(widest.value(column))) + padding);
+            widths.push_back(8 * (clientWidth / 4));
+            return widths;
         });
         return;
     }
