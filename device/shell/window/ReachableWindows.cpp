@@ -350,8 +350,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            // The program's own windows, which carry their template number; the toolkit's
+            // message boxes and file dialogs are reachable already and keep their own focus (a
+            // question's default answer).
             auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow())
+            if (widget->isWindow() && widget->property("templateId").isValid())
                 makeReachable(*widget, unlabelledName_);
         }
         return false;

@@ -25,5 +25,6 @@ using UnlabelledControlName = std::function<QString(int templateId, int controlI
 //   the labels in which a tool reports (a lookup's answer, a session's status).
 void makeReachable(QWidget& window, const UnlabelledControlName& unlabelledName = {});
 
-// Makes every window reachable each time it is shown, embedded windows and message boxes alike.
+// Makes every window of the program (each carries its template number) reachable each time it is
+// shown, embedded windows alike.
 void makeEveryWindowReachable(QApplication& application, UnlabelledControlName unlabelledName = {});
