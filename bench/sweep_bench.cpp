@@ -11,7 +11,9 @@
 //                             and the pipelined sweep's time (sweep-live-rows-time) against
 //                             fping -a -r0 -t500 -g over the same addresses (-fping, -ratio) and
 //                             against the one-at-a-time walk (-one-at-a-time, -one-at-a-time-ratio),
-//                             the client's neighbours forgotten before each.
+//                             the client's neighbours forgotten before each;
+//   trace-rounds              a Trace Route of 10 rounds to lab-far (203.0.113.10) through both
+//                             routers against mtr --report -c 10 -n (-mtr, -ratio).
 // The probe settings it is started with apply (SONDEL_PROBES_IN_FLIGHT=256 bash bench/sweep.bench.sh);
 // names of figures on the command line choose some of them.
 #include "bench/LabBenchMain.h"
@@ -59,6 +61,8 @@ constexpr Octets kLiveBlock = {"192", "0", "2", "1", "192", "0", "2", "30"};
 // One echo each and 500 ms for its answer, as a Network Scan sends them.
 constexpr char kFpingLiveBlock[] = "fping -a -r0 -t500 -g 192.0.2.1 192.0.2.30";
 constexpr auto kRunLimit = 120s;
+constexpr int kTraceRounds = 10;
+constexpr char kMtrRounds[] = "mtr --report --report-cycles 10 --no-dns 203.0.113.10";
 
 // A finished run of a window: its rows, its wall time from Start, and whether it ended in time.
 struct Run {
@@ -166,6 +170,28 @@ bool traceSilent(const RecordingUserDialogs& dialogs, const char* figure, const 
     return true;
 }
 
+// Ten rounds to the far host: three hops each, every one answered.
+bool traceRounds(const RecordingUserDialogs& dialogs)
+{
+    CTraceRouteView window;
+    window.show();
+    WindowDriver(window).enterText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarAddress));
+    WindowDriver(window).enterText(CTraceRouteView::kRoundsId, QString::number(kTraceRounds));
+    const Run ours = runWindow(window, CTraceRouteView::kStartId, CTraceRouteView::kListId);
+    bool right = ours.ended && ours.rows.size() == 3 && dialogs.messages.empty();
+    for (const QStringList& hop : ours.rows)
+        right = right && hop.value(1) == QStringLiteral("0.0%") && hop.value(2).toInt() == kTraceRounds;
+    if (!right) {
+        std::fprintf(stderr, "trace-rounds: the trace did not give 3 hops of %d answered rounds\n", kTraceRounds);
+        return false;
+    }
+    const std::optional<double> mtr = peerSeconds(kMtrRounds);
+    if (!mtr)
+        return false;
+    bench::printBesidePeer("trace-rounds", ours.seconds, "mtr", *mtr);
+    return true;
+}
+
 bool traceSilentDestination(const RecordingUserDialogs& dialogs)
 {
     return traceSilent(dialogs, "trace-silent-destination", "ip", kSilentDestination, kTraceRouteSilent);
@@ -230,6 +256,7 @@ int main(int argc, char** argv)
                                        {"trace-silent-destination", traceSilentDestination},
                                        {"trace6-silent-destination", traceSilentDestination6},
                                        {"sweep-live-rows", sweepLiveRows},
+                                       {"trace-rounds", traceRounds},
                                    };
                                    return bench::measureChosen(figures, chosen, dialogs) ? 0 : 1;
                                });

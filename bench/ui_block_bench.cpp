@@ -11,6 +11,11 @@
 // Per case, the worst of several runs: the longest the window's thread left a 1 ms timer waiting
 // beyond its millisecond, and the milliseconds from pressing Stop (Telnet: its done action) to the
 // end of the run.
+// Then Ping's graph: 10,000 echoes to lab-host1 (about one a millisecond, or faster) with the
+// graph page shown: the longest hold of the window's thread (ping-graph-hold) and the run's time
+// beside ping -n -q -i 0 -c 10000 (ping-graph, -ping, -ratio), and our own cost per echo over
+// ping's (ping-graph-own-cost-per-echo).
+#include "bench/FarBlockSweep.h"
 #include "bench/LabBenchMain.h"
 #include "device/icmp/CNetScanView.h"
 #include "device/icmp/CPingView.h"
@@ -18,6 +23,7 @@
 #include "device/info/CMibBrowserView.h"
 #include "device/sessions/telnet/CTelnetView.h"
 #include "device/sessions/telnet/TelnetTexts.h"
+#include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/support/LabCommand.h"
 #include "tests/support/LabFirewallRule.h"
@@ -30,6 +36,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -255,6 +262,53 @@ std::optional<Hold> measureCase(const Case& each)
     return worst;
 }
 
+constexpr int kGraphEchoes = 10000;
+constexpr char kPingGraphPeer[] = "ping -n -q -i 0 -c 10000 192.0.2.20";
+constexpr auto kGraphRunLimit = 300s;
+
+bool pingGraph()
+{
+    CPingView window;
+    window.show();
+    const WindowDriver driver(window);
+    driver.enterText(CPingView::kHostId, lab::kHost1Address);
+    driver.enterText(CPingView::kRepliesId, QString::number(kGraphEchoes));
+    driver.control<QTabWidget>(CPingView::kPagesId)->setCurrentIndex(1);
+    auto* list = driver.control<CReportList>(CPingView::kListId);
+    HoldWatch watch;
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!window.run().isRunning() && list->pendingRowCount() == 0)
+            loop.quit();
+    });
+    watch.begin();
+    const auto start = Clock::now();
+    driver.click(CPingView::kStartId);
+    look.start();
+    QTimer::singleShot(kGraphRunLimit, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = bench::secondsSince(start);
+    const double held = watch.end();
+    const RoundTripStatistics& figures = window.history().statistics();
+    if (list->rowCount() != kGraphEchoes || figures.sent() != static_cast<std::uint64_t>(kGraphEchoes)
+        || figures.lost() > kGraphEchoes / 100) {
+        std::fprintf(stderr, "ping-graph: %d rows, %llu echoes in the graph, %llu lost\n", list->rowCount(),
+                     static_cast<unsigned long long>(figures.sent()), static_cast<unsigned long long>(figures.lost()));
+        return false;
+    }
+    const std::optional<double> ping = bench::peerSeconds(kPingGraphPeer);
+    if (!ping)
+        return false;
+    std::printf("ping-graph-hold: %.1f ms\n", held);
+    bench::printBesidePeer("ping-graph", seconds, "ping", *ping);
+    std::printf("ping-graph-own-cost-per-echo: %.3f ms\n", (seconds - *ping) * 1000.0 / kGraphEchoes);
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -280,11 +334,12 @@ int measureAll(const std::vector<std::string>& /*chosen*/, RecordingUserDialogs&
             worst.stopMs = std::max(worst.stopMs, hold->stopMs);
         }
     }
-    if (!complete)
-        return 1;
-    std::printf("ui-longest-block: %.1f ms\n", worst.heldMs);
-    std::printf("stop-latency: %.1f ms\n", worst.stopMs);
-    return 0;
+    if (complete) {
+        std::printf("ui-longest-block: %.1f ms\n", worst.heldMs);
+        std::printf("stop-latency: %.1f ms\n", worst.stopMs);
+    }
+    complete = pingGraph() && complete;
+    return complete ? 0 : 1;
 }
 
 } // namespace

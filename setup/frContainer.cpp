@@ -48,9 +48,10 @@ TfrmContainter::TfrmContainter(QWidget* parent) : QFrame(parent)
     TopPanel->setFixedHeight(kTitleBandHeight);
     TopPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     TopPanel->setAutoFillBackground(true);
-    QPalette white = TopPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    TopPanel->setPalette(white);
+    // The title band is the colour of a text field: white on a light desktop, and dark with light
+    // text on a dark one, where a fixed white would leave the title unreadable.
+    TopPanel->setBackgroundRole(QPalette::Base);
+    TopPanel->setForegroundRole(QPalette::Text);
     lTopString = new QLabel(QStringLiteral("Corvane Installer"), TopPanel);
     lTopString->setObjectName(QStringLiteral("lTopString"));
     QFont bold = lTopString->font();

@@ -1,5 +1,6 @@
 #include "device/icmp/CPingView.h"
 
+#include "device/icmp/CRoundTripGraph.h"
 #include "device/icmp/PingThreadProc.h"
 #include "device/icmp/ProbeTargets.h"
 #include "device/results/ResultListCommands.h"
@@ -7,12 +8,14 @@
 #include "device/shell/net/HostResolution.h"
 #include "device/shell/window/CReportList.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 CPingView::CPingView(QWidget* parent)
@@ -20,7 +23,10 @@ CPingView::CPingView(QWidget* parent)
       host_(makeEdit(kHostId, QStringLiteral("192.168.1.1"))),
       packetSize_(new QComboBox(this)),
       replies_(makeEdit(kRepliesId, QString(), EditKind::DigitsOnly)),
+      untilStop_(new QCheckBox(QStringLiteral("until Stop"), this)),
       list_(new CReportList(kListId, this)),
+      pages_(new QTabWidget(this)),
+      graph_(new CRoundTripGraph(kGraphId, this)),
       job_(std::make_shared<PingJob>())
 {
     setWindowTitle(QStringLiteral("Dialog"));
@@ -49,8 +55,23 @@ CPingView::CPingView(QWidget* parent)
     sizeAndCount->addWidget(new QLabel(QStringLiteral("Replies:"), this));
     sizeAndCount->addWidget(replies_, 1);
     body()->addLayout(sizeAndCount);
-    body()->addWidget(new QLabel(QStringLiteral("Ping Replies:"), this));
-    body()->addWidget(list_, 1);
+    untilStop_->setProperty("controlId", kUntilStopId);
+    body()->addWidget(untilStop_);
+    auto* repliesLabel = new QLabel(QStringLiteral("Ping Replies:"), this);
+    body()->addWidget(repliesLabel);
+    // The list stays as it is; the graph of the same echoes is the page beside it.
+    pages_->setProperty("controlId", kPagesId);
+    pages_->setDocumentMode(true);
+    pages_->addTab(list_, QStringLiteral("List"));
+    pages_->addTab(graph_, QStringLiteral("Graph"));
+    repliesLabel->setBuddy(list_);
+    body()->addWidget(pages_, 1);
+    graph_->setHistory(&history_);
+    connect(list_, &CReportList::rowInserted, this, &CPingView::takeRow);
+    connect(list_, &CReportList::allRowsDeleted, this, [this] {
+        history_.clear();
+        graph_->historyChanged();
+    });
 
     setUpEchoReplyList(*list_);
 
@@ -77,6 +98,7 @@ void CPingView::onStart()
     auto job = std::make_shared<PingJob>();
     job->hostText = probedHostText(host_->text().toStdString());
     job->echoCount = leadingInt(replies_->text().toStdString());
+    job->untilStop = untilStop_->isChecked();
     job->packetSize = packetSizeOfEntry(selectedPacketSizeEntry());
     list_->deleteAllRows();
     job->netUtil = &netUtil_;
@@ -94,4 +116,14 @@ int CPingView::onProbeStep(int index)
     }
     showRow(list_, index, echoRowTexts(index, job.hostText, job.probe, paddedRoundTripText));
     return 0;
+}
+
+void CPingView::takeRow(int row)
+{
+    const QStringList texts = list_->rowTexts(row);
+    if (const auto rtt = pingRowRoundTrip(texts.value(3).toStdString(), texts.value(4).toStdString()))
+        history_.addReply(*rtt);
+    else
+        history_.addLoss();
+    graph_->historyChanged();
 }

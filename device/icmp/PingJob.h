@@ -11,6 +11,7 @@
 struct PingJob : JobControl {
     std::string hostText;   // as typed; resolved again at every echo
     int echoCount = 0;      // the Replies field; 0 or less sends nothing
+    bool untilStop = false; // "until Stop": echoes go on, whatever the count, until Stop
     int packetSize = 64;    // echo data bytes
     // The window's network object; the worker echoes through it, one echo at a time.
     CNetUtil* netUtil = nullptr;
@@ -18,5 +19,5 @@ struct PingJob : JobControl {
     EchoProbe probe;
 
     // Worker thread, before step `index`: whether the run has that echo.
-    bool hasStep(int index) const { return index < echoCount; }
+    bool hasStep(int index) const { return untilStop || index < echoCount; }
 };

@@ -30,6 +30,11 @@ struct TraceJob : JobControl {
     HostAddress lastReply;
     std::atomic<int> hop{0};                   // 1-based: the hop handed over
     int maxHops = 0;
+    // The trace is repeated: this many rounds (1 as the window has always traced), or until
+    // Stop; `round` (0-based) is the round of the hop handed over.
+    int rounds = 1;
+    bool untilStop = false;
+    std::atomic<int> round{0};
     // The window's network object: it prepares the destination, and the end rule and the rows
     // see what it would hold had it sent every hop in turn. Each hop in flight has its own.
     CNetUtil* netUtil = nullptr;

@@ -71,11 +71,21 @@ ProbePipeline::Handed handOver(TraceJob& job, int index)
 
 void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits)
 {
-    // The end rule compares each hop's reply address with the destination: an earlier trace's
-    // last answer must not end this one at a silent first hop.
-    job.netUtil->ClearReplyAddress();
-    const auto end = ProbePipeline(job, limits).run([&job](int index) { return nextHop(job, index); },
-                                                    [&job](int index) { probeHop(job, job.inFlight.at(index)); },
-                                                    [&job](int index) { return handOver(job, index); });
+    auto end = ProbePipeline::End::Completed;
+    for (int round = 0; job.untilStop || round < job.rounds; ++round) {
+        job.round = round;
+        // The end rule compares each hop's reply address with the destination: an earlier
+        // trace's or round's last answer must not end this one at a silent first hop. Each round
+        // resolves the destination again, as each hop of a round does.
+        job.netUtil->ClearReplyAddress();
+        job.destination.reset();
+        job.lastReply = HostAddress();
+        end = ProbePipeline(job, limits).run([&job](int index) { return nextHop(job, index); },
+                                             [&job](int index) { probeHop(job, job.inFlight.at(index)); },
+                                             [&job](int index) { return handOver(job, index); });
+        // Nothing to trace to, or no hop to send: another round would send nothing either.
+        if (end == ProbePipeline::End::Ended || !job.destination || job.maxHops < 1)
+            break;
+    }
     ProbePipeline::finishUnlessEnded(job, end);
 }

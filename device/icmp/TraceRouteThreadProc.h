@@ -10,8 +10,9 @@
 // and the window ends the run there. Then one echo per hop with the hop as TTL, up to
 // `limits.inFlight` hops waiting together, each answering node's name looked up; the hops are
 // handed over with WM_PROBE_STEP in order, as the window's CNetUtil would have seen them sent in
-// turn, until the maximum hop count or the hop the destination itself answered. A run that went
-// to its end, the destination's answer included, sets the finished flag.
+// turn, until the maximum hop count or the hop the destination itself answered. That is one
+// round; the job's rounds follow one another without a pause, until Stop where the job says so.
+// A run that went to its end, the destination's answer included, sets the finished flag.
 void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits);
 
 // Every hop's echo: 32 bytes with the hop as TTL; flags 7 select the echo with options.

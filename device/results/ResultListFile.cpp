@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <streambuf>
+#include <utility>
 
 namespace {
 
@@ -116,11 +117,19 @@ std::optional<std::string> readTraceHost(RowSource& source)
     return *first + ' ' + *second;
 }
 
+void readTraceRounds(RowSource& source, const Insert& insert);
+
 // Ping, Network Scan and Trace Route rows carry their own position in the count column, so a
 // row goes back where it was whatever order the file holds them in.
 void readNumberedRows(RowSource& source, ResultFileKind kind, const Insert& insert)
 {
+    bool first = true;
     while (auto count = source.token()) {
+        // No single-round trace begins with a word: its first token is a hop number.
+        if (std::exchange(first, false) && kind == ResultFileKind::TraceRoute && *count == kTraceRoundsMark) {
+            readTraceRounds(source, insert);
+            return;
+        }
         ResultRow columns{std::string()};
         const int tokenColumns = kind == ResultFileKind::TraceRoute ? 1 : 4;
         for (int i = 0; i < tokenColumns; ++i) {
@@ -165,6 +174,23 @@ void readTokensThenLine(RowSource& source, int tokenColumns, const Insert& inser
         columns.push_back(std::move(*rest));
         insert(LoadedRow{-1, std::move(columns)});
     }
+}
+
+// A trace of several rounds: its first line "rounds" and their number, then a line per hop: the
+// hop, its loss, echoes sent, last, mean, best and worst round trip and their deviation, each one
+// token, and its hosts, the rest of the line. A hop goes back where its number puts it.
+void readTraceRounds(RowSource& source, const Insert& insert)
+{
+    source.restOfLine(); // the number of rounds: the hops' sent counts tell it again
+    constexpr int kTokenColumns = 8;
+    readTokensThenLine(source, kTokenColumns, [&insert](const LoadedRow& row) {
+        const int number = leadingInt(row.columns.front());
+        if (number < 1)
+            return;
+        LoadedRow hop{number - 1, row.columns};
+        hop.columns.front() = std::to_string(number);
+        insert(hop);
+    });
 }
 
 // No counter description holds a comma, and a description may end in a blank that belongs to it

@@ -74,6 +74,12 @@ struct LoadedRow {
 
 std::vector<LoadedRow> parseResultList(std::string_view text, ResultFileKind kind);
 
+// A Trace Route file of several rounds begins with a line of this word and the number of rounds;
+// each line after it is a hop of nine columns (hop, "Loss%", "Snt", "Last", "Avg", "Best",
+// "Wrst", "StDev", "Host"), the host column the rest of the line. A file of one round is as it
+// always was.
+inline constexpr char kTraceRoundsMark[] = "rounds";
+
 // Reads the file and hands over each row as soon as it has been read, so the window can insert,
 // redraw and scroll to it while the rest is still being read. False when the file cannot be
 // opened.

@@ -508,3 +508,28 @@ TEST_F(FtpViewTest, ALostConnectionIsShownAndTheNextActionConnectsAnew)
     EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on (active mode)"));
     EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"}));
 }
+
+// The panes without a mouse: the arrows choose a row, Enter walks into a folder as a double-click
+// does (the Tab road to the lists is walked for every window in ReachTest).
+TEST_F(FtpViewTest, TheKeyboardWalksFoldersOnBothSides)
+{
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectWith(server));
+    const auto enterRow = [](CReportList* list, const QString& name) {
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->rowCount() && (!list->currentItem() || list->currentItem()->text(0) != name); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_TRUE(list->currentItem() && list->currentItem()->text(0) == name) << name.toStdString();
+        QTest::keyClick(list, Qt::Key_Return);
+    };
+
+    enterRow(view.remoteList(), QStringLiteral("pub"));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(text(CFtpView::kRemoteDirectoryId), QStringLiteral("/pub"));
+    EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"data.bin"}));
+
+    enterRow(view.localList(), QStringLiteral("sub"));
+    EXPECT_EQ(view.localDirectory(), QString::fromStdString(local.path().string() + "/sub/"));
+    enterRow(view.localList(), QStringLiteral(".."));
+    EXPECT_EQ(view.localDirectory(), QString::fromStdString(local.path().string() + "/"));
+}

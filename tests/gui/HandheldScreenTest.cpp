@@ -7,7 +7,6 @@
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
 #include "device/info/CMibBrowserView.h"
-#include "device/info/CMibSettingsDlg.h"
 #include "device/info/CNsLookupView.h"
 #include "device/info/CProtocolStatView.h"
 #include "device/scan/CHostPortScanView.h"
@@ -18,6 +17,7 @@
 #include "device/sessions/telnet/CTelnetView.h"
 #include "device/shell/window/CAboutDlg.h"
 #include "device/shell/window/CToolWindow.h"
+#include "tests/gui/EveryWindow.h"
 #include "tests/support/FakeSoftInputPanel.h"
 #include "tests/support/RecordingUserDialogs.h"
 
@@ -31,8 +31,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTimer>
@@ -40,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,45 +52,6 @@
 namespace {
 
 const QRect kScreen(0, 0, 240, 320);
-
-struct ScreenCase {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>(QWidget* owner)> make;
-};
-
-template <typename Window>
-std::function<std::unique_ptr<QDialog>(QWidget*)> opened()
-{
-    return [](QWidget* owner) { return std::make_unique<Window>(owner); };
-}
-
-// The Telnet window asks for its host as it opens; the question is left unanswered here.
-std::unique_ptr<QDialog> telnetWithoutConnection(QWidget* owner)
-{
-    QTimer::singleShot(0, [] {
-        if (auto* asking = qobject_cast<CTelnetConnectDlg*>(QApplication::activeModalWidget()))
-            asking->reject();
-    });
-    return std::make_unique<CTelnetView>(owner);
-}
-
-const ScreenCase kTemplates[] = {
-    {"About box (100)", opened<CAboutDlg>()},
-    {"Network Scan (130)", opened<CNetScanView>()},
-    {"Ping (132)", opened<CPingView>()},
-    {"NSLookup (134)", opened<CNsLookupView>()},
-    {"TCP PortScan (135)", opened<CNetPortScanView>()},
-    {"Trace Route (136)", opened<CTraceRouteView>()},
-    {"host port scan (137)", opened<CHostPortScanView>()},
-    {"MIB Browser (138)", opened<CMibBrowserView>()},
-    {"MIB Browser's SNMP settings (160)",
-     [](QWidget* owner) { return std::make_unique<CMibSettingsDlg>(snmp::Settings{}, owner); }},
-    {"Telnet (139)", telnetWithoutConnection},
-    {"Protocol Statistic (142)", opened<CProtocolStatView>()},
-    {"Telnet connect dialog (147)", opened<CTelnetConnectDlg>()},
-    {"FTP (148)", opened<CFtpView>()},
-    {"FTP logon dialog (149)", opened<CFtpLogonDlg>()},
-};
 
 // What the user works with or reads: each must be seen whole.
 bool isControl(const QWidget* widget)
@@ -150,6 +116,43 @@ void expectWhollySeen(const QWidget* control, const QWidget* window)
     }
 }
 
+// Inside a page of a tab widget that is not the current one.
+bool isOnAnotherPage(const QWidget* widget, const QWidget* window)
+{
+    for (const QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (const auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget()); stack && stack->currentWidget() != w)
+            return true;
+    }
+    return false;
+}
+
+// Checks every control of `window` that its current pages show; how many there were.
+int checkControlsOf(QDialog* window)
+{
+    int controls = 0;
+    for (const QWidget* widget : window->findChildren<QWidget*>()) {
+        // Embedded windows are windows of their own, checked in their own rows.
+        if (widget->window() != window || !isControl(widget) || isInsideAnotherControl(widget, window))
+            continue;
+        // Pages not turned to, and a page bar's scroll arrows, which show only when its tabs do
+        // not fit.
+        if (isOnAnotherPage(widget, window))
+            continue;
+        if (qobject_cast<const QTabBar*>(widget->parentWidget()) && qobject_cast<const QAbstractButton*>(widget)) {
+            EXPECT_TRUE(widget->isHidden()) << "the page tabs do not all fit";
+            continue;
+        }
+        // A tool bar's own extension arrow shows only when its buttons do not fit.
+        if (widget->objectName() == QLatin1String("qt_toolbar_ext_button")) {
+            EXPECT_FALSE(widget->isVisible()) << "the command bar's buttons do not all fit";
+            continue;
+        }
+        ++controls;
+        expectWhollySeen(widget, window);
+    }
+    return controls;
+}
+
 } // namespace
 
 TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
@@ -160,8 +163,14 @@ TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
     owner.show();
     QApplication::processEvents();
     ASSERT_EQ(owner.size(), kScreen.size());
+    // Run at a scale of 2 (as ctest's HandheldScreenAtScale2 does), the same 240 x 320 are the
+    // 480 x 640 pixels of the screen.
+    if (qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2) {
+        EXPECT_EQ(owner.devicePixelRatio(), 2.0);
+        EXPECT_EQ(owner.screen()->geometry().size() * 2, QSize(480, 640));
+    }
 
-    for (const ScreenCase& c : kTemplates) {
+    for (const WindowCase& c : kEveryWindow) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QDialog> window = c.make(&owner);
         window->show();
@@ -171,17 +180,15 @@ TEST(HandheldScreen, EveryWindowAndDialogShowsEachControlWholeOn240By320)
         EXPECT_LE(window->width(), kScreen.width()) << "needs " << window->minimumSizeHint().width();
         EXPECT_LE(window->height(), kScreen.height()) << "needs " << window->minimumSizeHint().height();
         int controls = 0;
-        for (const QWidget* widget : window->findChildren<QWidget*>()) {
-            // Embedded windows are windows of their own, checked in their own rows.
-            if (widget->window() != window.get() || !isControl(widget) || isInsideAnotherControl(widget, window.get()))
-                continue;
-            // A tool bar's own extension arrow shows only when its buttons do not fit.
-            if (widget->objectName() == QLatin1String("qt_toolbar_ext_button")) {
-                EXPECT_FALSE(widget->isVisible()) << "the command bar's buttons do not all fit";
-                continue;
-            }
-            ++controls;
-            expectWhollySeen(widget, window.get());
+        // A window with pages shows each page in turn.
+        const QList<QTabWidget*> pageSets = window->findChildren<QTabWidget*>();
+        const int pageCount = pageSets.isEmpty() ? 1 : pageSets.front()->count();
+        for (int page = 0; page < pageCount; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            for (QTabWidget* pages : pageSets)
+                pages->setCurrentIndex(std::min(page, pages->count() - 1));
+            QApplication::processEvents();
+            controls += checkControlsOf(window.get());
         }
         EXPECT_GT(controls, 0);
         for (const QToolBar* bar : window->findChildren<QToolBar*>()) {

@@ -9,10 +9,14 @@
 #include "device/icmp/CTraceRouteView.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/window/CReportList.h"
+#include "tests/support/DarkPalette.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -41,6 +45,46 @@ void takeNetworkScan(ShotContext& context)
     if (!runToEnd(window, CNetScanView::kStartId) || rowCount(window, CNetScanView::kListId) != 21)
         return context.writer.fail("network-scan", "the sweep of 192.0.2.1 to .21 did not give its 21 rows");
     context.writer.save(window, "network-scan");
+}
+
+// Forty echoes to the far host, drawn on the graph page; with `dark`, in a desktop's dark palette.
+void takePingGraph(ShotContext& context, bool dark)
+{
+    const char* name = dark ? "ping-graph-dark" : "ping-graph";
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    {
+        CPingView window(&context.frame);
+        window.show();
+        const WindowDriver driver(window);
+        driver.enterText(CPingView::kHostId, QString::fromLatin1(lab::kFarName));
+        driver.enterText(CPingView::kRepliesId, QStringLiteral("40"));
+        driver.control<QTabWidget>(CPingView::kPagesId)->setCurrentIndex(1);
+        if (!runToEnd(window, CPingView::kStartId) || rowCount(window, CPingView::kListId) != 40)
+            context.writer.fail(name, "the ping of lab-far did not give its forty rows");
+        else
+            context.writer.save(window, name);
+    }
+    QApplication::setPalette(before);
+}
+
+// Five rounds to the far host: the hop table, then the last hop's graph.
+void takeTraceRounds(ShotContext& context)
+{
+    CTraceRouteView window(&context.frame);
+    window.show();
+    const WindowDriver driver(window);
+    driver.enterText(CTraceRouteView::kHostId, QString::fromLatin1(lab::kFarName));
+    driver.enterText(CTraceRouteView::kRoundsId, QStringLiteral("5"));
+    if (!runToEnd(window, CTraceRouteView::kStartId) || rowCount(window, CTraceRouteView::kListId) != 3) {
+        context.writer.fail("trace-rounds", "five rounds to lab-far did not give their three hops");
+        return context.writer.fail("trace-rounds-graph", "no hops to draw");
+    }
+    context.writer.save(window, "trace-rounds");
+    driver.control<QComboBox>(CTraceRouteView::kHopChoiceId)->setCurrentIndex(2);
+    driver.control<QTabWidget>(CTraceRouteView::kPagesId)->setCurrentIndex(1);
+    context.writer.save(window, "trace-rounds-graph");
 }
 
 // Every well-known port of the traced far host, where vsftpd, telnetd and snmpd listen.
@@ -84,6 +128,9 @@ void takeTraceRouteAndHostPortScan(ShotContext& context)
 void takeIcmpShots(ShotContext& context)
 {
     takePing(context);
+    takePingGraph(context, false);
+    takePingGraph(context, true);
     takeNetworkScan(context);
     takeTraceRouteAndHostPortScan(context);
+    takeTraceRounds(context);
 }

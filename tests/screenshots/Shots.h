@@ -18,7 +18,8 @@ struct ShotContext {
 void takeMainWindowShots(ShotContext& context);
 // Protocol Statistic, best after the other tools have given it traffic to count.
 void takeStatisticShots(ShotContext& context);
-// Ping, Network Scan and Trace Route of lab hosts, and the host port scan of a traced host.
+// Ping, Network Scan and Trace Route of lab hosts, and the host port scan of a traced host; Ping's
+// graph (also in a dark palette) and Trace Route's rounds with a hop's graph.
 void takeIcmpShots(ShotContext& context);
 // TCP PortScan of the client link, NSLookup against the lab's DNS server, the MIB browser walking
 // the lab's agent.

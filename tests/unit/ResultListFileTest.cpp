@@ -195,6 +195,35 @@ TEST_P(ResultListRoundTrip, SaveThenLoadThroughAFile)
 INSTANTIATE_TEST_SUITE_P(EveryKind, ResultListRoundTrip, ::testing::ValuesIn(roundTripCases()),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+// A trace of several rounds: a first line "rounds 5", then the hop table; a one-round file
+// stays as the round-trip cases above read it.
+TEST(TraceRoundsFile, SavesItsHopTableUnderItsMarkAndLoadsItBack)
+{
+    const std::vector<ResultRow> hops{
+        {"1", "0.0%", "5", "1", "1.2", "1", "2", "0.4", "lab-r1 [192.0.2.1]"},
+        {"2", "20.0%", "5", "2", "2.5", "2", "3", "0.5", "198.51.100.1, 198.51.100.2"},
+        {"3", "100.0%", "5", "*", "*", "*", "*", "*", "Host Unreachable"},
+    };
+    std::vector<ResultRow> file{{kTraceRoundsMark, "5"}};
+    file.insert(file.end(), hops.begin(), hops.end());
+    const std::string text = formatResultList(file, ResultFileKind::TraceRoute);
+    EXPECT_EQ(text, "rounds 5\n"
+                    "1 0.0% 5 1 1.2 1 2 0.4 lab-r1 [192.0.2.1]\n"
+                    "2 20.0% 5 2 2.5 2 3 0.5 198.51.100.1, 198.51.100.2\n"
+                    "3 100.0% 5 * * * * * Host Unreachable\n");
+    const std::vector<LoadedRow> loaded = parseResultList(text, ResultFileKind::TraceRoute);
+    ASSERT_EQ(loaded.size(), hops.size());
+    for (std::size_t i = 0; i < hops.size(); ++i)
+        EXPECT_EQ(loaded[i], (LoadedRow{static_cast<int>(i), hops[i]}));
+
+    // The mark only counts as a file's first word: a one-round file whose hop is named so is a
+    // one-round file.
+    EXPECT_EQ(parseResultList("1 3 rounds [192.0.2.1]\n", ResultFileKind::TraceRoute),
+              (std::vector<LoadedRow>{{0, {"1", "3", "rounds [192.0.2.1]"}}}));
+    // Another kind's first word is only a bad count.
+    EXPECT_TRUE(parseResultList("rounds 5\n", ResultFileKind::Ping).empty());
+}
+
 // --- saving --------------------------------------------------------------------------------
 
 TEST(FormatResultList, JoinsColumnsWithOneSeparatorAndEndsEveryLine)

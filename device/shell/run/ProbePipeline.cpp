@@ -30,14 +30,16 @@ long settingOr(const char* name, long fallback)
     return end && *end == '\0' ? value : fallback;
 }
 
-// The helper threads and the steps they settle. Every wait of a helper wakes on the run's
-// interrupt, so closing the pool after raising it is immediate.
+// The helper threads and the steps they settle. Every wait of a helper wakes on the pool's own
+// interrupt, so closing the pool after wake() is immediate. It is the pool's and not the run's:
+// a run that goes to its end with probes still waiting (a trace past its destination) wakes
+// them without ending the run, which may go on with another pipeline (the next round of a
+// trace); a Stop reaches them through the worker, which looks for it every kStopCheck.
 class ProbePool {
 public:
     // `ready` threads are started at once, so that the first probes are not held up by starting
     // theirs; more start when all are busy.
-    ProbePool(platform::Interrupt& interrupt, const ProbePipeline::ProbeStep& probe, int ready)
-        : interrupt_(interrupt), probe_(probe)
+    ProbePool(const ProbePipeline::ProbeStep& probe, int ready) : probe_(probe)
     {
         std::lock_guard lock(mutex_);
         for (int i = 0; i < ready; ++i)
@@ -53,6 +55,9 @@ public:
         for (std::thread& thread : threads_)
             thread.join();
     }
+
+    // Wakes every wait of the helpers: their probes are of no use any more.
+    void wake() { interrupt_.raise(); }
 
     // Queues step `index` for a helper; false when there is no helper at all (none could be
     // started), and the caller probes it itself.
@@ -125,7 +130,7 @@ private:
         }
     }
 
-    platform::Interrupt& interrupt_;
+    platform::Interrupt interrupt_;
     const ProbePipeline::ProbeStep& probe_;
     mutable std::mutex mutex_;
     std::condition_variable queued_;
@@ -163,14 +168,14 @@ ProbePipeline::End ProbePipeline::run(const NextStep& next, const ProbeStep& pro
     constexpr int kReadyHelpers = 16;
     std::optional<ProbePool> pool;
     if (limits_.inFlight > 1)
-        pool.emplace(job_.interrupt, probe, std::min(limits_.inFlight, kReadyHelpers));
+        pool.emplace(probe, std::min(limits_.inFlight, kReadyHelpers));
     std::set<int> settledHere;
     const auto unsettled = [&] { return pool ? pool->unsettled() : 0; };
     // Probes still waiting when the run ends are of no use any more: wake them before the pool
     // is closed.
     const auto ending = [&](End end) {
         if (unsettled() > 0)
-            job_.interrupt.raise();
+            pool->wake();
         return end;
     };
 

@@ -3,6 +3,8 @@
 #include "device/shell/net/HardwareVendors.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -273,6 +275,22 @@ bool CReportList::viewportEvent(QEvent* event)
     if (event->type() == QEvent::Enter && hardwareAddressColumn_ >= 0)
         HardwareVendors::prepare();
     return QTreeWidget::viewportEvent(event);
+}
+
+void CReportList::keyPressEvent(QKeyEvent* event)
+{
+    // Enter opens the current row as a double-click does, and is not left to press the
+    // window's default button (which would start a new run over the rows). A list whose rows
+    // open nothing leaves Enter to the window, as before.
+    static const QMetaMethod opened = QMetaMethod::fromSignal(&CReportList::listDoubleClicked);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isSignalConnected(opened)) {
+        if (QTreeWidgetItem* item = currentItem(); item && !item->isSelected())
+            item->setSelected(true);
+        emit listDoubleClicked();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CReportList::mouseDoubleClickEvent(QMouseEvent* event)

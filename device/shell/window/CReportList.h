@@ -62,7 +62,8 @@ public:
     QString rowToolTip(const QTreeWidgetItem& row) const;
 
 signals:
-    // Any double-click on the list, on a row or below the last one.
+    // Any double-click on the list, on a row or below the last one, and Enter on the list: the
+    // keyboard's way to open what a row leads to.
     void listDoubleClicked();
     // insertRow() placed a row at `row`, shown or waiting for the frame.
     void rowInserted(int row);
@@ -71,6 +72,7 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -159,8 +159,11 @@ void CToolWindow::showEvent(QShowEvent* event)
     if (layout())
         layout()->activate();
     // Column widths follow the list's first real size only: a width the user sets stays.
-    for (CReportList* list : findChildren<CReportList*>(Qt::FindDirectChildrenOnly))
-        list->applyColumnWidths();
+    // Lists on pages of the window count, lists of embedded windows have their own runs.
+    for (CReportList* list : findChildren<CReportList*>()) {
+        if (list->window() == this)
+            list->applyColumnWidths();
+    }
     beginModalRun();
     emit modalRunBegun();
 }
