@@ -4,6 +4,7 @@
 #include "device/icmp/ProbeTargets.h"
 #include "device/icmp/TraceRouteThreadProc.h"
 #include "device/results/ResultListCommands.h"
+#include "device/results/ResultListExport.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "common/text/qt/QtText.h"
@@ -103,6 +104,7 @@ CTraceRouteView::CTraceRouteView(QWidget* parent)
     connect(commandAction(CommandId::Load), &QAction::triggered, list_,
             [this] { loadResultListInto(*list_, ResultFileKind::TraceRoute); });
     connect(commandAction(CommandId::Save), &QAction::triggered, this, [this] { save(); });
+    offerExportAndImport(*this, *list_, ResultFileKind::TraceRoute);
     wireRunButtons(start, stop, [this] { onStart(); });
     offerHostOnDoubleClick(list_, [](const QStringList& row) {
         // A hop table names its hop's nodes last, the first one seen first.
