@@ -310,27 +310,27 @@ DataListener::Failure DataListener::open(const StreamAddress& local, int backlog
     return Failure::None;
 }
 
-std::unique_ptr<TcpConnection> DataListener::acceptFrom(const StreamAddress& expectedPeer,
-                                                        WaitClock::time_point deadline)
+DataListener::Accepted DataListener::acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline)
 {
     if (fd_ < 0)
-        return nullptr;
+        return {};
     for (;;) {
         if (waitForEvents(fd_, POLLIN, deadline) != WaitResult::Ready)
-            return nullptr;
+            return {};
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int connected = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (connected < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
                 continue;
-            return nullptr;
+            return {};
         }
         // Only the server we talk to may deliver the data; anyone else who found the port is
         // turned away.
         if (streamAddressOf(peer) == expectedPeer)
-            return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+            return {std::unique_ptr<TcpConnection>(new TcpConnection(connected)), false};
         ::close(connected);
+        return {nullptr, true};
     }
 }
 

@@ -112,10 +112,17 @@ public:
     // On a local address of either family.
     Failure open(const StreamAddress& local, int backlog);
     std::uint16_t port() const { return port_; }
-    // The first connection from `expectedPeer` before `deadline`; one from any other address is
-    // closed at once and the wait goes on. nullptr on time-out, on the thread's interrupt
-    // (Interrupt.h) or on failure.
-    std::unique_ptr<TcpConnection> acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
+    // What a wait for the server's connection brought: the connection, or nothing, and then
+    // whether a connection from another address came and was closed.
+    struct Accepted {
+        std::unique_ptr<TcpConnection> connection;
+        bool strangerRefused = false;
+    };
+    // The first connection before `deadline`, taken only when it comes from `expectedPeer`. One
+    // from any other address is closed at once and the wait ends there, so the caller can tell a
+    // server that connects from the wrong address from one that does not connect at all. Nothing
+    // on time-out, on the thread's interrupt (Interrupt.h) or on failure.
+    Accepted acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
     void close();
 
 private:

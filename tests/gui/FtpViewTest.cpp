@@ -508,3 +508,42 @@ TEST_F(FtpViewTest, ALostConnectionIsShownAndTheNextActionConnectsAnew)
     EXPECT_EQ(text(CFtpView::kStatusId), QStringLiteral("230 logged on (active mode)"));
     EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"}));
 }
+
+TEST_F(FtpViewTest, AFailedTransferOrListingShowsTheReplyThatEndedIt)
+{
+    const struct {
+        const char* what;
+        const char* refusedVerb;
+        const char* reply;
+        int commandId;
+    } cases[] = {
+        {"download", "RETR", "550 Permission denied.\r\n", CFtpView::kDownloadCommand},
+        {"upload", "STOR", "553 Could not create file.\r\n", CFtpView::kUploadCommand},
+        {"broken download", "RETR-broken", "426 Failure writing network stream.\r\n", CFtpView::kDownloadCommand},
+        {"listing", "LIST", "450 No files found\r\n", CFtpView::kUploadCommand},
+    };
+    for (const auto& c : cases) {
+        bool refusing = false;
+        const std::string verb = c.refusedVerb;
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (refusing && verb == "RETR-broken" && command.rfind("RETR", 0) == 0)
+                return {"150 ok\r\n", Answer::Data::Send, "half", 2, c.reply};
+            if (refusing && command.rfind(verb, 0) == 0)
+                return {c.reply};
+            return files.script()(command);
+        });
+        ASSERT_TRUE(connectWith(server)) << c.what;
+        clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+        clickRow(view.localList(), QStringLiteral("local.txt"));
+        if (c.commandId == CFtpView::kDownloadCommand)
+            clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+        refusing = true;
+        command(c.commandId);
+        QCoreApplication::processEvents();
+        QString expected = QString::fromLatin1(c.reply).trimmed();
+        EXPECT_EQ(text(CFtpView::kStatusId), expected) << c.what;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(local.path() / "readme.txt")) << c.what;
+        command(CFtpView::kDisconnectCommand);
+    }
+}

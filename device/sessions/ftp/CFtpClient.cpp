@@ -163,6 +163,7 @@ bool CFtpClient::connect(const std::string& host, int port)
     control_.reset();
     session_ = false;
     connectionLost_ = false;
+    strangerRefused_ = false;
     received_.clear();
     forgetSession();
     mode_ = configuredMode_;
@@ -176,7 +177,9 @@ bool CFtpClient::connect(const std::string& host, int port)
         const std::optional<HostAddress> address = resolveHostAddress(host);
         const auto scope = !address || address->zone().empty() ? std::optional<std::uint32_t>(0)
                                                                : platform::scopeIdOfZone(address->zone());
-        if (!address || !scope)
+        if (!address)
+            error = platform::wsa::kHostNotFound;
+        else if (!scope)
             error = platform::wsa::kInvalidArgument;
         else if (address->isIPv4() && control->connect(address->ipv4Value(), static_cast<std::uint16_t>(port), replyBound_))
             session_ = true;
@@ -342,11 +345,13 @@ bool CFtpClient::openTransfer(const std::string& text, char type)
             return false;
         // Active mode does not work with this server from here: passive for the rest of the session.
         const int code = replyCode_;
+        const bool stranger = dataChannel_.strangerRefused();
         mode_ = DataMode::Passive;
         if (outcome == Outcome::FallBackRenewed && !renewSession()) {
             replyCode_ = code;
             return false;
         }
+        strangerRefused_ = stranger;
     }
     return false;
 }
@@ -422,6 +427,7 @@ bool CFtpClient::moveData(const std::function<bool(platform::TcpConnection&)>& m
 std::string CFtpClient::list()
 {
     listingTooLarge_ = false;
+    transferSucceeded_ = false;
     if (!openTransfer("LIST", 'A'))
         return {};
     listing_.clear();
@@ -433,11 +439,13 @@ std::string CFtpClient::list()
         listing_.clear();
         return {};
     }
+    transferSucceeded_ = true;
     return listing_;
 }
 
 bool CFtpClient::retrieve(const std::string& remotePath, const std::string& localPath)
 {
+    transferSucceeded_ = false;
     if (!isSafeFtpArgument(remotePath)) {
         replyCode_ = kStatusUnsafeArgument;
         return false;
@@ -468,12 +476,14 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
         std::filesystem::remove(temporaryPath, ignored);
         return false;
     }
+    transferSucceeded_ = true;
     return true;
 }
 
 bool CFtpClient::store(const std::string& localPath, const std::string& remotePath)
 {
     uploadRefusal_ = platform::LocalFileRefusal::None;
+    transferSucceeded_ = false;
     if (!isSafeFtpArgument(remotePath)) {
         replyCode_ = kStatusUnsafeArgument;
         return false;
@@ -494,5 +504,6 @@ bool CFtpClient::store(const std::string& localPath, const std::string& remotePa
     });
     std::fclose(file);
     readReply();
-    return transferCompleted();
+    transferSucceeded_ = transferCompleted();
+    return transferSucceeded_;
 }

@@ -30,10 +30,11 @@
 // after it could no longer be told from the answer to the next command.
 //
 // In active mode a PORT the server refuses, a 425 instead of the data connection, or a data
-// connection that has not come within kActiveDataBound turns the session passive for the rest
-// of it, and the listing or transfer is tried once more that way. Where the server's answer to
-// the failed attempt is still outstanding, the session is renewed first (connected and logged
-// on again, back in the same directory), so that no late answer is read for another command.
+// connection that has not come within kActiveDataBound, or one that comes from an address other
+// than the server's, turns the session passive for the rest of it, and the listing or transfer
+// is tried once more that way. Where the server's answer to the failed attempt is still
+// outstanding, the session is renewed first (connected and logged on again, back in the same
+// directory), so that no late answer is read for another command.
 class CFtpClient : private FtpControlLink {
 public:
     // Written to replyCode instead of a reply's code; they make later reply-code tests fail.
@@ -107,6 +108,11 @@ public:
     bool connectionLost() const { return connectionLost_; }
     // Why the last store() sent nothing; None when it did.
     platform::LocalFileRefusal uploadRefusal() const { return uploadRefusal_; }
+    // The session turned passive because a data connection came from an address other than the
+    // server's (and was refused).
+    bool fellBackOnStranger() const { return strangerRefused_; }
+    // The last list(), retrieve() or store() ended with the server's completion reply.
+    bool transferSucceeded() const { return transferSucceeded_; }
     // The last list() stopped at kMaxListing.
     bool listingTooLarge() const { return listingTooLarge_; }
 
@@ -170,6 +176,8 @@ private:
     DataMode mode_ = DataMode::Active;
     platform::LocalFileRefusal uploadRefusal_ = platform::LocalFileRefusal::None;
     bool listingTooLarge_ = false;
+    bool strangerRefused_ = false;
+    bool transferSucceeded_ = false;
 
     // What renewing the session needs: where it went, who logged on, where it was.
     std::string host_;

@@ -1,6 +1,7 @@
 #include "device/sessions/ftp/FtpStatusTexts.h"
 
 #include "device/sessions/ftp/FtpCommands.h"
+#include "device/sessions/ftp/FtpStatusCodes.h"
 
 namespace {
 
@@ -30,6 +31,21 @@ std::string ftpSessionStatus(std::string_view reply, bool passive)
 std::string ftpFallbackStatus()
 {
     return "Active mode failed: passive mode from now on";
+}
+
+std::string ftpStrangerFallbackStatus()
+{
+    return "Data connection from another address refused: passive mode from now on";
+}
+
+std::string ftpTransferFailedStatus(std::string_view lastReply, int replyCode)
+{
+    // A status of this side's own lies above every server code; the reply before it (a 200 to
+    // PORT, a 229 to EPSV) did not end anything.
+    if (replyCode >= FtpStatus::kNoLocalPort)
+        return replyCode == FtpStatus::kUnsafeArgument ? "Refused: a name holds a line break or NUL"
+                                                       : "Transfer failed: no data connection";
+    return std::string(withoutLineEnds(lastReply));
 }
 
 std::string ftpConnectionLostStatus()

@@ -12,6 +12,11 @@
 std::string ftpSessionStatus(std::string_view reply, bool passive);
 // The session turned passive after active mode failed.
 std::string ftpFallbackStatus();
+// The same, because the server's data connection came from another address and was refused.
+std::string ftpStrangerFallbackStatus();
+// A listing or transfer that failed: the server's reply that ended it, or, where the failure was
+// on this side after a reply that did not refuse anything, what went wrong here.
+std::string ftpTransferFailedStatus(std::string_view lastReply, int replyCode);
 // The reply broke off or did not come: the session has ended.
 std::string ftpConnectionLostStatus();
 // A name that would carry a line break or NUL into a command.
