@@ -441,9 +441,11 @@ TEST_F(FtpClientTest, PassiveModeConnectsToTheServerItTalksTo)
         std::string passiveAddress; // what PASV names
         std::vector<std::string> firstCommands;
     } cases[] = {
-        {"EPSV", true, "", {"TYPE I", "EPSV", "RETR /bytes.bin"}},
-        {"PASV when EPSV is unknown", false, "", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
-        {"PASV naming a third host", false, "203.0.113.99", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
+        {"EPSV", true, "", {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "RETR /bytes.bin"}},
+        {"PASV when EPSV is unknown", false, "",
+         {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "PASV", "RETR /bytes.bin"}},
+        {"PASV naming a third host", false, "203.0.113.99",
+         {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "PASV", "RETR /bytes.bin"}},
     };
     for (const auto& c : cases) {
         FtpTestFiles files;

@@ -42,9 +42,18 @@ std::string ftpTransferFailedStatus(std::string_view lastReply, int replyCode)
 {
     // A status of this side's own lies above every server code; the reply before it (a 200 to
     // PORT, a 229 to EPSV) did not end anything.
+    switch (replyCode) {
+    case FtpStatus::kUnsafeArgument:
+        return "Refused: a name holds a line break or NUL";
+    case FtpStatus::kDataTlsFailed:
+        return "Transfer failed: the data connection could not be protected";
+    case FtpStatus::kSizeMismatch:
+        return "Download failed: the file's size is not the size the server gave";
+    default:
+        break;
+    }
     if (replyCode >= FtpStatus::kNoLocalPort)
-        return replyCode == FtpStatus::kUnsafeArgument ? "Refused: a name holds a line break or NUL"
-                                                       : "Transfer failed: no data connection";
+        return "Transfer failed: no data connection";
     return std::string(withoutLineEnds(lastReply));
 }
 
