@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -95,6 +97,65 @@ TlsVerification verificationOf(long result)
     }
 }
 
+// OpenSSL's own socket BIO writes with write(2), which ends the program with SIGPIPE when the
+// server has gone; this one sends with MSG_NOSIGNAL and is otherwise the same.
+int descriptorOf(BIO* bio)
+{
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(BIO_get_data(bio)));
+}
+
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+int socketWrite(BIO* bio, const char* data, int length)
+{
+    BIO_clear_retry_flags(bio);
+    const ssize_t sent = ::send(descriptorOf(bio), data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+    if (sent < 0 && wouldBlock())
+        BIO_set_retry_write(bio);
+    return static_cast<int>(sent);
+}
+
+int socketRead(BIO* bio, char* data, int length)
+{
+    BIO_clear_retry_flags(bio);
+    const ssize_t received = ::recv(descriptorOf(bio), data, static_cast<std::size_t>(length), 0);
+    if (received < 0 && wouldBlock())
+        BIO_set_retry_read(bio);
+    return static_cast<int>(received);
+}
+
+long socketControl(BIO*, int command, long, void*)
+{
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+int socketCreate(BIO* bio)
+{
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+BIO* socketBio(int fd)
+{
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "sondel socket");
+        if (made) {
+            BIO_meth_set_write(made, socketWrite);
+            BIO_meth_set_read(made, socketRead);
+            BIO_meth_set_ctrl(made, socketControl);
+            BIO_meth_set_create(made, socketCreate);
+        }
+        return made;
+    }();
+    BIO* bio = method ? BIO_new(method) : nullptr;
+    if (bio)
+        BIO_set_data(bio, reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+    return bio;
+}
+
 bool isAddressLiteral(const std::string& host)
 {
     unsigned char bytes[16];
@@ -124,10 +185,16 @@ std::unique_ptr<TlsClientContext> TlsClientContext::create()
     return made;
 }
 
+namespace {
+
+constexpr std::size_t kKeptSessions = 8;
+
+} // namespace
+
 TlsClientContext::~TlsClientContext()
 {
-    if (session_)
-        SSL_SESSION_free(session_);
+    for (SSL_SESSION* session : sessions_)
+        SSL_SESSION_free(session);
     SSL_CTX_free(context_);
 }
 
@@ -143,13 +210,13 @@ bool TlsClientContext::trustOnlyForTests(const std::string& caFile)
 int TlsClientContext::keepSession(SSL* ssl, SSL_SESSION* session)
 {
     auto* self = static_cast<TlsClientContext*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
-    // Only the control connection's session is kept: the one the server expects data connections
-    // to take up again.
-    if (!self || ssl != self->sessionSource_)
+    if (!self)
         return 0;
-    if (self->session_)
-        SSL_SESSION_free(self->session_);
-    self->session_ = session;
+    self->sessions_.push_back(session);
+    if (self->sessions_.size() > kKeptSessions) {
+        SSL_SESSION_free(self->sessions_.front());
+        self->sessions_.pop_front();
+    }
     return 1; // the reference is ours now
 }
 
@@ -159,19 +226,27 @@ TlsLink::TlsLink(TlsClientContext& context, int fd, Role role) : context_(contex
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     ssl_ = SSL_new(context.context_);
-    if (!ssl_)
+    BIO* bio = ssl_ ? socketBio(fd) : nullptr;
+    if (!bio) {
+        SSL_free(ssl_);
+        ssl_ = nullptr;
         return;
-    SSL_set_fd(ssl_, fd);
-    if (role == Role::Source)
-        context.sessionSource_ = ssl_;
-    else if (context.session_)
-        SSL_set_session(ssl_, context.session_);
+    }
+    SSL_set_bio(ssl_, bio, bio);
+    if (role == Role::Resume) {
+        // Sessions already taken up (TLS 1.3) are passed over and let go.
+        auto& kept = context.sessions_;
+        while (!kept.empty() && SSL_SESSION_is_resumable(kept.back()) != 1) {
+            SSL_SESSION_free(kept.back());
+            kept.pop_back();
+        }
+        if (!kept.empty())
+            SSL_set_session(ssl_, kept.back());
+    }
 }
 
 TlsLink::~TlsLink()
 {
-    if (context_.sessionSource_ == ssl_)
-        context_.sessionSource_ = nullptr;
     SSL_free(ssl_);
 }
 
@@ -299,6 +374,12 @@ void TlsLink::closeNotify()
     if (closed_ || !ssl_)
         return;
     closed_ = true;
+    // A link that only wrote (an upload) has not read the sessions the server sent after the
+    // handshake: what is there is taken in, nothing is waited for.
+    char ignored[256];
+    while (SSL_read(ssl_, ignored, sizeof ignored) > 0) {
+    }
+    ERR_clear_error();
     // One try: a server that is gone or slow is not waited for.
     SSL_shutdown(ssl_);
     ERR_clear_error();

@@ -3,6 +3,7 @@
 #include "platform/base/PollDeadline.h"
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,10 +58,11 @@ private:
     static int keepSession(::ssl_st* ssl, ::ssl_session_st* session);
 
     ::ssl_ctx_st* context_ = nullptr;
-    // The session of the connection marked as the source (the control connection); data
-    // connections resume it. Held with a reference of its own.
-    ::ssl_session_st* session_ = nullptr;
-    const ::ssl_st* sessionSource_ = nullptr;
+    // The newest sessions the server gave on the connections of this context, each held with a
+    // reference of its own. Under TLS 1.3 a session is taken up once only, and a server hands out
+    // new ones on every connection, so several are kept and the newest that can still be resumed
+    // is offered.
+    std::deque<::ssl_session_st*> sessions_;
 };
 
 // TLS over one connected socket that the caller keeps open for the link's lifetime. The socket is
@@ -68,8 +70,8 @@ private:
 // interrupt (Interrupt.h) and a shutdown from another thread end.
 class TlsLink {
 public:
-    // How the link relates to the context's session: `Source` keeps the session it gets for
-    // other connections (the control connection); `Resume` offers the kept one.
+    // How the link relates to the context's sessions: `Source` starts them (the control
+    // connection); `Resume` offers the newest kept one. Both keep what the server gives.
     enum class Role { Source, Resume };
 
     TlsLink(TlsClientContext& context, int fd, Role role);
@@ -86,7 +88,8 @@ public:
     bool write(std::string_view bytes, WaitClock::time_point deadline, int& error);
     // Like TcpConnection::receive: count, 0 at the end of the data, -1 with `error` set.
     long read(char* buffer, std::size_t capacity, WaitClock::time_point deadline, int& error);
-    // Tells the server that nothing more comes (close_notify), without waiting for its answer.
+    // Takes in what the server sent meanwhile (new sessions after the handshake), then tells it
+    // that nothing more comes (close_notify), without waiting for its answer.
     void closeNotify();
 
 private:

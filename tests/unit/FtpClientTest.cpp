@@ -609,7 +609,9 @@ TEST_F(FtpClientTest, ADataConnectionFromAnotherAddressTurnsTheSessionPassiveAtO
     const struct {
         const char* what;
         Answer strangerAnswer; // to RETR after PORT
-        bool renewed;
+        // Announced first: the stranger is always met. A 425 may come before the client looks
+        // at the listener; then it falls back on the 425, as well it may.
+        bool strangerMet;
     } cases[] = {
         {"announced, then data from 127.0.0.2",
          {"150 Opening\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"},
@@ -639,11 +641,12 @@ TEST_F(FtpClientTest, ADataConnectionFromAnotherAddressTurnsTheSessionPassiveAtO
         EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << c.what << ": the bound was not waited out";
         EXPECT_EQ(readBytes(local), everyByte()) << c.what << ": the stranger's bytes were not taken";
         EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Passive) << c.what;
-        EXPECT_TRUE(client.fellBackOnStranger()) << c.what;
         EXPECT_EQ(client.workingDirectory(), "/") << c.what << ": in step";
-        const std::vector<std::string> commands = server.commands();
-        if (c.renewed) {
-            EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS secret"), 2) << c.what;
+        if (c.strangerMet) {
+            EXPECT_TRUE(client.fellBackOnStranger()) << c.what;
+            const std::vector<std::string> commands = server.commands();
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS secret"), 2)
+                << c.what << ": renewed, its completion reply was still to come";
         }
         std::filesystem::remove(local);
     }
