@@ -12,6 +12,7 @@
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -149,10 +151,12 @@ TEST_F(FtpViewTest, ConnectListsTheServersFolderAndTheLocalOne)
     EXPECT_EQ(namesOf(view.localList()), (QStringList{"local.txt", "sub"})) << "no \"..\" in the local root";
     EXPECT_EQ(view.localList()->rowTexts(0).value(1), QStringLiteral(" ")) << "below 1024 bytes";
     const std::vector<std::string> commands = server.commands();
-    ASSERT_GE(commands.size(), 6u);
-    EXPECT_EQ(commands[0], "USER user");
-    EXPECT_EQ(commands[1], "PASS secret");
-    EXPECT_EQ(commands[2], "PWD");
+    ASSERT_GE(commands.size(), 7u);
+    // "TLS when offered" by default: this server offers none, so the logon goes on plain.
+    EXPECT_EQ(commands[0], "AUTH TLS");
+    EXPECT_EQ(commands[1], "USER user");
+    EXPECT_EQ(commands[2], "PASS secret");
+    EXPECT_EQ(commands[3], "PWD");
     EXPECT_EQ(commands.back(), "LIST");
 }
 
@@ -344,6 +348,87 @@ TEST(FtpLogonDialog, AnonymousFillsUserAndAPlainPasswordAndEveryOpeningStartsFro
     });
     EXPECT_EQ(echo, QLineEdit::Normal) << "the anonymous password is shown plainly";
     EXPECT_EQ(dialog.userText(), QStringLiteral("anonymous")) << "Cancel keeps the last texts";
+}
+
+TEST(FtpLogonDialog, TheSecurityChoiceStartsAtTlsWhenOfferedAndStaysFromTheLastLogon)
+{
+    CFtpLogonDlg dialog(nullptr);
+    QStringList entries;
+    QString shown;
+    const auto answer = [&](int choose, int button) {
+        QTimer::singleShot(0, [&, choose, button] {
+            WindowDriver driver(dialog);
+            auto* security = driver.control<QComboBox>(CFtpLogonDlg::kSecurityId);
+            entries.clear();
+            for (int at = 0; at < security->count(); ++at)
+                entries << security->itemText(at);
+            shown = security->currentText();
+            if (choose >= 0)
+                security->setCurrentIndex(choose);
+            driver.click(button);
+        });
+        return dialog.exec();
+    };
+    answer(-1, CFtpLogonDlg::kOkId);
+    EXPECT_EQ(entries, (QStringList{"Plain FTP", "TLS when offered", "TLS required"}));
+    EXPECT_EQ(shown, QStringLiteral("TLS when offered"));
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::WhenOffered);
+    answer(2, CFtpLogonDlg::kOkId);
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::Required);
+    answer(0, CFtpLogonDlg::kCancelId);
+    EXPECT_EQ(shown, QStringLiteral("TLS required")) << "the choice stays from the last logon";
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::Required) << "Cancel keeps it";
+}
+
+TEST_F(FtpViewTest, ACertificateThatDoesNotVerifyIsPutToTheUserAndTheStatusShowsTheProtection)
+{
+    // The trust store is looked for in the test's own configuration folder.
+    TempFolder config;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    TempFolder certificates;
+    TestCertificateAuthority authority(certificates.path());
+    const TestCertificate certificate = authority.issue({"server", {"127.0.0.1"}});
+    files.tls = true;
+    const struct {
+        const char* what;
+        std::optional<std::size_t> choice;
+        bool connects;
+    } cases[] = {
+        {"Cancel", 2, false},
+        {"closed", std::nullopt, false},
+        {"Connect once", 0, true},
+    };
+    for (const auto& c : cases) {
+        dialogs.reset();
+        dialogs.choiceAnswer = c.choice;
+        ScriptedFtpServer server(files.script(), "220 tls\r\n", ScriptedFtpServer::Placement(),
+                                 {certificate.certificateFile, certificate.keyFile});
+        connectWith(server);
+        ASSERT_FALSE(dialogs.choicesOffered.empty()) << c.what;
+        EXPECT_EQ(dialogs.choicesOffered.front(),
+                  (std::vector<std::string>{"Connect once", "Always trust this certificate", "Cancel"}))
+            << c.what;
+        EXPECT_NE(dialogs.messages.front().text.find(certificate.sha256), std::string::npos) << c.what;
+        EXPECT_NE(dialogs.messages.front().text.find("issuer is not known"), std::string::npos) << c.what;
+        QCoreApplication::processEvents();
+        if (c.connects) {
+            EXPECT_TRUE(text(CFtpView::kStatusId).startsWith(QStringLiteral("230 logged on (active mode, protected by TLSv1.")))
+                << text(CFtpView::kStatusId).toStdString();
+            EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"})) << c.what;
+            EXPECT_EQ(server.commandsInClear(), std::vector<std::string>{"AUTH TLS"}) << c.what;
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 2u) << c.what;
+            EXPECT_EQ(dialogs.messages[1].text, "Error Connecting to Server") << c.what;
+            EXPECT_EQ(server.commands(), std::vector<std::string>{"AUTH TLS"}) << c.what << ": no name, no password";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(config.path() / "sondel")) << "nothing was trusted always";
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FtpMenu, TheMenuItemOpensTheBrowser)

@@ -359,6 +359,7 @@ bool CFtpClient::logIn(const std::string& user, const std::string& password)
     }
     user_ = user;
     password_ = password;
+    logonReply_ = lastReply_;
     return protectData();
 }
 

@@ -58,7 +58,8 @@ FtpAction::Script connect(std::string host, int port, std::string user, std::str
             action.tell(kConnectFailed);
             return;
         }
-        action.showStatus(ftpSessionStatus(client.lastReply(), client.dataMode() == CFtpClient::DataMode::Passive));
+        action.showStatus(ftpSessionStatus(client.logonReply(), client.dataMode() == CFtpClient::DataMode::Passive,
+                                           client.tlsVersion(), client.dataProtected()));
         const std::string directory = client.workingDirectory();
         if (directory.empty()) {
             tellUnlessLost(action, client, kNoRemoteDirectory);
@@ -115,6 +116,8 @@ FtpAction::Script download(std::string remotePath, std::string localPath, char t
         transferType == 'A' ? client.setAscii() : client.setBinary();
         if (!client.retrieve(remotePath, localPath))
             showFailure(action, client);
+        else if (!client.transferNote().empty())
+            action.showStatus(client.transferNote()); // resumed, or why it started from zero
         action.refreshLocal();
     };
 }
@@ -140,7 +143,11 @@ FtpAction::Script upload(std::string localPath, std::string remotePath, std::str
 void run(FtpAction& action, CFtpClient& client)
 {
     const CFtpClient::DataMode mode = client.dataMode();
+    // Any action may connect (a renewed session does): a certificate is put to the user through
+    // the action that runs.
+    client.setTrustQuestion([&action](const std::string& question) { return action.askTrust(question); });
     action.script(action, client);
+    client.setTrustQuestion({});
     if (client.connectionLost()) {
         action.loseConnection(ftpConnectionLostStatus());
         return;

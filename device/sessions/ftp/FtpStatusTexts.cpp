@@ -23,9 +23,12 @@ std::string shown(std::string_view name)
 
 } // namespace
 
-std::string ftpSessionStatus(std::string_view reply, bool passive)
+std::string ftpSessionStatus(std::string_view reply, bool passive, std::string_view tlsVersion, bool dataProtected)
 {
-    return std::string(withoutLineEnds(reply)) + (passive ? " (passive mode)" : " (active mode)");
+    std::string status = std::string(withoutLineEnds(reply)) + (passive ? " (passive mode" : " (active mode");
+    if (!tlsVersion.empty())
+        status += ", protected by " + std::string(tlsVersion) + (dataProtected ? "" : ", files in clear");
+    return status + ")";
 }
 
 std::string ftpFallbackStatus()

@@ -7,9 +7,10 @@
 
 // The status line's own texts of the FTP browser, beside the server's replies it shows.
 
-// The logon reply, its line ends dropped, and the session's data mode: "230 Login successful.
-// (active mode)".
-std::string ftpSessionStatus(std::string_view reply, bool passive);
+// The logon reply, its line ends dropped, the session's data mode and its protection: "230 Login
+// successful. (active mode)", "230 Login successful. (passive mode, protected by TLSv1.3)".
+std::string ftpSessionStatus(std::string_view reply, bool passive, std::string_view tlsVersion = {},
+                             bool dataProtected = false);
 // The session turned passive after active mode failed.
 std::string ftpFallbackStatus();
 // The same, because the server's data connection came from another address and was refused.
