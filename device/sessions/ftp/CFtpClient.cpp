@@ -217,6 +217,7 @@ bool CFtpClient::connect(const std::string& host, int port)
     if (const std::string text = ftpSocketErrorText(error); !text.empty())
         tell_(text);
     readReply();
+    greeting_ = lastReply_;
     if (replyCode_ != 220)
         session_ = false;
     // A greeting that never came is a connect that failed, not a session that was lost.

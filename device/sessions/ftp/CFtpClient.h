@@ -134,6 +134,8 @@ public:
     void setBinary() { transferType_ = 'I'; }
 
     const std::string& lastReply() const { return lastReply_; }
+    // The server's greeting (220), whatever the TLS negotiation after it answered.
+    const std::string& greeting() const { return greeting_; }
     // The server's answer to the logon (230), before any command that protects the data.
     const std::string& logonReply() const { return logonReply_; }
     int replyCode() const override { return replyCode_; }
@@ -218,6 +220,7 @@ private:
     std::size_t maxListing_ = kMaxListing;
     std::string lastReply_;
     std::string logonReply_;
+    std::string greeting_;
     std::string listing_;
     char transferType_ = 'A';
     // Before every connection that holds a link into it.

@@ -49,7 +49,7 @@ FtpAction::Script connect(std::string host, int port, std::string user, std::str
             action.tell(kConnectFailed);
             return;
         }
-        action.showStatus(client.lastReply());
+        action.showStatus(client.greeting());
         const bool loggedOn = client.logIn(user, password);
         // The client keeps what a renewed session needs; this copy goes now.
         password.assign(password.size(), '\0');
