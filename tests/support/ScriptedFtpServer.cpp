@@ -279,7 +279,7 @@ void ScriptedFtpServer::serveConnection(int control)
                 return;
         }
         if (stream.ssl && command.rfind("PROT ", 0) == 0 && answer.reply.rfind("200", 0) == 0)
-            protectData_ = command == "PROT P";
+            protectData_ = command == "PROT P" && !answer.dataInClear;
         if (answer.data != Answer::Data::None) {
             runData(answer);
             if (!answer.afterData.empty() && !stream.send(answer.afterData, stopping_))

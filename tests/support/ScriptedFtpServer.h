@@ -45,6 +45,7 @@ public:
         std::string dataFrom;            // the data connection's own address ("127.0.0.2"); empty: any
         bool stall = false;              // Send: keep the data connection open after the bytes, silent
         bool hangUp = false;             // close the control connection after the reply
+        bool dataInClear = false;        // to PROT P: agree, yet keep the data connections plain
         // Listen for the next data connection; "{port}" in the reply becomes its port and
         // "{pasv}" the address and port as PASV writes them (h1,h2,h3,h4,p1,p2).
         bool passive = false;

@@ -285,3 +285,46 @@ TEST_F(FtpClientTlsTest, ADownloadWhoseSizeIsNotTheServersDoesNotTakeTheName)
     EXPECT_EQ(client.replyCode(), CFtpClient::kStatusSizeMismatch);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
+
+TEST_F(FtpClientTlsTest, TheHostileServerCasesHoldUnderTls)
+{
+    files.files["/bytes.bin"] = bytesOfSize(50000);
+    const std::string local = folder.file("bytes.bin");
+    bool lastWasPort = false;
+    bool clearData = false;
+    const auto server = std::make_unique<ScriptedFtpServer>(
+        [&](const std::string& command) -> Answer {
+            const bool afterPort = std::exchange(lastWasPort, command.rfind("PORT", 0) == 0);
+            if (afterPort && command.rfind("RETR", 0) == 0) // active data from another host
+                return {"150 Opening\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"};
+            Answer answer = files.script()(command);
+            if (command.rfind("PASV", 0) == 0 || command.rfind("EPSV", 0) == 0)
+                answer.passiveAddress = "203.0.113.99"; // a third host, named by the server
+            if (command == "PROT P")
+                answer.dataInClear = clearData;
+            return answer;
+        },
+        "220 tls\r\n", ScriptedFtpServer::Placement(), ScriptedFtpServer::TlsSetup{good.certificateFile, good.keyFile});
+    ASSERT_TRUE(connectAndLogOn(*server));
+    client.setBinary();
+    const std::size_t sent = server->commands().size();
+    EXPECT_FALSE(client.retrieve("bytes.bin\r\nDELE bytes.bin", local)) << "injection";
+    EXPECT_EQ(client.replyCode(), CFtpClient::kStatusUnsafeArgument);
+    EXPECT_EQ(server->commands().size(), sent) << "nothing of it was sent";
+
+    ASSERT_TRUE(client.retrieve("/bytes.bin", local)) << "data from a third host is refused, passive takes over";
+    EXPECT_TRUE(readBytes(local) == files.files["/bytes.bin"]) << "the server's bytes, not the stranger's";
+    EXPECT_EQ(client.dataMode(), DataMode::Passive);
+    EXPECT_TRUE(client.fellBackOnStranger());
+    EXPECT_TRUE(client.dataProtected()) << "the renewed session is protected again";
+    std::filesystem::remove(local);
+
+    // A server that agrees to PROT P and then sends the data in the clear: no file, in step.
+    clearData = true;
+    ASSERT_TRUE(connectAndLogOn(*server));
+    client.setBinary();
+    EXPECT_FALSE(client.retrieve("/bytes.bin", local));
+    EXPECT_FALSE(std::filesystem::exists(local));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    EXPECT_TRUE(told.empty()) << told.front();
+}

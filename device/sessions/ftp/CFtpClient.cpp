@@ -668,7 +668,8 @@ bool CFtpClient::retrieveResuming(const std::string& remotePath, const std::stri
         whole = receiveInto(remotePath, partial, [] { return std::optional<std::uint64_t>(0); });
     }
     if (!whole) {
-        if (!keepable) {
+        // Kept only what can be taken up: bytes, and what they were for.
+        if (!keepable || platform::regularFileSize(partial).value_or(0) == 0) {
             std::filesystem::remove(partial, ignored);
             std::filesystem::remove(recordFile, ignored);
         }
