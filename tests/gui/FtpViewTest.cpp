@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -289,6 +290,35 @@ TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
     view.commandAction(CommandId::Ok)->trigger();
     EXPECT_FALSE(view.isBusy());
     EXPECT_LT(closing.elapsed(), 2000) << "closing ends the wait at once";
+}
+
+TEST_F(FtpViewTest, ClosingEndsATlsHandshakeThatStallsAtOnce)
+{
+    // AUTH TLS is taken, and then the server says nothing: the handshake waits on the worker.
+    std::atomic<bool> authAsked{false};
+    ScriptedFtpServer stalling([&](const std::string& command) -> Answer {
+        if (command == "AUTH TLS") {
+            authAsked = true;
+            return {"234 go ahead\r\n"};
+        }
+        return {};
+    });
+    view.setServerPortForTests(stalling.port());
+    view.show();
+    QTimer::singleShot(0, [] {
+        auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(logon, nullptr);
+        WindowDriver(*logon).enterText(CFtpLogonDlg::kHostId, QStringLiteral("127.0.0.1"));
+        WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
+    });
+    view.commandAction(CFtpView::kConnectCommand)->trigger();
+    ASSERT_TRUE(waitInEventLoop([&] { return authAsked.load(); }, 5000));
+    EXPECT_TRUE(view.isBusy());
+    QElapsedTimer closing;
+    closing.start();
+    view.commandAction(CommandId::Ok)->trigger();
+    EXPECT_FALSE(view.isBusy());
+    EXPECT_LT(closing.elapsed(), 2000) << "closing ends the handshake's wait at once";
 }
 
 TEST_F(FtpViewTest, DisconnectBeforeAnyConnectClearsAndTellsTheClientsMessage)

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,15 +48,6 @@ std::vector<TlsServer> tlsServers()
         {"Pure-FTPd", lab::kHost1Address, 2123, runDir() + "/ftps-pure-ftpd"},
         {"ProFTPD", lab::kHost1Name, 2124, runDir() + "/ftps-proftpd"},
     };
-}
-
-std::string randomBytes(std::size_t count)
-{
-    std::mt19937_64 random(count);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
 }
 
 class FtpTlsLab : public ::testing::Test {

@@ -620,8 +620,13 @@ bool CFtpClient::receiveInto(const std::string& remotePath, const std::string& p
     restRefused_ = false;
     if (!openTransfer("RETR " + remotePath, 'I', restAt))
         return false;
-    std::FILE* file = platform::openPartialFileForWriting(partialPath, restOffset_ != 0);
+    return receiveRetrieved(platform::openPartialFileForWriting(partialPath, restOffset_ != 0));
+}
+
+bool CFtpClient::receiveRetrieved(std::FILE* file)
+{
     if (!file) {
+        // The server still answers for the transfer it began; that answer is read here.
         dataChannel_.close();
         readReply();
         replyCode_ = kStatusNoDataConnection;
@@ -707,20 +712,11 @@ bool CFtpClient::retrieve(const std::string& remotePath, const std::string& loca
         return false;
     std::string temporaryPath;
     std::FILE* file = openTemporaryBeside(localPath, temporaryPath);
-    if (!file) {
-        // The server still answers for the transfer it began; that answer is read here.
-        dataChannel_.close();
-        readReply();
-        replyCode_ = kStatusNoDataConnection;
+    const bool whole = receiveRetrieved(file);
+    if (!file)
         return false;
-    }
-    bool whole = moveData([this, file](platform::TcpConnection& connection) {
-        return receiveIntoFile(connection, file);
-    });
-    whole = std::fclose(file) == 0 && whole;
-    readReply();
     std::error_code ignored;
-    if (!whole || !transferCompleted()) {
+    if (!whole) {
         std::filesystem::remove(temporaryPath, ignored);
         return false;
     }

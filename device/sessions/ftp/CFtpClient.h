@@ -198,6 +198,9 @@ private:
     bool retrieveResuming(const std::string& remotePath, const std::string& localPath);
     // RETR into the partial file, continued when `restAt` gave an offset.
     bool receiveInto(const std::string& remotePath, const std::string& partialPath, const RestAt& restAt);
+    // After RETR was announced: the data into `file` (nullptr: it could not be opened), closed,
+    // and the completion reply read. True when all came and the server says so.
+    bool receiveRetrieved(std::FILE* file);
 
     // TYPE, then a data connection for `text` in the session's mode, announced with 125 or 150;
     // in active mode with the fallback to passive. False: failed (handled), the channel closed.
