@@ -292,6 +292,25 @@ TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
     EXPECT_LT(closing.elapsed(), 2000) << "closing ends the wait at once";
 }
 
+TEST_F(FtpViewTest, AStrangersDataConnectionIsRefusedAndSaidSoInTheStatusLine)
+{
+    bool lastWasPort = false;
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        const bool afterPort = std::exchange(lastWasPort, command.rfind("PORT", 0) == 0);
+        if (afterPort && command.rfind("RETR", 0) == 0)
+            return {"150 Opening\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"};
+        return files.script()(command);
+    });
+    ASSERT_TRUE(connectWith(server));
+    clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+    command(CFtpView::kDownloadCommand);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(CFtpView::kStatusId),
+              QStringLiteral("Data connection from another address refused: passive mode from now on"));
+    EXPECT_EQ(readBytes(local.file("readme.txt")), "read me\r\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(FtpViewTest, ClosingEndsATlsHandshakeThatStallsAtOnce)
 {
     // AUTH TLS is taken, and then the server says nothing: the handshake waits on the worker.

@@ -1,8 +1,8 @@
 // The FTP client over TLS against real servers in the lab, each as Debian ships it, with
 // certificates of the lab's own CA (tests/lab/peers.d/tls-ftp.sh): vsftpd on lab-far port 2121
 // (require_ssl_reuse at its default), Pure-FTPd with --tls=2 on lab-host1 port 2123 and ProFTPD
-// with mod_tls on lab-host1 port 2124. Logon, listing, download and upload byte for byte in both
-// modes; a capture on the lab link that shows nothing of the logon or the files in the clear; a
+// with mod_tls on lab-host1 port 2124, on its IPv4 and IPv6 addresses. Logon, listing, download
+// and upload byte for byte in both modes and both families; a capture on the lab link that shows nothing of the logon or the files in the clear; a
 // server without TLS that gets nothing but AUTH; and a download cut half-way by a firewall rule
 // that is taken up again where it broke.
 #include "device/sessions/ftp/CFtpClient.h"
@@ -47,6 +47,8 @@ std::vector<TlsServer> tlsServers()
         {"vsftpd", lab::kFarName, 2121, runDir() + "/ftps-vsftpd"},
         {"Pure-FTPd", lab::kHost1Address, 2123, runDir() + "/ftps-pure-ftpd"},
         {"ProFTPD", lab::kHost1Name, 2124, runDir() + "/ftps-proftpd"},
+        // The same ProFTPD over IPv6: EPRT and EPSV, the certificate checked against the address.
+        {"ProFTPD over IPv6", lab::kHost1Address6, 2124, runDir() + "/ftps-proftpd"},
     };
 }
 
@@ -97,7 +99,8 @@ TEST_F(FtpTlsLab, EveryServerInBothModesByteForByte)
         for (const DataMode mode : {DataMode::Active, DataMode::Passive}) {
             const std::string what =
                 std::string(server.name) + (mode == DataMode::Active ? ", active" : ", passive");
-            const std::string stored = std::string("up-") + (mode == DataMode::Active ? "a" : "p") + ".bin";
+            const std::string stored = std::string("up-") + std::to_string(server.host == std::string(lab::kHost1Address6))
+                                       + (mode == DataMode::Active ? "a" : "p") + ".bin";
             std::filesystem::remove(server.folder + "/incoming/" + stored);
             auto client = newClient();
             client->setDataMode(mode);

@@ -6,7 +6,8 @@
 #                                     require_ssl_reuse at its default (YES), active and passive
 #   Pure-FTPd on lab-host1 port 2123  --tls=2: no logon without TLS
 #   ProFTPD   on lab-host1 port 2124  mod_tls with TLSRequired on; data connections must take up
-#                                     the control connection's session (its default)
+#                                     the control connection's session (its default); on both of
+#                                     lab-host1's addresses, IPv4 and IPv6
 #
 # Each serves a folder of its own filled by ftp-files.sh ($LAB_RUN_DIR/ftps-NAME), with half.bin
 # beside the common files: 8 MiB of random bytes, for the download the FTP tests cut half-way.
@@ -96,9 +97,9 @@ CONF
 ServerType standalone
 ServerName "sondel lab ProFTPD"
 Port 2124
-DefaultAddress $LAB_HOST1_ADDR
+DefaultAddress $LAB_HOST1_ADDR $LAB_HOST1_ADDR6
 SocketBindTight on
-UseIPv6 off
+UseIPv6 on
 User nobody
 Group nogroup
 ScoreboardFile $LAB_RUN_DIR/proftpd.scoreboard
@@ -126,7 +127,8 @@ TransferLog none
 </Anonymous>
 CONF
         lab_start_peer "$LAB_HOST1" proftpd "$LAB_PROFTPD" -n -c "$LAB_RUN_DIR/proftpd.conf" &&
-            lab_wait_listen_on "$LAB_HOST1" "$LAB_HOST1_ADDR:2124"
+            lab_wait_listen_on "$LAB_HOST1" "$LAB_HOST1_ADDR:2124" &&
+            lab_wait_listen_on "$LAB_HOST1" "[$LAB_HOST1_ADDR6]:2124"
     else
         lab_log "proftpd is not unpacked in $LAB_UNPACKED_DIR: the lab has no ProFTPD"
     fi
