@@ -220,7 +220,7 @@ int TlsClientContext::keepSession(SSL* ssl, SSL_SESSION* session)
     return 1; // the reference is ours now
 }
 
-TlsLink::TlsLink(TlsClientContext& context, int fd, Role role) : context_(context), fd_(fd), role_(role)
+TlsLink::TlsLink(TlsClientContext& context, int fd, Role role) : fd_(fd)
 {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)

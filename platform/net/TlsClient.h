@@ -74,6 +74,7 @@ public:
     // connection); `Resume` offers the newest kept one. Both keep what the server gives.
     enum class Role { Source, Resume };
 
+    // `context` must outlive the link: the sessions the server gives on it are kept there.
     TlsLink(TlsClientContext& context, int fd, Role role);
     ~TlsLink();
     TlsLink(const TlsLink&) = delete;
@@ -97,10 +98,8 @@ private:
     // the call failed for good.
     bool waitAfter(int result, WaitClock::time_point deadline, int& error);
 
-    TlsClientContext& context_;
     ::ssl_st* ssl_ = nullptr;
     int fd_;
-    Role role_;
     bool closed_ = false;
 };
 
