@@ -18,24 +18,29 @@ esac
 # a folder of their own, where only the lab starts them (tests/lab/peers.d). Their libraries come
 # from packages-test.txt.
 lab_unpacked_dir=/opt/sondel-lab
-unpack_for_lab() { # PACKAGE
-  local package=$1 target=$lab_unpacked_dir/$1 scratch
+unpack_for_lab() { # FOLDER PACKAGE... (the packages unpacked together into one folder)
+  local folder=$1 target=$lab_unpacked_dir/$1 scratch deb
+  shift
   [ -e "$target/.unpacked" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Not unpacked: $package (run this script as root)" >&2
+    echo "Not unpacked: $* (run this script as root)" >&2
     return 0
   fi
   scratch=$(mktemp -d)
-  (cd "$scratch" && apt-get download -qq "$package" >/dev/null 2>&1) ||
-    { apt-get update -qq && (cd "$scratch" && apt-get download -qq "$package"); }
-  rm -rf "$target" && mkdir -p "$target" &&
-    dpkg-deb -x "$scratch"/*.deb "$target" && touch "$target/.unpacked"
+  (cd "$scratch" && apt-get download -qq "$@" >/dev/null 2>&1) ||
+    { apt-get update -qq && (cd "$scratch" && apt-get download -qq "$@"); }
+  rm -rf "$target" && mkdir -p "$target" || return 1
+  for deb in "$scratch"/*.deb; do
+    dpkg-deb -x "$deb" "$target" || return 1
+  done
+  touch "$target/.unpacked"
   rm -rf "$scratch"
 }
 if [ "$with_tests" = 1 ]; then
-  for package in inetutils-ftpd pure-ftpd; do
-    unpack_for_lab "$package"
-  done
+  unpack_for_lab inetutils-ftpd inetutils-ftpd
+  unpack_for_lab pure-ftpd pure-ftpd
+  # ProFTPD with its TLS module (mod_tls is in proftpd-mod-crypto).
+  unpack_for_lab proftpd proftpd-core proftpd-mod-crypto
 fi
 
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // How logic talks to the user: a message box or a file dialog. Windows implement it with Qt;
 // tests replace it with a recorder that also answers the question asked.
@@ -21,6 +23,17 @@ public:
     virtual ~UserDialogs() = default;
     virtual MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon icon,
                                   MessageButtons buttons = MessageButtons::Ok) = 0;
+    // A question with buttons of its own, `choices` in the order shown: the index of the one
+    // pressed, or nothing when the box was closed. Dialogs that know no such box answer nothing.
+    virtual std::optional<std::size_t> choose(const std::string& text, const std::string& caption, MessageIcon icon,
+                                              const std::vector<std::string>& choices)
+    {
+        (void)text;
+        (void)caption;
+        (void)icon;
+        (void)choices;
+        return std::nullopt;
+    }
     // A file that exists, or nothing when the user cancels.
     virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
     // A file to write (the dialog asks before an existing one is overwritten), or nothing.

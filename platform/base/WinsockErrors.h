@@ -30,6 +30,7 @@ inline constexpr int kTimedOut = 10060;          // WSAETIMEDOUT
 inline constexpr int kConnectionRefused = 10061; // WSAECONNREFUSED
 inline constexpr int kHostDown = 10064;          // WSAEHOSTDOWN
 inline constexpr int kHostUnreachable = 10065;   // WSAEHOSTUNREACH
+inline constexpr int kHostNotFound = 11001;      // WSAHOST_NOT_FOUND: the name resolves to no address
 } // namespace wsa
 
 // The socket layer's error number for the errno of a failed socket call; errno values without

@@ -128,8 +128,30 @@ bool TcpConnection::connectTo(const void* target, unsigned targetLength, std::ch
     return true;
 }
 
+TlsHandshake TcpConnection::startTls(TlsClientContext& context, const std::string& host, TlsLink::Role role,
+                                     WaitClock::time_point deadline)
+{
+    if (fd_ < 0) {
+        TlsHandshake none;
+        none.failure = "the connection is closed";
+        return none;
+    }
+    tls_ = std::make_unique<TlsLink>(context, fd_, role);
+    TlsHandshake result = tls_->handshake(host, deadline);
+    if (!result.ok)
+        tls_.reset(); // half a handshake leaves nothing either side can use: the caller closes
+    return result;
+}
+
 bool TcpConnection::send(std::string_view bytes)
 {
+    if (tls_) {
+        int error = 0;
+        if (tls_->write(bytes, kNoDeadline, error))
+            return true;
+        lastError_ = error;
+        return false;
+    }
     while (!bytes.empty()) {
         // A peer that has gone must give an error here, not end the program with SIGPIPE.
         const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -154,6 +176,13 @@ long TcpConnection::receive(char* buffer, std::size_t capacity, WaitClock::time_
         // poll passes over a negative descriptor, so the wait below would never end.
         lastError_ = wsa::kBadDescriptor;
         return -1;
+    }
+    if (tls_) {
+        int error = 0;
+        const long count = tls_->read(buffer, capacity, deadline, error);
+        if (count < 0)
+            lastError_ = error;
+        return count;
     }
     for (;;) {
         // Waiting in poll rather than in recv lets the thread's interrupt end the wait.
@@ -233,6 +262,10 @@ void TcpConnection::shutdown()
 
 void TcpConnection::close()
 {
+    if (tls_) {
+        tls_->closeNotify();
+        tls_.reset();
+    }
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -310,27 +343,27 @@ DataListener::Failure DataListener::open(const StreamAddress& local, int backlog
     return Failure::None;
 }
 
-std::unique_ptr<TcpConnection> DataListener::acceptFrom(const StreamAddress& expectedPeer,
-                                                        WaitClock::time_point deadline)
+DataListener::Accepted DataListener::acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline)
 {
     if (fd_ < 0)
-        return nullptr;
+        return {};
     for (;;) {
         if (waitForEvents(fd_, POLLIN, deadline) != WaitResult::Ready)
-            return nullptr;
+            return {};
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int connected = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (connected < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
                 continue;
-            return nullptr;
+            return {};
         }
         // Only the server we talk to may deliver the data; anyone else who found the port is
         // turned away.
         if (streamAddressOf(peer) == expectedPeer)
-            return std::unique_ptr<TcpConnection>(new TcpConnection(connected));
+            return {std::unique_ptr<TcpConnection>(new TcpConnection(connected)), false};
         ::close(connected);
+        return {nullptr, true};
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/PollDeadline.h"
+#include "platform/net/TlsClient.h"
 
 #include <array>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -59,7 +61,15 @@ public:
     std::optional<StreamAddress> peerStreamAddress() const;
     // Ends both directions; a receive waiting in another thread returns at once.
     void shutdown();
+    // Tells a TLS peer that nothing more comes, then closes.
     void close();
+
+    // Puts TLS over the connection: from then on send and receive carry protected bytes. The
+    // handshake is waited for until `deadline`; when it does not complete, the connection is
+    // of no further use: the caller closes it.
+    TlsHandshake startTls(TlsClientContext& context, const std::string& host, TlsLink::Role role,
+                          WaitClock::time_point deadline);
+    bool isProtected() const { return tls_ != nullptr; }
 
     bool isValid() const { return fd_ >= 0; }
     int lastError() const { return lastError_.load(); }
@@ -73,6 +83,7 @@ private:
 
     int fd_ = -1;
     std::atomic<int> lastError_{0};
+    std::unique_ptr<TlsLink> tls_;
 };
 
 // A listening socket on the loopback address with a port of the system's choosing, for the
@@ -112,10 +123,17 @@ public:
     // On a local address of either family.
     Failure open(const StreamAddress& local, int backlog);
     std::uint16_t port() const { return port_; }
-    // The first connection from `expectedPeer` before `deadline`; one from any other address is
-    // closed at once and the wait goes on. nullptr on time-out, on the thread's interrupt
-    // (Interrupt.h) or on failure.
-    std::unique_ptr<TcpConnection> acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
+    // What a wait for the server's connection brought: the connection, or nothing, and then
+    // whether a connection from another address came and was closed.
+    struct Accepted {
+        std::unique_ptr<TcpConnection> connection;
+        bool strangerRefused = false;
+    };
+    // The first connection before `deadline`, taken only when it comes from `expectedPeer`. One
+    // from any other address is closed at once and the wait ends there, so the caller can tell a
+    // server that connects from the wrong address from one that does not connect at all. Nothing
+    // on time-out, on the thread's interrupt (Interrupt.h) or on failure.
+    Accepted acceptFrom(const StreamAddress& expectedPeer, WaitClock::time_point deadline);
     void close();
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -13,5 +15,12 @@ enum class LocalFileRefusal { None, Missing, NotAFile, Unreadable };
 // the opened file itself, so what is checked is what is read; a FIFO or device never blocks the
 // opening.
 std::FILE* openRegularFileForReading(const std::string& path, LocalFileRefusal& why);
+
+// A partial download's file, opened for writing: made when missing, else emptied or (`append`)
+// continued at its end. A link or anything but a regular file in its place is not opened, so a
+// download never writes through a name someone else put there. nullptr when it cannot be opened.
+std::FILE* openPartialFileForWriting(const std::string& path, bool append);
+// The size of the regular file at `path` (not followed if a link); nothing for anything else.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
 
 } // namespace platform

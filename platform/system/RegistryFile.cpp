@@ -1,5 +1,7 @@
 #include "platform/system/RegistryFile.h"
 
+#include "platform/system/PrivateFile.h"
+
 #include "common/text/LineSplit.h"
 #include "common/text/TextHelpers.h"
 
@@ -53,12 +55,7 @@ std::string registryFileLocationFrom(const char* setting, const char* xdgConfigH
 {
     if (setting != nullptr && *setting != '\0')
         return setting;
-    constexpr std::string_view kName = "/sondel/registry.reg";
-    if (xdgConfigHome != nullptr && *xdgConfigHome == '/')
-        return std::string(xdgConfigHome) + std::string(kName);
-    if (home != nullptr && *home != '\0')
-        return std::string(home) + "/.config" + std::string(kName);
-    return {};
+    return sondelConfigFileFrom("registry.reg", xdgConfigHome, home);
 }
 
 std::string registryFileLocation()

@@ -12,6 +12,7 @@
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -149,10 +152,12 @@ TEST_F(FtpViewTest, ConnectListsTheServersFolderAndTheLocalOne)
     EXPECT_EQ(namesOf(view.localList()), (QStringList{"local.txt", "sub"})) << "no \"..\" in the local root";
     EXPECT_EQ(view.localList()->rowTexts(0).value(1), QStringLiteral(" ")) << "below 1024 bytes";
     const std::vector<std::string> commands = server.commands();
-    ASSERT_GE(commands.size(), 6u);
-    EXPECT_EQ(commands[0], "USER user");
-    EXPECT_EQ(commands[1], "PASS secret");
-    EXPECT_EQ(commands[2], "PWD");
+    ASSERT_GE(commands.size(), 7u);
+    // "TLS when offered" by default: this server offers none, so the logon goes on plain.
+    EXPECT_EQ(commands[0], "AUTH TLS");
+    EXPECT_EQ(commands[1], "USER user");
+    EXPECT_EQ(commands[2], "PASS secret");
+    EXPECT_EQ(commands[3], "PWD");
     EXPECT_EQ(commands.back(), "LIST");
 }
 
@@ -287,6 +292,54 @@ TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
     EXPECT_LT(closing.elapsed(), 2000) << "closing ends the wait at once";
 }
 
+TEST_F(FtpViewTest, AStrangersDataConnectionIsRefusedAndSaidSoInTheStatusLine)
+{
+    bool lastWasPort = false;
+    ScriptedFtpServer server([&](const std::string& command) -> Answer {
+        const bool afterPort = std::exchange(lastWasPort, command.rfind("PORT", 0) == 0);
+        if (afterPort && command.rfind("RETR", 0) == 0)
+            return {"150 Opening\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"};
+        return files.script()(command);
+    });
+    ASSERT_TRUE(connectWith(server));
+    clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+    command(CFtpView::kDownloadCommand);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(CFtpView::kStatusId),
+              QStringLiteral("Data connection from another address refused: passive mode from now on"));
+    EXPECT_EQ(readBytes(local.file("readme.txt")), "read me\r\n");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FtpViewTest, ClosingEndsATlsHandshakeThatStallsAtOnce)
+{
+    // AUTH TLS is taken, and then the server says nothing: the handshake waits on the worker.
+    std::atomic<bool> authAsked{false};
+    ScriptedFtpServer stalling([&](const std::string& command) -> Answer {
+        if (command == "AUTH TLS") {
+            authAsked = true;
+            return {"234 go ahead\r\n"};
+        }
+        return {};
+    });
+    view.setServerPortForTests(stalling.port());
+    view.show();
+    QTimer::singleShot(0, [] {
+        auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(logon, nullptr);
+        WindowDriver(*logon).enterText(CFtpLogonDlg::kHostId, QStringLiteral("127.0.0.1"));
+        WindowDriver(*logon).click(CFtpLogonDlg::kOkId);
+    });
+    view.commandAction(CFtpView::kConnectCommand)->trigger();
+    ASSERT_TRUE(waitInEventLoop([&] { return authAsked.load(); }, 5000));
+    EXPECT_TRUE(view.isBusy());
+    QElapsedTimer closing;
+    closing.start();
+    view.commandAction(CommandId::Ok)->trigger();
+    EXPECT_FALSE(view.isBusy());
+    EXPECT_LT(closing.elapsed(), 2000) << "closing ends the handshake's wait at once";
+}
+
 TEST_F(FtpViewTest, DisconnectBeforeAnyConnectClearsAndTellsTheClientsMessage)
 {
     view.show();
@@ -344,6 +397,87 @@ TEST(FtpLogonDialog, AnonymousFillsUserAndAPlainPasswordAndEveryOpeningStartsFro
     });
     EXPECT_EQ(echo, QLineEdit::Normal) << "the anonymous password is shown plainly";
     EXPECT_EQ(dialog.userText(), QStringLiteral("anonymous")) << "Cancel keeps the last texts";
+}
+
+TEST(FtpLogonDialog, TheSecurityChoiceStartsAtTlsWhenOfferedAndStaysFromTheLastLogon)
+{
+    CFtpLogonDlg dialog(nullptr);
+    QStringList entries;
+    QString shown;
+    const auto answer = [&](int choose, int button) {
+        QTimer::singleShot(0, [&, choose, button] {
+            WindowDriver driver(dialog);
+            auto* security = driver.control<QComboBox>(CFtpLogonDlg::kSecurityId);
+            entries.clear();
+            for (int at = 0; at < security->count(); ++at)
+                entries << security->itemText(at);
+            shown = security->currentText();
+            if (choose >= 0)
+                security->setCurrentIndex(choose);
+            driver.click(button);
+        });
+        return dialog.exec();
+    };
+    answer(-1, CFtpLogonDlg::kOkId);
+    EXPECT_EQ(entries, (QStringList{"Plain FTP", "TLS when offered", "TLS required"}));
+    EXPECT_EQ(shown, QStringLiteral("TLS when offered"));
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::WhenOffered);
+    answer(2, CFtpLogonDlg::kOkId);
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::Required);
+    answer(0, CFtpLogonDlg::kCancelId);
+    EXPECT_EQ(shown, QStringLiteral("TLS required")) << "the choice stays from the last logon";
+    EXPECT_EQ(dialog.tlsMode(), CFtpClient::TlsMode::Required) << "Cancel keeps it";
+}
+
+TEST_F(FtpViewTest, ACertificateThatDoesNotVerifyIsPutToTheUserAndTheStatusShowsTheProtection)
+{
+    // The trust store is looked for in the test's own configuration folder.
+    TempFolder config;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    TempFolder certificates;
+    TestCertificateAuthority authority(certificates.path());
+    const TestCertificate certificate = authority.issue({"server", {"127.0.0.1"}});
+    files.tls = true;
+    const struct {
+        const char* what;
+        std::optional<std::size_t> choice;
+        bool connects;
+    } cases[] = {
+        {"Cancel", 2, false},
+        {"closed", std::nullopt, false},
+        {"Connect once", 0, true},
+    };
+    for (const auto& c : cases) {
+        dialogs.reset();
+        dialogs.choiceAnswer = c.choice;
+        ScriptedFtpServer server(files.script(), "220 tls\r\n", ScriptedFtpServer::Placement(),
+                                 {certificate.certificateFile, certificate.keyFile});
+        connectWith(server);
+        ASSERT_FALSE(dialogs.choicesOffered.empty()) << c.what;
+        EXPECT_EQ(dialogs.choicesOffered.front(),
+                  (std::vector<std::string>{"Connect once", "Always trust this certificate", "Cancel"}))
+            << c.what;
+        EXPECT_NE(dialogs.messages.front().text.find(certificate.sha256), std::string::npos) << c.what;
+        EXPECT_NE(dialogs.messages.front().text.find("issuer is not known"), std::string::npos) << c.what;
+        QCoreApplication::processEvents();
+        if (c.connects) {
+            EXPECT_TRUE(text(CFtpView::kStatusId).startsWith(QStringLiteral("230 logged on (active mode, protected by TLSv1.")))
+                << text(CFtpView::kStatusId).toStdString();
+            EXPECT_EQ(namesOf(view.remoteList()), (QStringList{"pub", "readme.txt"})) << c.what;
+            EXPECT_EQ(server.commandsInClear(), std::vector<std::string>{"AUTH TLS"}) << c.what;
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 2u) << c.what;
+            EXPECT_EQ(dialogs.messages[1].text, "Error Connecting to Server") << c.what;
+            EXPECT_EQ(server.commands(), std::vector<std::string>{"AUTH TLS"}) << c.what << ": no name, no password";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(config.path() / "sondel")) << "nothing was trusted always";
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FtpMenu, TheMenuItemOpensTheBrowser)
@@ -532,4 +666,43 @@ TEST_F(FtpViewTest, TheKeyboardWalksFoldersOnBothSides)
     EXPECT_EQ(view.localDirectory(), QString::fromStdString(local.path().string() + "/sub/"));
     enterRow(view.localList(), QStringLiteral(".."));
     EXPECT_EQ(view.localDirectory(), QString::fromStdString(local.path().string() + "/"));
+}
+
+TEST_F(FtpViewTest, AFailedTransferOrListingShowsTheReplyThatEndedIt)
+{
+    const struct {
+        const char* what;
+        const char* refusedVerb;
+        const char* reply;
+        int commandId;
+    } cases[] = {
+        {"download", "RETR", "550 Permission denied.\r\n", CFtpView::kDownloadCommand},
+        {"upload", "STOR", "553 Could not create file.\r\n", CFtpView::kUploadCommand},
+        {"broken download", "RETR-broken", "426 Failure writing network stream.\r\n", CFtpView::kDownloadCommand},
+        {"listing", "LIST", "450 No files found\r\n", CFtpView::kUploadCommand},
+    };
+    for (const auto& c : cases) {
+        bool refusing = false;
+        const std::string verb = c.refusedVerb;
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            if (refusing && verb == "RETR-broken" && command.rfind("RETR", 0) == 0)
+                return {"150 ok\r\n", Answer::Data::Send, "half", 2, c.reply};
+            if (refusing && command.rfind(verb, 0) == 0)
+                return {c.reply};
+            return files.script()(command);
+        });
+        ASSERT_TRUE(connectWith(server)) << c.what;
+        clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+        clickRow(view.localList(), QStringLiteral("local.txt"));
+        if (c.commandId == CFtpView::kDownloadCommand)
+            clickRow(view.remoteList(), QStringLiteral("readme.txt"));
+        refusing = true;
+        command(c.commandId);
+        QCoreApplication::processEvents();
+        QString expected = QString::fromLatin1(c.reply).trimmed();
+        EXPECT_EQ(text(CFtpView::kStatusId), expected) << c.what;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(local.path() / "readme.txt")) << c.what;
+        command(CFtpView::kDisconnectCommand);
+    }
 }

@@ -123,15 +123,6 @@ std::string everyByte()
     return bytes;
 }
 
-std::string randomBytes(std::size_t count)
-{
-    std::mt19937_64 random(count);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    return bytes;
-}
-
 // Text with its LF line ends written as CR LF, as an ASCII transfer carries it.
 std::string withCrLf(const std::string& text)
 {

@@ -41,7 +41,7 @@ TEST(LinkLocalStream, TheControlConnectionsLocalAddressKeepsItsInterfaceForTheDa
     ASSERT_TRUE(local && peer);
     EXPECT_EQ(local->scopeId, *zone);
     EXPECT_EQ(*peer, linkLocal);
-    ASSERT_NE(server.acceptFrom(*local, platform::WaitClock::now() + 2s), nullptr);
+    ASSERT_NE(server.acceptFrom(*local, platform::WaitClock::now() + 2s).connection, nullptr);
 
     // The data port as the client opens it in active mode, and the server's data connection.
     platform::DataListener data;
@@ -49,7 +49,7 @@ TEST(LinkLocalStream, TheControlConnectionsLocalAddressKeepsItsInterfaceForTheDa
     platform::TcpConnection serverData;
     ASSERT_TRUE(serverData.createIPv6());
     ASSERT_TRUE(serverData.connect6(linkLocal.ipv6Bytes, *zone, data.port(), 2s));
-    EXPECT_NE(data.acceptFrom(*peer, platform::WaitClock::now() + 2s), nullptr);
+    EXPECT_NE(data.acceptFrom(*peer, platform::WaitClock::now() + 2s).connection, nullptr);
 }
 
 } // namespace

@@ -14,6 +14,14 @@ MessageAnswer RecordingUserDialogs::message(const std::string& text, const std::
     return messageAnswer;
 }
 
+std::optional<std::size_t> RecordingUserDialogs::choose(const std::string& text, const std::string& caption,
+                                                        MessageIcon icon, const std::vector<std::string>& choices)
+{
+    messages.push_back({text, caption, icon});
+    choicesOffered.push_back(choices);
+    return choiceAnswer;
+}
+
 std::optional<std::string> RecordingUserDialogs::openFile(const FileDialogRequest& request)
 {
     fileRequests.push_back(request);
@@ -35,4 +43,6 @@ void RecordingUserDialogs::reset()
     fileRequests.clear();
     fileAnswers.clear();
     messageAnswer = MessageAnswer::Ok;
+    choiceAnswer.reset();
+    choicesOffered.clear();
 }

@@ -24,6 +24,9 @@ public:
 
     MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon icon,
                           MessageButtons buttons) override;
+    // Recorded as a message; answered with choiceAnswer.
+    std::optional<std::size_t> choose(const std::string& text, const std::string& caption, MessageIcon icon,
+                                      const std::vector<std::string>& choices) override;
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
 
@@ -35,6 +38,8 @@ public:
     // Answers for the next file dialogs, in order; empty optional means "cancel".
     std::deque<std::optional<std::string>> fileAnswers;
     MessageAnswer messageAnswer = MessageAnswer::Ok;
+    std::optional<std::size_t> choiceAnswer;
+    std::vector<std::vector<std::string>> choicesOffered;
 
 private:
     UserDialogs* previous_;

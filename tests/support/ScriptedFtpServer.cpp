@@ -1,9 +1,15 @@
 #include "tests/support/ScriptedFtpServer.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,15 +62,83 @@ int makeSocket(const std::function<int()>& maker)
     return maker ? maker() : ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 }
 
+// Waits on TLS sockets are bounded by the socket's own time-outs, so that a client that stops
+// in the middle of a record cannot hold the server.
+void boundWaits(int fd)
+{
+    timeval bound{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+}
+
 } // namespace
+
+// A connection as the server reads and writes it: plain, or through TLS once that started.
+struct ScriptedFtpServer::Stream {
+    int fd;
+    SSL* ssl = nullptr;
+
+    ~Stream()
+    {
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+    }
+    bool send(const std::string& bytes, const std::atomic<bool>& stopping) const
+    {
+        if (!ssl)
+            return sendAll(fd, bytes, stopping);
+        return bytes.empty() || SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) > 0;
+    }
+    bool readable(const std::atomic<bool>& stopping) const
+    {
+        return (ssl && SSL_pending(ssl) > 0) || ::readable(fd, stopping);
+    }
+    long receive(char* buffer, std::size_t capacity) const
+    {
+        if (!ssl)
+            return ::recv(fd, buffer, capacity, 0);
+        const int count = SSL_read(ssl, buffer, static_cast<int>(capacity));
+        return count > 0 ? count : (SSL_get_error(ssl, count) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
+    }
+};
 
 ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting)
     : ScriptedFtpServer(std::move(script), std::move(greeting), Placement())
 {
 }
 
+ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting, Placement placement, TlsSetup tls)
+    : script_(std::move(script)), greeting_(std::move(greeting)), placement_(std::move(placement))
+{
+    useTls(tls);
+    start();
+}
+
+void ScriptedFtpServer::useTls(const TlsSetup& tls)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context && SSL_CTX_use_certificate_chain_file(context, tls.certificateFile.c_str()) == 1
+        && SSL_CTX_use_PrivateKey_file(context, tls.keyFile.c_str(), SSL_FILETYPE_PEM) == 1) {
+        static const unsigned char kSessionContext[] = "sondel-scripted-ftp";
+        SSL_CTX_set_session_id_context(context, kSessionContext, sizeof kSessionContext - 1);
+    } else {
+        SSL_CTX_free(context);
+        context = nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
+    tlsContext_ = context;
+}
+
 ScriptedFtpServer::ScriptedFtpServer(Script script, std::string greeting, Placement placement)
     : script_(std::move(script)), greeting_(std::move(greeting)), placement_(std::move(placement))
+{
+    start();
+}
+
+void ScriptedFtpServer::start()
 {
     listener_ = makeSocket(placement_.listenerSocket);
     sockaddr_in local{};
@@ -87,6 +161,44 @@ ScriptedFtpServer::~ScriptedFtpServer()
         ::close(passiveListener_);
     if (listener_ >= 0)
         ::close(listener_);
+    SSL_CTX_free(static_cast<SSL_CTX*>(tlsContext_));
+}
+
+void* ScriptedFtpServer::acceptTls(int fd)
+{
+    SSL* ssl = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!tlsContext_)
+            return nullptr;
+        ssl = SSL_new(static_cast<SSL_CTX*>(tlsContext_)); // holds the context while it lives
+    }
+    boundWaits(fd);
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) != 1) {
+        ERR_clear_error();
+        SSL_free(ssl);
+        return nullptr;
+    }
+    return ssl;
+}
+
+bool ScriptedFtpServer::hasTls() const
+{
+    std::lock_guard lock(mutex_);
+    return tlsContext_ != nullptr;
+}
+
+std::vector<std::string> ScriptedFtpServer::commandsInClear() const
+{
+    std::lock_guard lock(mutex_);
+    return commandsInClear_;
+}
+
+std::vector<bool> ScriptedFtpServer::dataResumed() const
+{
+    std::lock_guard lock(mutex_);
+    return dataResumed_;
 }
 
 std::vector<std::string> ScriptedFtpServer::commands() const
@@ -103,6 +215,11 @@ std::string ScriptedFtpServer::stored() const
 
 void ScriptedFtpServer::serve()
 {
+    // OpenSSL writes with write(2): a client that has gone must not end the test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (readable(listener_, stopping_)) {
         const int control = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (control < 0)
@@ -114,16 +231,18 @@ void ScriptedFtpServer::serve()
 
 void ScriptedFtpServer::serveConnection(int control)
 {
+    Stream stream{control};
+    protectData_ = false;
     if (!sendAll(control, greeting_, stopping_))
         return;
     std::string pending;
     for (;;) {
         const std::size_t end = pending.find("\r\n");
         if (end == std::string::npos) {
-            if (!readable(control, stopping_))
+            if (!stream.readable(stopping_))
                 return;
             char piece[512];
-            const ssize_t count = ::recv(control, piece, sizeof piece, 0);
+            const long count = stream.receive(piece, sizeof piece);
             if (count <= 0)
                 return;
             pending.append(piece, static_cast<std::size_t>(count));
@@ -134,6 +253,8 @@ void ScriptedFtpServer::serveConnection(int control)
         {
             std::lock_guard lock(mutex_);
             commands_.push_back(command);
+            if (!stream.ssl)
+                commandsInClear_.push_back(command);
         }
         if (command.rfind("PORT ", 0) == 0) {
             unsigned a = 0, b = 0, c = 0, d = 0, p1 = 0, p2 = 0;
@@ -145,13 +266,23 @@ void ScriptedFtpServer::serveConnection(int control)
         Answer answer = script_(command);
         if (answer.passive)
             answer.reply = openPassive(answer);
-        if (!answer.reply.empty() && !sendAll(control, answer.reply, stopping_))
+        if (!answer.reply.empty() && !stream.send(answer.reply, stopping_))
             return;
         if (answer.hangUp)
             return;
+        if (!stream.ssl && command == "AUTH TLS" && answer.reply.rfind("234", 0) == 0 && hasTls()) {
+            // Bytes the client sent in the clear after AUTH would be taken as protected: none may be.
+            if (!pending.empty())
+                return;
+            stream.ssl = static_cast<SSL*>(acceptTls(control));
+            if (!stream.ssl)
+                return;
+        }
+        if (stream.ssl && command.rfind("PROT ", 0) == 0 && answer.reply.rfind("200", 0) == 0)
+            protectData_ = command == "PROT P" && !answer.dataInClear;
         if (answer.data != Answer::Data::None) {
             runData(answer);
-            if (!answer.afterData.empty() && !sendAll(control, answer.afterData, stopping_))
+            if (!answer.afterData.empty() && !stream.send(answer.afterData, stopping_))
                 return;
         }
     }
@@ -226,24 +357,34 @@ bool ScriptedFtpServer::runData(const Answer& answer)
     if (data < 0)
         return false;
     bool whole = true;
-    if (answer.data == Answer::Data::Send) {
-        const std::string bytes = answer.bytes.substr(0, answer.stopAfter);
-        whole = sendAll(data, bytes, stopping_);
-        // Silent until the client gives up on the transfer.
-        char ignored[256];
-        while (answer.stall && readable(data, stopping_) && ::recv(data, ignored, sizeof ignored, 0) > 0) {
+    {
+        Stream stream{data};
+        if (protectData_) {
+            stream.ssl = static_cast<SSL*>(acceptTls(data));
+            std::lock_guard lock(mutex_);
+            dataResumed_.push_back(stream.ssl && SSL_session_reused(stream.ssl) == 1);
         }
-    } else {
-        std::string received;
-        char piece[65536];
-        while (readable(data, stopping_)) {
-            const ssize_t count = ::recv(data, piece, sizeof piece, 0);
-            if (count <= 0)
-                break;
-            received.append(piece, static_cast<std::size_t>(count));
+        if (protectData_ && !stream.ssl) {
+            whole = false;
+        } else if (answer.data == Answer::Data::Send) {
+            const std::string bytes = answer.bytes.substr(0, answer.stopAfter);
+            whole = stream.send(bytes, stopping_);
+            // Silent until the client gives up on the transfer.
+            char ignored[256];
+            while (answer.stall && stream.readable(stopping_) && stream.receive(ignored, sizeof ignored) > 0) {
+            }
+        } else {
+            std::string received;
+            char piece[65536];
+            while (stream.readable(stopping_)) {
+                const long count = stream.receive(piece, sizeof piece);
+                if (count <= 0)
+                    break;
+                received.append(piece, static_cast<std::size_t>(count));
+            }
+            std::lock_guard lock(mutex_);
+            stored_ = received;
         }
-        std::lock_guard lock(mutex_);
-        stored_ = received;
     }
     ::close(data);
     return whole;
@@ -310,9 +451,28 @@ ScriptedFtpServer::Script FtpTestFiles::script()
         }
         if (verb == "RETR") {
             const auto found = files.find(pathOf(argument));
+            const std::uint64_t from = std::exchange(restAt, 0);
             if (found == files.end())
                 return {"550 no such file\r\n"};
-            return {announce, Answer::Data::Send, found->second, SIZE_MAX, complete};
+            const std::string bytes = from < found->second.size() ? found->second.substr(from) : std::string();
+            if (cutAfter < bytes.size())
+                return {announce, Answer::Data::Send, bytes, cutAfter, "426 Connection closed; transfer aborted\r\n"};
+            return {announce, Answer::Data::Send, bytes, SIZE_MAX, complete};
+        }
+        if (tls && verb == "AUTH")
+            return {argument == "TLS" ? "234 Proceed with negotiation.\r\n" : "504 unknown\r\n"};
+        if (tls && (verb == "PBSZ" || verb == "PROT"))
+            return {"200 ok\r\n"};
+        if (sizeAndTime && (verb == "SIZE" || verb == "MDTM")) {
+            const auto found = files.find(pathOf(argument));
+            if (found == files.end())
+                return {"550 no such file\r\n"};
+            return {"213 " + (verb == "SIZE" ? std::to_string(found->second.size()) : modified) + "\r\n"};
+        }
+        if (verb == "REST") {
+            if (restReply.rfind("350", 0) == 0)
+                restAt = std::stoull(argument);
+            return {restReply};
         }
         if (verb == "STOR")
             return {announce, Answer::Data::Receive, {}, SIZE_MAX, complete};

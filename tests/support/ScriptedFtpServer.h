@@ -45,29 +45,50 @@ public:
         std::string dataFrom;            // the data connection's own address ("127.0.0.2"); empty: any
         bool stall = false;              // Send: keep the data connection open after the bytes, silent
         bool hangUp = false;             // close the control connection after the reply
+        bool dataInClear = false;        // to PROT P: agree, yet keep the data connections plain
         // Listen for the next data connection; "{port}" in the reply becomes its port and
         // "{pasv}" the address and port as PASV writes them (h1,h2,h3,h4,p1,p2).
         bool passive = false;
         std::string passiveAddress; // the address "{pasv}" names; empty: the listener's own
     };
     using Script = std::function<Answer(const std::string& command)>;
+    // With a certificate the server speaks TLS: a reply to AUTH TLS that begins with 234 starts
+    // it on the control connection, and a 200 to PROT P on every data connection after it.
+    struct TlsSetup {
+        std::string certificateFile;
+        std::string keyFile;
+    };
 
     explicit ScriptedFtpServer(Script script, std::string greeting = "220 sondel test server\r\n");
     ScriptedFtpServer(Script script, std::string greeting, Placement placement);
+    ScriptedFtpServer(Script script, std::string greeting, Placement placement, TlsSetup tls);
     ~ScriptedFtpServer();
     ScriptedFtpServer(const ScriptedFtpServer&) = delete;
     ScriptedFtpServer& operator=(const ScriptedFtpServer&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // The certificate of the next TLS connections: the same server, on the same port, shows
+    // another one from now on.
+    void useTls(const TlsSetup& tls);
     // The command lines received so far, without their CR LF.
     std::vector<std::string> commands() const;
     // The bytes of the last upload.
     std::string stored() const;
+    // The commands that came before TLS protected the control connection.
+    std::vector<std::string> commandsInClear() const;
+    // For each protected data connection, whether it took up a TLS session of the control
+    // connection's.
+    std::vector<bool> dataResumed() const;
 
 private:
+    struct Stream;
+    void start();
     void serve();
     void serveConnection(int control);
     bool runData(const Answer& answer);
+    // TLS as the server on `fd`; nullptr when the handshake fails.
+    void* acceptTls(int fd);
+    bool hasTls() const;
     int connectData(const Answer& answer);
     std::string openPassive(const Answer& answer);
 
@@ -79,7 +100,11 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> commands_;
+    std::vector<std::string> commandsInClear_;
+    std::vector<bool> dataResumed_;
     std::string stored_;
+    void* tlsContext_ = nullptr; // SSL_CTX
+    bool protectData_ = false;
     std::uint32_t dataAddress_ = 0; // network byte order
     std::uint16_t dataPort_ = 0;
     int passiveListener_ = -1; // open from a passive answer until the data connection came
@@ -97,6 +122,12 @@ struct FtpTestFiles {
     bool pasvAllowed = true; // false: PASV is unknown (500)
     std::string announce = "150 here it comes\r\n"; // what opens every transfer
     std::string complete = "226 done\r\n";          // what ends every transfer
+    bool tls = false;        // AUTH TLS, PBSZ and PROT are taken (the server needs a TlsSetup)
+    bool sizeAndTime = false; // SIZE and MDTM answer; else they are unknown (502)
+    std::string modified = "20270104120000"; // what MDTM says of every file
+    std::string restReply = "350 Restarting\r\n"; // the answer to REST; a 350 starts the next RETR there
+    std::size_t cutAfter = SIZE_MAX; // RETR hangs up after this many bytes and answers 426
+    std::uint64_t restAt = 0;
 
     ScriptedFtpServer::Script script();
     // A listing line as a Unix server writes it.

@@ -34,3 +34,12 @@ void writeBytes(const std::string& fileName, std::string_view bytes)
     std::ofstream out(fileName, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::string randomBytes(std::size_t count)
+{
+    std::mt19937_64 random(count);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}

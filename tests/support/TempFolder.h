@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,3 +25,5 @@ private:
 // A whole file as bytes; empty when it cannot be read.
 std::string readBytes(const std::string& fileName);
 void writeBytes(const std::string& fileName, std::string_view bytes);
+// `count` bytes of every value, the same for the same count: file contents for transfers.
+std::string randomBytes(std::size_t count);

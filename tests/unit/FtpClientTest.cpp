@@ -81,7 +81,7 @@ TEST_F(FtpClientTest, ConnectFailuresTellWhy)
         std::string firstMessage;
     } cases[] = {
         {"refused", "127.0.0.1", closed, "\nCode Message - The attempt to connect was forcefully rejected. \r\n"},
-        {"unknown name", "nowhere.invalid", 21, "\nCode Message - The socket is already bound to an address. \r\n"},
+        {"unknown name", "nowhere.invalid", 21, "\nCode Message - No such host is known. \r\n"},
     };
     for (const auto& c : cases) {
         told.clear();
@@ -441,9 +441,11 @@ TEST_F(FtpClientTest, PassiveModeConnectsToTheServerItTalksTo)
         std::string passiveAddress; // what PASV names
         std::vector<std::string> firstCommands;
     } cases[] = {
-        {"EPSV", true, "", {"TYPE I", "EPSV", "RETR /bytes.bin"}},
-        {"PASV when EPSV is unknown", false, "", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
-        {"PASV naming a third host", false, "203.0.113.99", {"TYPE I", "EPSV", "PASV", "RETR /bytes.bin"}},
+        {"EPSV", true, "", {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "RETR /bytes.bin"}},
+        {"PASV when EPSV is unknown", false, "",
+         {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "PASV", "RETR /bytes.bin"}},
+        {"PASV naming a third host", false, "203.0.113.99",
+         {"TYPE I", "SIZE /bytes.bin", "MDTM /bytes.bin", "EPSV", "PASV", "RETR /bytes.bin"}},
     };
     for (const auto& c : cases) {
         FtpTestFiles files;
@@ -598,4 +600,55 @@ TEST_F(FtpClientTest, ACancelBeforeTheDataConnectionStillReadsTheAnnouncement)
     EXPECT_TRUE(folderEntries().empty());
     EXPECT_EQ(client.workingDirectory(), "/") << "both the 150 and the 426 were read";
     EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Active) << "a cancel is no reason to fall back";
+}
+
+TEST_F(FtpClientTest, ADataConnectionFromAnotherAddressTurnsTheSessionPassiveAtOnce)
+{
+    // A server with several addresses that connects for the data from another one than the
+    // control connection reaches: refused, and passive at once instead of after the bound.
+    const struct {
+        const char* what;
+        Answer strangerAnswer; // to RETR after PORT
+        // Announced first: the stranger is always met. A 425 may come before the client looks
+        // at the listener; then it falls back on the 425, as well it may.
+        bool strangerMet;
+    } cases[] = {
+        {"announced, then data from 127.0.0.2",
+         {"150 Opening\r\n", Answer::Data::Send, "stolen", SIZE_MAX, "226 done\r\n", "127.0.0.2"},
+         true},
+        {"data from 127.0.0.2, then 425",
+         {"", Answer::Data::Send, "stolen", SIZE_MAX, "425 Can't open data connection\r\n", "127.0.0.2"},
+         false},
+    };
+    for (const auto& c : cases) {
+        // Long enough that waiting it out could not pass unseen.
+        client.setActiveDataBoundForTests(60s);
+        FtpTestFiles files;
+        files.files["/bytes.bin"] = everyByte();
+        bool lastWasPort = false;
+        ScriptedFtpServer server([&](const std::string& command) -> Answer {
+            const bool afterPort = lastWasPort;
+            lastWasPort = command.rfind("PORT", 0) == 0;
+            if (afterPort && command.rfind("RETR", 0) == 0)
+                return c.strangerAnswer;
+            return files.script()(command);
+        });
+        ASSERT_TRUE(connectAndLogOn(server)) << c.what;
+        client.setBinary();
+        const std::string local = folder.file("bytes.bin");
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.retrieve("bytes.bin", local)) << c.what << ": tried once more, passive";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << c.what << ": the bound was not waited out";
+        EXPECT_EQ(readBytes(local), everyByte()) << c.what << ": the stranger's bytes were not taken";
+        EXPECT_EQ(client.dataMode(), CFtpClient::DataMode::Passive) << c.what;
+        EXPECT_EQ(client.workingDirectory(), "/") << c.what << ": in step";
+        if (c.strangerMet) {
+            EXPECT_TRUE(client.fellBackOnStranger()) << c.what;
+            const std::vector<std::string> commands = server.commands();
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), "PASS secret"), 2)
+                << c.what << ": renewed, its completion reply was still to come";
+        }
+        std::filesystem::remove(local);
+    }
+    client.setActiveDataBoundForTests(kShortBound);
 }

@@ -155,6 +155,7 @@ TEST(FtpSocketErrors, KnownCodesHaveTheirSentence)
         {10055, "\nCode Message - No buffer space is available. The socket cannot be connected. \r\n"},
         {10060, "\nCode Message - The attempt to connect timed out without establishing a connection. \r\n"},
         {10061, "\nCode Message - The attempt to connect was forcefully rejected. \r\n"},
+        {11001, "\nCode Message - No such host is known. \r\n"},
     };
     for (const auto& [code, message] : cases)
         EXPECT_EQ(ftpSocketErrorText(code), message) << code;

@@ -138,6 +138,7 @@ TEST(DataListener, AnIPv6DataConnectionIsTakenOnlyFromTheExpectedPeer)
         // The kernel has taken the connection already: only the peer check decides.
         const auto accepted =
             listener.acceptFrom(expected ? loopback6 : elsewhere, platform::WaitClock::now() + 300ms);
-        EXPECT_EQ(accepted != nullptr, expected) << (expected ? "from ::1" : "while 2001:db8::9 is expected");
+        EXPECT_EQ(accepted.connection != nullptr, expected) << (expected ? "from ::1" : "while 2001:db8::9 is expected");
+        EXPECT_EQ(accepted.strangerRefused, !expected) << "a stranger's connection is told from none at all";
     }
 }

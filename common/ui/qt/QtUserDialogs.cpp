@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace {
@@ -33,17 +34,43 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request, bool 
 
 } // namespace
 
+namespace {
+
+QMessageBox::Icon qtIconOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+std::optional<std::size_t> QtUserDialogs::choose(const std::string& text, const std::string& caption,
+                                                 MessageIcon icon, const std::vector<std::string>& choices)
+{
+    QMessageBox box(qtIconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, dialogOwner());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    for (const std::string& choice : choices)
+        buttons.push_back(box.addButton(QString::fromStdString(choice), QMessageBox::ActionRole));
+    box.exec();
+    for (std::size_t at = 0; at < buttons.size(); ++at) {
+        if (box.clickedButton() == buttons[at])
+            return at;
+    }
+    return std::nullopt;
+}
+
 MessageAnswer QtUserDialogs::message(const std::string& text, const std::string& caption, MessageIcon icon,
                                      MessageButtons buttons)
 {
-    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
-    switch (icon) {
-    case MessageIcon::Error: qtIcon = QMessageBox::Critical; break;
-    case MessageIcon::Warning: qtIcon = QMessageBox::Warning; break;
-    case MessageIcon::Information: qtIcon = QMessageBox::Information; break;
-    case MessageIcon::Question: qtIcon = QMessageBox::Question; break;
-    case MessageIcon::None: break;
-    }
+    const QMessageBox::Icon qtIcon = qtIconOf(icon);
     const auto qtButtons = buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
     QMessageBox box(qtIcon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons, dialogOwner());
     // Messages carry what servers, files and names say; none of it is markup to render.

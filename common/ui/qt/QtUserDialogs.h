@@ -9,6 +9,8 @@ class QtUserDialogs final : public UserDialogs {
 public:
     MessageAnswer message(const std::string& text, const std::string& caption, MessageIcon icon,
                           MessageButtons buttons) override;
+    std::optional<std::size_t> choose(const std::string& text, const std::string& caption, MessageIcon icon,
+                                      const std::vector<std::string>& choices) override;
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
 

@@ -1,6 +1,7 @@
 #include "device/sessions/ftp/CFtpLogonDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,8 @@ CFtpLogonDlg::CFtpLogonDlg(QWidget* parent)
       host_(new QLineEdit(this)),
       user_(new QLineEdit(this)),
       password_(new QLineEdit(this)),
-      anonymous_(new QCheckBox(QStringLiteral("Anonym"), this))
+      anonymous_(new QCheckBox(QStringLiteral("Anonym"), this)),
+      security_(new QComboBox(this))
 {
     setProperty("templateId", kTemplateId);
     setWindowTitle(QStringLiteral("Dialog"));
@@ -34,6 +36,9 @@ CFtpLogonDlg::CFtpLogonDlg(QWidget* parent)
     password_->setProperty("controlId", kPasswordId);
     password_->setEchoMode(QLineEdit::Password);
     anonymous_->setProperty("controlId", kAnonymousId);
+    security_->setProperty("controlId", kSecurityId);
+    // In the order of CFtpClient::TlsMode.
+    security_->addItems({QStringLiteral("Plain FTP"), QStringLiteral("TLS when offered"), QStringLiteral("TLS required")});
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setProperty("controlId", kOkId);
     ok->setDefault(true);
@@ -51,9 +56,10 @@ CFtpLogonDlg::CFtpLogonDlg(QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Password"), this), 4, 0, 1, 2);
     layout->addWidget(password_, 5, 0, 1, 2);
     layout->addWidget(anonymous_, 6, 0, 1, 2);
-    layout->addWidget(ok, 7, 0);
-    layout->addWidget(cancel, 7, 1);
-    layout->setRowStretch(8, 1);
+    layout->addWidget(security_, 7, 0, 1, 2);
+    layout->addWidget(ok, 8, 0);
+    layout->addWidget(cancel, 8, 1);
+    layout->setRowStretch(9, 1);
 }
 
 QString CFtpLogonDlg::defaultHost()
@@ -82,6 +88,7 @@ int CFtpLogonDlg::exec()
     const bool anonymous = anonymous_->isChecked();
     password_->setText(anonymous ? anonymousPassword() : QString());
     password_->setEchoMode(anonymous ? QLineEdit::Normal : QLineEdit::Password);
+    security_->setCurrentIndex(static_cast<int>(tlsMode_));
     return QDialog::exec();
 }
 
@@ -105,5 +112,6 @@ void CFtpLogonDlg::accept()
     userText_ = user_->text();
     passwordText_ = password_->text();
     password_->clear();
+    tlsMode_ = static_cast<CFtpClient::TlsMode>(security_->currentIndex());
     QDialog::accept();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "device/sessions/ftp/CFtpClient.h"
+
 #include <QDialog>
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 
 // Asks for the FTP server, the user and the password (template 149). Every opening starts from
@@ -19,6 +22,8 @@ public:
     static constexpr int kUserId = 1070;
     static constexpr int kPasswordId = 1071;
     static constexpr int kAnonymousId = 1044;
+    // "Plain FTP", "TLS when offered" (the default), "TLS required"; kept between openings.
+    static constexpr int kSecurityId = 1080;
 
     explicit CFtpLogonDlg(QWidget* parent);
 
@@ -29,6 +34,7 @@ public:
     const QString& hostText() const { return hostText_; }
     const QString& userText() const { return userText_; }
     QString takePassword();
+    CFtpClient::TlsMode tlsMode() const { return tlsMode_; }
 
     int exec() override;
     void accept() override;
@@ -40,6 +46,8 @@ private:
     QLineEdit* user_;
     QLineEdit* password_;
     QCheckBox* anonymous_;
+    QComboBox* security_;
+    CFtpClient::TlsMode tlsMode_ = CFtpClient::TlsMode::WhenOffered;
     QString hostText_;
     QString userText_;
     QString passwordText_;

@@ -284,6 +284,13 @@ int CFtpView::handleActionMessage(int message, FtpAction& action)
     case WM_FTP_STATUS:
         status_->setText(remoteText(action.text));
         break;
+    case WM_FTP_TRUST: {
+        std::vector<std::string> choices(std::begin(kFtpTrustChoices), std::end(kFtpTrustChoices));
+        const auto chosen = userDialogs().choose(action.text, kMessageCaption, MessageIcon::Warning, choices);
+        action.trustAnswer = chosen && *chosen < choices.size() ? static_cast<FtpTrustAnswer>(*chosen)
+                                                                : FtpTrustAnswer::Cancel;
+        break;
+    }
     case WM_FTP_SESSION:
         state_.beginSession(action.remoteDirectory);
         showRemoteDirectory();
@@ -354,6 +361,7 @@ void CFtpView::onConnect()
         secret.assign(secret.size(), '\0');
         return;
     }
+    client_.setTlsMode(logon_->tlsMode());
     runAction(FtpBrowserScripts::connect(typedBytes(logon_->hostText()), serverPort_, user, std::move(secret)));
 }
 

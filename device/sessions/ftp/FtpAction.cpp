@@ -40,3 +40,12 @@ void FtpAction::loseConnection(const std::string& status)
     text = status;
     tellWindow(WM_FTP_LOST);
 }
+
+FtpTrustAnswer FtpAction::askTrust(const std::string& question)
+{
+    text = question;
+    trustAnswer = FtpTrustAnswer::Cancel;
+    if (!tellWindow(WM_FTP_TRUST))
+        return FtpTrustAnswer::Cancel;
+    return trustAnswer;
+}

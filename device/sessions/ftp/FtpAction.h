@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/sessions/ftp/FtpListing.h"
+#include "device/sessions/ftp/FtpTrust.h"
 #include "device/shell/run/WorkerRun.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ struct FtpAction : JobControl {
     std::string text;                // WM_FTP_TELL: the message; WM_FTP_STATUS, WM_FTP_LOST: the status
     std::string remoteDirectory;     // WM_FTP_SESSION, WM_FTP_REMOTE_DIR
     std::vector<FtpListingRow> rows; // WM_FTP_REMOTE_ROWS
+    FtpTrustAnswer trustAnswer = FtpTrustAnswer::Cancel; // WM_FTP_TRUST: the window's answer
 
     // Worker thread: each returns once the window has taken it.
     void tell(const std::string& message);
@@ -28,6 +30,8 @@ struct FtpAction : JobControl {
     void showRemoteListing(const std::string& listing);
     // Asks the window to list its local directory again.
     void refreshLocal();
+    // Puts a certificate that does not verify to the user; Cancel when the window is gone.
+    FtpTrustAnswer askTrust(const std::string& question);
     // The session broke off: the window shows it and connects anew on the next action.
     void loseConnection(const std::string& status);
 };

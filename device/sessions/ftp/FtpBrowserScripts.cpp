@@ -17,6 +17,13 @@ void tellUnlessLost(FtpAction& action, CFtpClient& client, const char* message)
         action.tell(message);
 }
 
+// The reply that ended a failed listing or transfer; a lost session is told when the action ends.
+void showFailure(FtpAction& action, CFtpClient& client)
+{
+    if (!client.connectionLost())
+        action.showStatus(ftpTransferFailedStatus(client.lastReply(), client.replyCode()));
+}
+
 void list(FtpAction& action, CFtpClient& client)
 {
     const std::string listing = client.list();
@@ -24,8 +31,11 @@ void list(FtpAction& action, CFtpClient& client)
         action.showStatus(ftpListingTooLargeStatus());
         return;
     }
-    if (!client.connectionLost())
-        action.showRemoteListing(listing);
+    if (client.connectionLost())
+        return;
+    action.showRemoteListing(listing);
+    if (!client.transferSucceeded())
+        showFailure(action, client);
 }
 
 } // namespace
@@ -39,7 +49,7 @@ FtpAction::Script connect(std::string host, int port, std::string user, std::str
             action.tell(kConnectFailed);
             return;
         }
-        action.showStatus(client.lastReply());
+        action.showStatus(client.greeting());
         const bool loggedOn = client.logIn(user, password);
         // The client keeps what a renewed session needs; this copy goes now.
         password.assign(password.size(), '\0');
@@ -48,7 +58,8 @@ FtpAction::Script connect(std::string host, int port, std::string user, std::str
             action.tell(kConnectFailed);
             return;
         }
-        action.showStatus(ftpSessionStatus(client.lastReply(), client.dataMode() == CFtpClient::DataMode::Passive));
+        action.showStatus(ftpSessionStatus(client.logonReply(), client.dataMode() == CFtpClient::DataMode::Passive,
+                                           client.tlsVersion(), client.dataProtected()));
         const std::string directory = client.workingDirectory();
         if (directory.empty()) {
             tellUnlessLost(action, client, kNoRemoteDirectory);
@@ -103,7 +114,10 @@ FtpAction::Script download(std::string remotePath, std::string localPath, char t
     return [remotePath = std::move(remotePath), localPath = std::move(localPath), transferType](FtpAction& action,
                                                                                                 CFtpClient& client) {
         transferType == 'A' ? client.setAscii() : client.setBinary();
-        client.retrieve(remotePath, localPath);
+        if (!client.retrieve(remotePath, localPath))
+            showFailure(action, client);
+        else if (!client.transferNote().empty())
+            action.showStatus(client.transferNote()); // resumed, or why it started from zero
         action.refreshLocal();
     };
 }
@@ -113,10 +127,15 @@ FtpAction::Script upload(std::string localPath, std::string remotePath, std::str
     return [localPath = std::move(localPath), remotePath = std::move(remotePath), shownName = std::move(shownName),
             transferType](FtpAction& action, CFtpClient& client) {
         transferType == 'A' ? client.setAscii() : client.setBinary();
-        if (!client.store(localPath, remotePath) && client.uploadRefusal() != platform::LocalFileRefusal::None) {
-            action.showStatus(ftpUploadRefusedStatus(shownName, client.uploadRefusal()));
-            return;
+        if (!client.store(localPath, remotePath)) {
+            if (client.uploadRefusal() != platform::LocalFileRefusal::None) {
+                action.showStatus(ftpUploadRefusedStatus(shownName, client.uploadRefusal()));
+                return;
+            }
+            showFailure(action, client);
         }
+        // Listed after a failure too: the server may hold part of the file now. The failure stays
+        // in the status line unless the listing fails in its turn.
         list(action, client);
     };
 }
@@ -124,14 +143,18 @@ FtpAction::Script upload(std::string localPath, std::string remotePath, std::str
 void run(FtpAction& action, CFtpClient& client)
 {
     const CFtpClient::DataMode mode = client.dataMode();
+    // Any action may connect (a renewed session does): a certificate is put to the user through
+    // the action that runs.
+    client.setTrustQuestion([&action](const std::string& question) { return action.askTrust(question); });
     action.script(action, client);
+    client.setTrustQuestion({});
     if (client.connectionLost()) {
         action.loseConnection(ftpConnectionLostStatus());
         return;
     }
     if (client.hasSession() && mode == CFtpClient::DataMode::Active
         && client.dataMode() == CFtpClient::DataMode::Passive)
-        action.showStatus(ftpFallbackStatus());
+        action.showStatus(client.fellBackOnStranger() ? ftpStrangerFallbackStatus() : ftpFallbackStatus());
 }
 
 } // namespace FtpBrowserScripts

@@ -72,6 +72,7 @@ FtpDataChannel::Announcement FtpDataChannel::readAnnouncement(FtpReplyReader& re
 
 FtpDataChannel::Outcome FtpDataChannel::openActive(const std::string& text)
 {
+    strangerRefused_ = false;
     const auto local = control_.localAddress();
     const auto peer = control_.peerAddress();
     if (!local || !peer || !openListener())
@@ -141,9 +142,36 @@ FtpDataChannel::Outcome FtpDataChannel::acceptServerConnection(const platform::S
             control_.setReplyCode(FtpStatus::kNoDataConnection);
             return Outcome::FallBackRenewed;
         }
-        connection_ = listener_.acceptFrom(peer, std::min(dataDeadline, now + kCancelCheck));
+        platform::DataListener::Accepted accepted = listener_.acceptFrom(peer, std::min(dataDeadline, now + kCancelCheck));
+        if (accepted.strangerRefused)
+            return fallBackAfterStranger(reader, announced);
+        connection_ = std::move(accepted.connection);
     }
     return Outcome::Open;
+}
+
+FtpDataChannel::Outcome FtpDataChannel::fallBackAfterStranger(FtpReplyReader& reader, bool announced)
+{
+    // A server that connects from another of its addresses does so every time: waiting out the
+    // bound would change nothing. With the listener gone, a second try of its fails at once.
+    strangerRefused_ = true;
+    listener_.close();
+    control_.setReplyCode(FtpStatus::kNoDataConnection);
+    if (announced)
+        return Outcome::FallBackRenewed; // its completion reply comes at a time of its choosing
+    switch (readAnnouncement(reader, Wait::NoLonger)) {
+    case Announcement::Refused:
+        // Its answer is in: the session is in step. A server that did not call its refusal a
+        // missing data connection refused the transfer itself.
+        return control_.replyCode() == 425 ? Outcome::FallBack : Outcome::Failed;
+    case Announcement::Lost:
+        return Outcome::Failed;
+    case Announcement::Announced:
+    case Announcement::Pending:
+        break;
+    }
+    control_.setReplyCode(FtpStatus::kNoDataConnection);
+    return Outcome::FallBackRenewed;
 }
 
 FtpDataChannel::Outcome FtpDataChannel::abandonAfterCancel(FtpReplyReader& reader, bool announced)

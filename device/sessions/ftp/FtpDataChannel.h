@@ -34,6 +34,9 @@ public:
 
     // A new session may know EPSV again.
     void beginSession() { epsvRefused_ = false; }
+    // The last active attempt ended on a data connection from an address other than the
+    // server's, which was closed.
+    bool strangerRefused() const { return strangerRefused_; }
     // How long the data connection is waited for, in either mode.
     void setConnectBound(std::chrono::milliseconds bound) { connectBound_ = bound; }
 
@@ -53,6 +56,8 @@ private:
     Outcome announcePort(const platform::StreamAddress& local);
     Outcome acceptServerConnection(const platform::StreamAddress& peer, FtpReplyReader& reader, bool& announced);
     Outcome abandonAfterCancel(FtpReplyReader& reader, bool announced);
+    // A connection from another address than the server's was refused: active mode has failed.
+    Outcome fallBackAfterStranger(FtpReplyReader& reader, bool announced);
     Outcome announcementAfterConnect(FtpReplyReader& reader);
     Announcement readAnnouncement(FtpReplyReader& reader, Wait wait);
     // Whether the server's reply announces the transfer (125 or 150); another preliminary
@@ -69,6 +74,7 @@ private:
     FtpControlLink& control_;
     std::chrono::milliseconds connectBound_ = kConnectBound;
     bool epsvRefused_ = false;
+    bool strangerRefused_ = false;
     platform::DataListener listener_;
     std::unique_ptr<platform::TcpConnection> connection_;
 };

@@ -10,7 +10,7 @@ struct SocketErrorMessage {
     std::string_view message;
 };
 
-constexpr std::array<SocketErrorMessage, 15> kMessages{{
+constexpr std::array<SocketErrorMessage, 16> kMessages{{
     {10014, "\nCode Message - The lpSockAddrLen argument is incorrect. \r\n"},
     {10022, "\nCode Message - The socket is already bound to an address. \r\n"},
     {10024, "\nCode Message - No more file descriptors are available. \r\n"},
@@ -26,6 +26,8 @@ constexpr std::array<SocketErrorMessage, 15> kMessages{{
     {10057, "\nCode Message - The socket is not connected. \r\n"},
     {10060, "\nCode Message - The attempt to connect timed out without establishing a connection. \r\n"},
     {10061, "\nCode Message - The attempt to connect was forcefully rejected. \r\n"},
+    // A name that resolves to nothing is no socket fault: it is told as the host it is.
+    {11001, "\nCode Message - No such host is known. \r\n"},
 }};
 
 constexpr bool codesAscend()
@@ -37,7 +39,7 @@ constexpr bool codesAscend()
     return true;
 }
 
-static_assert(kMessages.size() == 15, "the client knows fifteen connect errors by name");
+static_assert(kMessages.size() == 16, "the client knows sixteen connect errors by name");
 // Each code once, so no row hides another.
 static_assert(codesAscend(), "codes ascend without repeats");
 

@@ -12,4 +12,9 @@ struct FtpStatus {
     static constexpr int kUnsafeArgument = 5005;
     // Neither EPSV nor PASV gave a port to connect to.
     static constexpr int kPassiveRefused = 5006;
+    // The data connection's TLS handshake failed, or it showed another certificate than the
+    // control connection's.
+    static constexpr int kDataTlsFailed = 5007;
+    // The downloaded file's size is not the size the server gave for it.
+    static constexpr int kSizeMismatch = 5008;
 };

@@ -1,6 +1,7 @@
 #include "device/sessions/ftp/FtpStatusTexts.h"
 
 #include "device/sessions/ftp/FtpCommands.h"
+#include "device/sessions/ftp/FtpStatusCodes.h"
 
 namespace {
 
@@ -22,14 +23,41 @@ std::string shown(std::string_view name)
 
 } // namespace
 
-std::string ftpSessionStatus(std::string_view reply, bool passive)
+std::string ftpSessionStatus(std::string_view reply, bool passive, std::string_view tlsVersion, bool dataProtected)
 {
-    return std::string(withoutLineEnds(reply)) + (passive ? " (passive mode)" : " (active mode)");
+    std::string status = std::string(withoutLineEnds(reply)) + (passive ? " (passive mode" : " (active mode");
+    if (!tlsVersion.empty())
+        status += ", protected by " + std::string(tlsVersion) + (dataProtected ? "" : ", files in clear");
+    return status + ")";
 }
 
 std::string ftpFallbackStatus()
 {
     return "Active mode failed: passive mode from now on";
+}
+
+std::string ftpStrangerFallbackStatus()
+{
+    return "Data connection from another address refused: passive mode from now on";
+}
+
+std::string ftpTransferFailedStatus(std::string_view lastReply, int replyCode)
+{
+    // A status of this side's own lies above every server code; the reply before it (a 200 to
+    // PORT, a 229 to EPSV) did not end anything.
+    switch (replyCode) {
+    case FtpStatus::kUnsafeArgument:
+        return "Refused: a name holds a line break or NUL";
+    case FtpStatus::kDataTlsFailed:
+        return "Transfer failed: the data connection could not be protected";
+    case FtpStatus::kSizeMismatch:
+        return "Download failed: the file's size is not the size the server gave";
+    default:
+        break;
+    }
+    if (replyCode >= FtpStatus::kNoLocalPort)
+        return "Transfer failed: no data connection";
+    return std::string(withoutLineEnds(lastReply));
 }
 
 std::string ftpConnectionLostStatus()

@@ -35,3 +35,5 @@ inline constexpr int WM_FTP_REMOTE_ROWS = win32::WM_USER + 19;
 inline constexpr int WM_FTP_LOCAL_ROWS = win32::WM_USER + 20;
 inline constexpr int WM_FTP_REMOTE_DIR = win32::WM_USER + 21;
 inline constexpr int WM_FTP_LOST = win32::WM_USER + 22;
+// FTP browser: a server certificate to put to the user; the answer goes back in the action.
+inline constexpr int WM_FTP_TRUST = win32::WM_USER + 23;
