@@ -93,7 +93,8 @@ const std::vector<RememberedTool>& rememberedTools()
         {CFtpLogonDlg::kTemplateId, "FTP",
          {{CFtpLogonDlg::kHostId, "server", "SONDEL_FTP_HOST"},
           {CFtpLogonDlg::kAnonymousId, "anonymous"},
-          {CFtpLogonDlg::kUserId, "user"}},
+          {CFtpLogonDlg::kUserId, "user"},
+          {CFtpLogonDlg::kSecurityId, "security"}},
          {},
          CFtpLogonDlg::kHostId},
     };

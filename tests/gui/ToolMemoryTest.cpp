@@ -208,7 +208,7 @@ TEST_F(ToolMemoryTest, TheCommunityIsKeptOnlyWhenTheUserAsks)
     EXPECT_EQ(readBytes(path()).find("kept-one"), std::string::npos);
 }
 
-TEST_F(ToolMemoryTest, TheFtpLogonKeepsServerAndUserButNeverThePassword)
+TEST_F(ToolMemoryTest, TheFtpLogonKeepsServerUserAndSecurityButNeverThePassword)
 {
     const auto logOn = [this](const std::function<void(QDialog&)>& work) {
         inTool(CommandId::Ftp, [&](QDialog& window) {
@@ -225,15 +225,18 @@ TEST_F(ToolMemoryTest, TheFtpLogonKeepsServerAndUserButNeverThePassword)
         change(findById(&logon, "controlId", CFtpLogonDlg::kHostId), QStringLiteral("127.0.0.1"));
         change(findById(&logon, "controlId", CFtpLogonDlg::kUserId), QStringLiteral("alice"));
         change(findById(&logon, "controlId", CFtpLogonDlg::kPasswordId), QStringLiteral("pw-secret"));
+        change(findById(&logon, "controlId", CFtpLogonDlg::kSecurityId), QStringLiteral("TLS required"));
         static_cast<QDialog&>(logon).accept();
     });
     restart();
     QString server;
     QString user;
     QString password;
+    QString security;
     QStringList recent;
     logOn([&](QDialog& logon) {
         server = shown(findById(&logon, "controlId", CFtpLogonDlg::kHostId));
+        security = shown(findById(&logon, "controlId", CFtpLogonDlg::kSecurityId));
         user = shown(findById(&logon, "controlId", CFtpLogonDlg::kUserId));
         password = shown(findById(&logon, "controlId", CFtpLogonDlg::kPasswordId));
         if (auto* completer = findById(&logon, "controlId", CFtpLogonDlg::kHostId)->findChild<RecentHostCompleter*>())
@@ -242,6 +245,7 @@ TEST_F(ToolMemoryTest, TheFtpLogonKeepsServerAndUserButNeverThePassword)
     EXPECT_EQ(server, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(user, QStringLiteral("alice"));
     EXPECT_EQ(password, QString());
+    EXPECT_EQ(security, QStringLiteral("TLS required"));
     EXPECT_EQ(recent, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(readBytes(path()).find("pw-secret"), std::string::npos);
     {
