@@ -109,7 +109,9 @@ TEST(SnmpBulkAnswer, EveryTypeAndExceptionIsReadAndShown)
     std::vector<ByteVector> bindings;
     for (std::uint32_t i = 0; i < std::size(cases); ++i)
         bindings.push_back(binding(mib2({2, 2, 1, i + 1, 1}), cases[i].tag, cases[i].content));
-    const auto read = bindingsOf(v2cResponse(bindings));
+    // The bindings point into the datagram, which must outlive them.
+    const ByteVector response = v2cResponse(bindings);
+    const auto read = bindingsOf(response);
     ASSERT_EQ(read.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(read[i].valueTag, cases[i].tag) << cases[i].name;

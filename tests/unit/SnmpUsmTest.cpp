@@ -182,7 +182,9 @@ TEST(SnmpUsmSession, DiscoveryAsksWithoutUserOrSecurity)
     snmp::UsmUser user = opsUser(snmp::SecurityLevel::AuthPriv, agent);
     snmp::UsmSession session(user, 1);
     EXPECT_TRUE(user.authPassphrase.empty() && user.privPassphrase.empty()) << "the passphrases are wiped";
-    const auto message = snmp::parseV3Message(session.discoveryRequest(77, 0x01000005));
+    // What is read points into the request, which must outlive it.
+    const auto request = session.discoveryRequest(77, 0x01000005);
+    const auto message = snmp::parseV3Message(request);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->msgId, 77);
     EXPECT_EQ(message->flags, snmp::kFlagReportable);
