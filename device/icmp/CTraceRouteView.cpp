@@ -11,18 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-
-namespace {
-
-// Hops in flight at most: enough for most paths, few enough not to flood a router with
-// time-exceeded work.
-constexpr int kMostHopsInFlight = 16;
-// The hops go out together: sixteen echoes do not flood a link the way a sweep of a block could.
-constexpr std::chrono::microseconds kHopInterval{0};
-
-} // namespace
-
 CTraceRouteView::CTraceRouteView(QWidget* parent)
     : CProbeToolWindow(kTemplateId, parent),
       host_(makeEdit(kHostId)),
@@ -75,7 +63,7 @@ void CTraceRouteView::onStart()
     list_->deleteAllRows();
     job->netUtil = &netUtil_;
     job_ = job;
-    const ProbeLimits limits = probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval);
+    const ProbeLimits limits = probeLimitsFromSettings(kTraceMostHopsInFlight, kTraceMostHopsInFlight, kTraceHopInterval);
     startRun(job, [&record = *job, limits] { TraceRouteThreadProc(record, limits); });
 }
 
