@@ -8,9 +8,11 @@
 #include "device/results/ResultListFile.h"
 #include "device/scan/CHostPortScanView.h"
 #include "device/shell/net/HostResolution.h"
+#include "device/shell/window/CProbeToolWindow.h"
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/lab/LabGuard.h"
+#include "tests/support/EventLoopWait.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/RecordingUserDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -37,12 +39,15 @@ struct SameRun {
     const char* what;
     ResultFileKind kind;
     const char* fileName;
-    // Makes the window and fills in its fields; gives it and the id of its Start button.
-    std::function<std::unique_ptr<CToolWindow>(int& startId)> window;
+    // Makes the window, shows it and fills in its fields; gives it and the id of its Start button.
+    std::function<std::unique_ptr<CProbeToolWindow>(int& startId)> window;
     QStringList cliArguments;
     // The column of the round-trip time, which no two runs share; nothing: none.
     std::optional<std::size_t> timeColumn;
     int rows;
+    // The run ends with a message box (the port scans' finish message), which comes after the
+    // worker has ended.
+    bool endsWithMessage = false;
 };
 
 // The file's rows as the window reads them, each text without its blanks, the round-trip time
@@ -136,41 +141,47 @@ TEST_F(CliWindowFilesLab, CliResultFileIsTheWindowsAndLoadsIntoIt)
         {"ping of lab-host1", ResultFileKind::Ping, "host1.ics",
          [](int& startId) {
              auto window = std::make_unique<CPingView>();
+             window->show(); // before the fields: an opening window sets them up from its template
              WindowDriver(*window).enterText(CPingView::kHostId, lab::kHost1Name);
              WindowDriver(*window).enterText(CPingView::kRepliesId, "3");
              startId = CPingView::kStartId;
-             return window;
+             return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
          {"ping", lab::kHost1Name, "--count", "3"}, 3, 3},
         {"scan of live and silent addresses", ResultFileKind::NetworkScan, "link.nts",
          [](int& startId) {
              auto window = std::make_unique<CNetScanView>();
+             window->show(); // before the fields: an opening window sets them up from its template
              WindowDriver(*window).enterOctets(CNetScanView::kOctetIds,
                                                {"192", "0", "2", "19", "192", "0", "2", "22"});
              startId = CNetScanView::kStartId;
-             return window;
+             return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
          {"scan", "192.0.2.19", "192.0.2.22"}, 3, 4},
         {"trace to lab-far", ResultFileKind::TraceRoute, "far.tcr",
          [](int& startId) {
              auto window = std::make_unique<CTraceRouteView>();
+             window->show(); // before the fields: an opening window sets them up from its template
              WindowDriver(*window).enterText(CTraceRouteView::kHostId, lab::kFarName);
              startId = CTraceRouteView::kStartId;
-             return window;
+             return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
          {"trace", lab::kFarName}, 1, 3},
         {"host port scan of lab-far", ResultFileKind::HostPortScan, "far.hps",
          [](int& startId) {
              auto window = std::make_unique<CHostPortScanView>();
+             window->show(); // before the fields: an opening window sets them up from its template
              window->setHost(QString::fromLatin1(lab::kFarAddress));
              const WindowDriver driver(*window);
              driver.click(CPortScanWindow::kFastId);
              driver.click(CPortScanWindow::kListModeId);
              driver.enterText(CHostPortScanView::kPortListId, "21,22,23,80,199");
+             driver.enterText(CHostPortScanView::kFirstPortId, "");
+             driver.enterText(CHostPortScanView::kLastPortId, "");
              startId = CHostPortScanView::kStartId;
-             return window;
+             return std::unique_ptr<CProbeToolWindow>(std::move(window));
          },
-         {"ports", lab::kFarAddress, "--list", "21,22,23,80,199"}, std::nullopt, 3},
+         {"ports", lab::kFarAddress, "--list", "21,22,23,80,199"}, std::nullopt, 3, true},
     };
     for (const SameRun& run : runs) {
         SCOPED_TRACE(run.what);
@@ -179,9 +190,14 @@ TEST_F(CliWindowFilesLab, CliResultFileIsTheWindowsAndLoadsIntoIt)
         const std::string cliFile = folder.file(std::string("cli-") + run.fileName);
 
         int startId = 0;
-        std::unique_ptr<CToolWindow> window = run.window(startId);
-        window->show();
+        std::unique_ptr<CProbeToolWindow> window = run.window(startId);
+        dialogs.messages.clear();
         ASSERT_TRUE(WindowDriver(*window).runToEnd(startId, kRunLimitMs));
+        if (run.endsWithMessage) {
+            ASSERT_TRUE(waitInEventLoop([&] { return !dialogs.messages.empty() && !window->run().isRunning(); },
+                                        kRunLimitMs));
+            ASSERT_TRUE(waitUntilListSettled(*window->findChild<CReportList*>()));
+        }
         const QList<QStringList> shown = trimmed(window->findChild<CReportList*>()->allRows());
         save(*window, windowFile);
         const int status = runCli(run.cliArguments, cliFile);
@@ -189,7 +205,11 @@ TEST_F(CliWindowFilesLab, CliResultFileIsTheWindowsAndLoadsIntoIt)
 
         const std::string windowBytes = readBytes(windowFile);
         const std::string cliBytes = readBytes(cliFile);
-        ASSERT_EQ(comparableRows(windowBytes, run).size(), static_cast<std::size_t>(run.rows)) << windowBytes;
+        std::string messages;
+        for (const auto& message : dialogs.messages)
+            messages += message.caption + " " + message.text + "\n";
+        ASSERT_EQ(comparableRows(windowBytes, run).size(), static_cast<std::size_t>(run.rows))
+            << windowBytes << "shown: " << shown.size() << " rows; messages:\n" << messages;
         EXPECT_EQ(comparableRows(cliBytes, run), comparableRows(windowBytes, run)) << "window:\n"
                                                                                    << windowBytes << "cli:\n"
                                                                                    << cliBytes;

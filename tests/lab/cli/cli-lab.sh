@@ -189,7 +189,7 @@ if [ -r "$account" ]; then
   "$cli" ftp ls 192.0.2.21 / --user "$user" --format jsonl > "$work/py-ls.jsonl"
   expect_status 0 $? "ftp ls of pyftpdlib"
   check_jsonl ftp "$work/py-ls.jsonl" "ftp ls of pyftpdlib"
-  jq -e 'select(.type == "row" and .name == "readme.txt")' "$work/py-ls.jsonl" > /dev/null ||
+  jq -s -e 'any(.[]; .type == "row" and .name == "readme.txt")' "$work/py-ls.jsonl" > /dev/null ||
     fail "ftp ls of pyftpdlib: readme.txt: $(head -c 800 "$work/py-ls.jsonl")"
   "$cli" ftp get 192.0.2.21 /random.bin "$work/py-random.bin" --user "$user" > /dev/null
   expect_status 0 $? "ftp get from pyftpdlib"
