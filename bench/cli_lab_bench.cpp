@@ -15,21 +15,15 @@
 #include "device/icmp/CNetScanView.h"
 #include "device/shell/window/CReportList.h"
 #include "tests/support/LabCommand.h"
-#include "tests/support/LabSockets.h"
+#include "tests/support/LabEchoListener.h"
 #include "tests/support/LabTopology.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QApplication>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
-#include <poll.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -146,73 +140,25 @@ bool sweepSilent24(const RecordingUserDialogs& dialogs)
     return true;
 }
 
-// A raw ICMP socket of lab-host1: it notes when the first echo request from the client arrives.
-class FirstEchoListener {
-public:
-    FirstEchoListener() : fd_(lab::socketInNamespace(kEchoTargetNamespace, SOCK_RAW, IPPROTO_ICMP)) {}
-    ~FirstEchoListener()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool open() const { return fd_ >= 0; }
-
-    // Whatever arrived before the run is not its echo.
-    void drain() const
-    {
-        std::uint8_t packet[2048];
-        while (::recv(fd_, packet, sizeof packet, MSG_DONTWAIT) > 0) {
-        }
-    }
-
-    // When the first echo request from the client arrived, waiting at most `wait` for it.
-    std::optional<Clock::time_point> firstEchoRequest(std::chrono::milliseconds wait) const
-    {
-        const auto deadline = Clock::now() + wait;
-        std::uint8_t packet[2048];
-        while (Clock::now() < deadline) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (::poll(&ready, 1, 1) <= 0)
-                continue;
-            const ssize_t got = ::recv(fd_, packet, sizeof packet, 0);
-            const auto arrived = Clock::now();
-            if (got < static_cast<ssize_t>(sizeof(ip)))
-                continue;
-            const auto* header = reinterpret_cast<const ip*>(packet);
-            const std::size_t headerLength = header->ip_hl * 4u;
-            if (static_cast<std::size_t>(got) < headerLength + ICMP_MINLEN)
-                continue;
-            char from[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &header->ip_src, from, sizeof from);
-            if (packet[headerLength] == ICMP_ECHO && std::string(from) == lab::kClientAddress)
-                return arrived;
-        }
-        return std::nullopt;
-    }
-
-private:
-    int fd_;
-};
-
 // Milliseconds from exec of `arguments` to its first echo request at lab-host1.
-std::optional<double> startMs(const FirstEchoListener& listener, const std::vector<std::string>& arguments)
+std::optional<double> startMs(const lab::EchoListener& listener, const std::vector<std::string>& arguments)
 {
     forgetNeighbours();
     listener.drain();
     const auto start = Clock::now();
     const pid_t pid = spawn(arguments);
-    const auto arrived = listener.firstEchoRequest(std::chrono::milliseconds(5000));
+    const auto request = listener.firstEchoRequest(lab::kClientAddress, std::chrono::milliseconds(5000));
     const int status = exitStatusOf(pid);
-    if (!arrived || status != 0) {
+    if (!request || status != 0) {
         std::fprintf(stderr, "cli-ping-start: %s sent no echo (status %d)\n", arguments[0].c_str(), status);
         return std::nullopt;
     }
-    return std::chrono::duration<double, std::milli>(*arrived - start).count();
+    return std::chrono::duration<double, std::milli>(request->arrived - start).count();
 }
 
 bool pingStart(const RecordingUserDialogs&)
 {
-    const FirstEchoListener listener;
+    const lab::EchoListener listener(kEchoTargetNamespace);
     if (!listener.open()) {
         std::fprintf(stderr, "cli-ping-start: no raw socket in %s\n", kEchoTargetNamespace);
         return false;
