@@ -40,7 +40,7 @@ using bench::Clock;
 using bench::secondsSince;
 
 constexpr int kSweepRuns = 5;
-constexpr int kStartRuns = 9;
+constexpr int kStartRuns = 21;
 constexpr char kFirstFar[] = "203.0.113.1";
 constexpr char kLastFar[] = "203.0.113.254";
 constexpr char kEchoTarget[] = "192.0.2.20"; // lab-host1, on the client's link
