@@ -1,5 +1,6 @@
 // cli-jsonl-100k: 100,000 Network Scan rows written as sondel-cli writes them in JSON Lines, beside
-// the same rows written as the result file (the window's Save), in the same run. Medians of 5.
+// the same rows written as the result file (the window's Save), in the same run, taken in turns.
+// Medians of 9.
 #include "device/cli/RowOutput.h"
 #include "device/icmp/ProbeTargets.h"
 
@@ -33,17 +34,20 @@ std::vector<CliRow> rows()
     return all;
 }
 
+constexpr int kRuns = 9;
+
 template <class Write>
-double medianSeconds(Write write)
+double seconds(Write write)
 {
-    std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        write();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    write();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
-    return times[2];
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -54,7 +58,7 @@ int main()
     const auto folder = std::filesystem::temp_directory_path();
     const std::string jsonPath = (folder / "sondel-cli-bench.jsonl").string();
     const std::string filePath = (folder / "sondel-cli-bench.nts").string();
-    const double json = medianSeconds([&] {
+    const auto writeJson = [&] {
         std::FILE* out = std::fopen(jsonPath.c_str(), "wb");
         {
             RowOutput output(out, OutputFormat::JsonLines, {}, ResultFileKind::NetworkScan);
@@ -62,14 +66,22 @@ int main()
                 output.row(row);
         }
         std::fclose(out);
-    });
-    const double file = medianSeconds([&] {
+    };
+    const auto saveFile = [&] {
         std::vector<ResultRow> texts;
         texts.reserve(all.size());
         for (const CliRow& row : all)
             texts.push_back(row.texts);
         saveResultList(filePath, texts, ResultFileKind::NetworkScan);
-    });
+    };
+    // In turns, so that whatever else the machine does weighs on both alike.
+    std::vector<double> jsonTimes, fileTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        jsonTimes.push_back(seconds(writeJson));
+        fileTimes.push_back(seconds(saveFile));
+    }
+    const double json = median(jsonTimes);
+    const double file = median(fileTimes);
     std::filesystem::remove(jsonPath);
     std::filesystem::remove(filePath);
     std::printf("cli-jsonl-100k: %.4f s\ncli-jsonl-100k-result-file: %.4f s\ncli-jsonl-100k-ratio: %.2f\n", json, file,

@@ -64,6 +64,24 @@ const std::vector<std::string>& fieldNamesOf(CliTool tool)
     return tool == CliTool::Lookup ? lookup : ftp;
 }
 
+RunOutcome endOfRun(const RunContext& context, bool started, bool finished, const std::string& failure)
+{
+    RunOutcome outcome;
+    if (!started) {
+        outcome.end = RunEnd::Error;
+        outcome.error = "no worker could be started";
+    } else if (context.consumer.stopRequested()) {
+        outcome.end = RunEnd::Interrupted;
+    } else if (!failure.empty()) {
+        outcome.end = RunEnd::Error;
+        outcome.error = failure;
+        outcome.allAnswered = false;
+    } else if (!finished) {
+        outcome.end = RunEnd::Stopped;
+    }
+    return outcome;
+}
+
 std::optional<int> intOption(const CliRequest& request, const std::string& name, int otherwise, int least, int most,
                              std::string& error)
 {

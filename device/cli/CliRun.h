@@ -80,6 +80,11 @@ RunOutcome runStats(RunContext& context);
 RunOutcome runMib(RunContext& context);
 RunOutcome runFtp(RunContext& context);
 
+// How a run that its consumer served ended: no worker could be started, a signal interrupted it,
+// `failure` (the run's or the remote side's message) ended it, it stopped before its last step
+// (`finished` false), or it is done.
+RunOutcome endOfRun(const RunContext& context, bool started, bool finished, const std::string& failure = {});
+
 // A decimal option value within bounds, or nothing with `error` naming the option.
 std::optional<int> intOption(const CliRequest& request, const std::string& name, int otherwise, int least, int most,
                              std::string& error);

@@ -80,11 +80,15 @@ RunOutcome runFtp(RunContext& context)
                                                                                    : CFtpClient::DataMode::Active);
     std::string listing;
     bool succeeded = false;
+    // The reply that ended a failed session, kept from the QUIT that follows it.
+    std::string failedReply;
     auto job = std::make_shared<JobControl>();
     WorkerRun run(context.consumer.dispatch(), [](int, JobControl&) { return 0; }, "sondel-ftp");
     const bool started = context.consumer.runToEnd(run, job, [&] {
-        if (!client.connect(host, *port) || !client.logIn(user, *password))
+        if (!client.connect(host, *port) || !client.logIn(user, *password)) {
+            failedReply = client.lastReply();
             return;
+        }
         if (context.request.has("ascii"))
             client.setAscii();
         else
@@ -99,26 +103,20 @@ RunOutcome runFtp(RunContext& context)
         } else {
             succeeded = client.store(path, other);
         }
+        if (!succeeded)
+            failedReply = client.lastReply();
         client.quit();
     });
-    RunOutcome outcome;
-    if (!started) {
-        outcome.end = RunEnd::Error;
-        outcome.error = "no worker could be started";
-        return outcome;
-    }
-    if (context.consumer.stopRequested()) {
-        outcome.end = RunEnd::Interrupted;
-        return outcome;
-    }
+    std::string failure;
     if (!succeeded) {
-        outcome.end = RunEnd::Error;
         std::lock_guard lock(toldMutex);
-        outcome.error = !told.empty() ? told : oneLine(client.lastReply());
-        if (outcome.error.empty())
-            outcome.error = "the server did not answer";
-        return outcome;
+        failure = !told.empty() ? told : oneLine(failedReply);
+        if (failure.empty())
+            failure = "the server did not answer";
     }
+    RunOutcome outcome = endOfRun(context, started, true, failure);
+    if (outcome.end != RunEnd::Done)
+        return outcome;
     if (action == "ls") {
         std::int64_t seq = 0;
         for (const FtpListingRow& entry : parseFtpListing(listing)) {

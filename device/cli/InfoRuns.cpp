@@ -7,7 +7,6 @@
 #include "device/info/NsLookupJob.h"
 #include "device/info/ProtocolStatRows.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -34,13 +33,6 @@ std::vector<std::string> words(const std::string& text)
         }
     }
     return items;
-}
-
-// The window's community when none is given: a credential, so a setting.
-std::string defaultCommunity()
-{
-    const char* setting = std::getenv("SONDEL_SNMP_COMMUNITY");
-    return setting && *setting ? setting : "mirlon";
 }
 
 } // namespace
@@ -145,7 +137,7 @@ RunOutcome runMib(RunContext& context)
 
     auto job = std::make_shared<MibBrowseJob>();
     job->hostText = arguments[1];
-    job->communityText = context.request.has("community") ? context.request.value("community") : defaultCommunity();
+    job->communityText = context.request.has("community") ? context.request.value("community") : defaultCommunityText();
     job->objectIdText = objectId;
     job->agentPort = static_cast<std::uint16_t>(*port);
     std::string failure;
@@ -165,16 +157,5 @@ RunOutcome runMib(RunContext& context)
         return 0;
     }, "sondel-mib");
     const bool started = context.consumer.runToEnd(run, job, [raw = job.get()] { MibBrowseThreadProc(*raw); });
-    RunOutcome outcome;
-    if (!started) {
-        outcome.end = RunEnd::Error;
-        outcome.error = "no worker could be started";
-    } else if (context.consumer.stopRequested()) {
-        outcome.end = RunEnd::Interrupted;
-    } else if (!failure.empty()) {
-        outcome.end = RunEnd::Error;
-        outcome.error = failure;
-        outcome.allAnswered = false;
-    }
-    return outcome;
+    return endOfRun(context, started, true, failure);
 }

@@ -6,15 +6,9 @@
 #include "device/scan/PortScanThreadProc.h"
 #include "device/shell/net/AddressBlock.h"
 
-#include <chrono>
 #include <map>
 
 namespace {
-
-// The windows' connects in flight and pacing.
-constexpr int kConnectsInFlight = 256;
-constexpr int kMostConnectsInFlight = 1024;
-constexpr std::chrono::microseconds kConnectInterval{0};
 
 std::optional<std::vector<int>> portWalkOf(const CliRequest& request, std::string& error)
 {
@@ -88,26 +82,11 @@ RunOutcome servePortScan(RunContext& context, std::vector<PortScanPart> parts, c
             progress.step(++probed);
             return 0;
         }, "sondel-portscan");
-        const ProbeLimits limits = probeLimitsFromSettings(kConnectsInFlight, kMostConnectsInFlight, kConnectInterval);
+        const ProbeLimits limits = probeLimitsFromSettings(kPortScanInFlight, kPortScanMostInFlight, kPortScanSendInterval);
         const bool started = context.consumer.runToEnd(run, part.job, [walk = part.walk, limits] { walk(limits); });
-        if (!started) {
-            outcome.end = RunEnd::Error;
-            outcome.error = "no worker could be started";
+        outcome = endOfRun(context, started, job.finished.load() == 1, failure);
+        if (outcome.end != RunEnd::Done)
             break;
-        }
-        if (context.consumer.stopRequested()) {
-            outcome.end = RunEnd::Interrupted;
-            break;
-        }
-        if (!failure.empty()) {
-            outcome.end = RunEnd::Error;
-            outcome.error = failure;
-            break;
-        }
-        if (job.finished.load() != 1) {
-            outcome.end = RunEnd::Stopped;
-            break;
-        }
     }
     progress.clear();
     if (outcome.end == RunEnd::Done || outcome.end == RunEnd::Interrupted) {

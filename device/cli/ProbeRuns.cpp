@@ -8,15 +8,11 @@
 #include "device/icmp/TraceRouteThreadProc.h"
 #include "device/shell/net/AddressBlock.h"
 
-#include <chrono>
 
 namespace {
 
-// The windows' probes in flight and pacing.
-constexpr int kSweepInFlight = 256;
-constexpr int kMostSweepInFlight = 1024;
-constexpr int kMostHopsInFlight = 16;
-constexpr std::chrono::microseconds kHopInterval{0};
+// Echoes of a ping when --count is not given: a few, as a ping without a count would be endless
+// (and the window's empty Replies field sends none, which no one asks a command for).
 constexpr int kDefaultEchoCount = 4;
 // The IP flags byte of an echo with options: 2 is "don't fragment".
 constexpr std::uint8_t kDontFragmentFlag = 0x02;
@@ -47,21 +43,33 @@ CliRow echoRow(const std::string& tool, std::uint64_t place, const std::string& 
     return row;
 }
 
-// The end of a probing run that its consumer served.
-RunOutcome endOfRun(RunContext& context, const JobControl& job, bool started, std::string failure)
+// The step handler of a probing run: `show` makes each step's row. A probe whose target could
+// not be prepared ends the run with the window's message in `failure`.
+template <class Job, class Show>
+auto probeSteps(const Job& job, std::string& failure, Show show)
 {
-    RunOutcome outcome;
-    if (!started) {
-        outcome.end = RunEnd::Error;
-        outcome.error = "no worker could be started";
-    } else if (context.consumer.stopRequested()) {
-        outcome.end = RunEnd::Interrupted;
-    } else if (!failure.empty()) {
-        // The target could not be prepared: the window's message, and nothing was sent.
-        outcome = RunOutcome::refused(std::move(failure));
-    } else if (job.finished.load() != 1) {
-        outcome.end = RunEnd::Stopped;
-    }
+    return [&job, &failure, show](int message, JobControl&) mutable {
+        if (message != WM_PROBE_STEP)
+            return 0;
+        if (job.probe.failure) {
+            failure = job.probe.failure->text;
+            return 1;
+        }
+        show();
+        return 0;
+    };
+}
+
+// The end of a probing run, with the echoes it sent and those answered.
+RunOutcome endOfProbing(const RunContext& context, const JobControl& job, bool started, const std::string& failure,
+                        std::int64_t sent, std::int64_t answered)
+{
+    RunOutcome outcome = endOfRun(context, started, job.finished.load() == 1, failure);
+    // A target that could not be prepared: the window's message, and nothing was sent.
+    outcome.badInput = outcome.end == RunEnd::Error && !failure.empty();
+    outcome.sent = sent;
+    outcome.answered = answered;
+    outcome.allAnswered = answered == sent;
     return outcome;
 }
 
@@ -108,28 +116,17 @@ RunOutcome runPing(RunContext& context)
     std::string failure;
     std::int64_t answered = 0;
     ProgressBar progress(static_cast<std::uint64_t>(*count));
-    WorkerRun run(context.consumer.dispatch(), [&](int message, JobControl&) {
-        if (message != WM_PROBE_STEP)
-            return 0;
-        if (job->probe.failure) {
-            failure = job->probe.failure->text;
-            return 1;
-        }
+    WorkerRun run(context.consumer.dispatch(), probeSteps(*job, failure, [&] {
         const int index = job->stepIndex.load();
         CliRow row = echoRow("ping", static_cast<std::uint64_t>(index), job->hostText, job->probe, paddedRoundTripText);
         if (std::get<bool>(row.fields.back().value))
             ++answered;
         context.output.row(row);
         progress.step(static_cast<std::uint64_t>(index) + 1);
-        return 0;
-    }, "sondel-ping");
+    }), "sondel-ping");
     const bool started = context.consumer.runToEnd(run, job, [raw = job.get()] { PingThreadProc(*raw); });
     progress.clear();
-    RunOutcome outcome = endOfRun(context, *job, started, failure);
-    outcome.sent = context.output.rows();
-    outcome.answered = answered;
-    outcome.allAnswered = answered == context.output.rows();
-    return outcome;
+    return endOfProbing(context, *job, started, failure, context.output.rows(), answered);
 }
 
 RunOutcome runScan(RunContext& context)
@@ -165,13 +162,7 @@ RunOutcome runScan(RunContext& context)
     std::int64_t answered = 0;
     std::uint64_t shown = 0;
     ProgressBar progress(toProbe);
-    WorkerRun run(context.consumer.dispatch(), [&](int message, JobControl&) {
-        if (message != WM_PROBE_STEP)
-            return 0;
-        if (job->probe.failure) {
-            failure = job->probe.failure->text;
-            return 1;
-        }
+    WorkerRun run(context.consumer.dispatch(), probeSteps(*job, failure, [&] {
         const auto octets = parseDottedQuad(job->currentAddress);
         const std::uint64_t place = octets ? placeInBlock(*block, *octets).value_or(0) : 0;
         CliRow row = echoRow("scan", place, job->currentAddress, job->probe, plainRoundTripText);
@@ -179,16 +170,11 @@ RunOutcome runScan(RunContext& context)
             ++answered;
         context.output.row(row);
         progress.step(++shown);
-        return 0;
-    }, "sondel-scan");
-    const ProbeLimits limits = probeLimitsFromSettings(kSweepInFlight, kMostSweepInFlight);
+    }), "sondel-scan");
+    const ProbeLimits limits = probeLimitsFromSettings(kNetScanInFlight, kNetScanMostInFlight);
     const bool started = context.consumer.runToEnd(run, job, [raw = job.get(), limits] { NetScanThreadProc(*raw, limits); });
     progress.clear();
-    RunOutcome outcome = endOfRun(context, *job, started, failure);
-    outcome.sent = static_cast<std::int64_t>(shown);
-    outcome.answered = answered;
-    outcome.allAnswered = answered == static_cast<std::int64_t>(shown);
-    return outcome;
+    return endOfProbing(context, *job, started, failure, static_cast<std::int64_t>(shown), answered);
 }
 
 RunOutcome runTrace(RunContext& context)
@@ -207,13 +193,7 @@ RunOutcome runTrace(RunContext& context)
     std::string failure;
     std::int64_t answered = 0;
     ProgressBar progress(static_cast<std::uint64_t>(*maxHops));
-    WorkerRun run(context.consumer.dispatch(), [&](int message, JobControl&) {
-        if (message != WM_PROBE_STEP)
-            return 0;
-        if (job->probe.failure) {
-            failure = job->probe.failure->text;
-            return 1;
-        }
+    WorkerRun run(context.consumer.dispatch(), probeSteps(*job, failure, [&] {
         const int hop = job->hop.load();
         const bool alive = job->probe.echoResult != "down";
         CliRow row;
@@ -229,15 +209,12 @@ RunOutcome runTrace(RunContext& context)
             ++answered;
         context.output.row(row);
         progress.step(static_cast<std::uint64_t>(hop));
-        return 0;
-    }, "sondel-trace");
-    const ProbeLimits limits = probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval);
+    }), "sondel-trace");
+    const ProbeLimits limits = probeLimitsFromSettings(kTraceMostHopsInFlight, kTraceMostHopsInFlight, kTraceHopInterval);
     const bool started =
         context.consumer.runToEnd(run, job, [raw = job.get(), limits] { TraceRouteThreadProc(*raw, limits); });
     progress.clear();
-    RunOutcome outcome = endOfRun(context, *job, started, failure);
-    outcome.sent = context.output.rows();
-    outcome.answered = answered;
+    RunOutcome outcome = endOfProbing(context, *job, started, failure, context.output.rows(), answered);
     // The destination itself answered the last hop.
     outcome.allAnswered = started && job->destination && job->lastReply == *job->destination;
     return outcome;

@@ -6,6 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+
+namespace {
+
+// What standard output's lines gather to before they are written at once.
+constexpr std::size_t kPendingBytes = 1024 * 1024;
+
+} // namespace
 
 std::optional<OutputFormat> outputFormatNamed(const std::string& name)
 {
@@ -49,10 +57,8 @@ RowOutput::RowOutput(std::FILE* out, OutputFormat format, std::vector<std::strin
                      std::optional<ResultFileKind> textKind, bool writeHeader)
     : out_(out), format_(format), header_(std::move(header)), textKind_(textKind)
 {
-    if (format_ == OutputFormat::Csv && writeHeader) {
-        const std::string line = csvRecord(header_);
-        std::fwrite(line.data(), 1, line.size(), out_);
-    }
+    if (format_ == OutputFormat::Csv && writeHeader)
+        addPending(csvRecord(header_));
 }
 
 RowOutput::~RowOutput()
@@ -88,33 +94,60 @@ void RowOutput::row(const CliRow& row)
     switch (format_) {
     case OutputFormat::Text:
         if (row.shown)
-            std::fwrite(line.data(), 1, line.size(), out_);
+            addPending(line);
         break;
     case OutputFormat::JsonLines: {
-        std::string json = jsonObject(row.fields);
-        json.push_back('\n');
-        std::fwrite(json.data(), 1, json.size(), out_);
+        char* const at = pendingRoom(jsonObjectBound(row.fields) + 1);
+        char* const end = writeJsonObject(at, row.fields);
+        *end = '\n';
+        pendingSize_ += static_cast<std::size_t>(end + 1 - at);
         break;
     }
-    case OutputFormat::Csv: {
-        const std::string record = csvRow(header_, row.fields);
-        std::fwrite(record.data(), 1, record.size(), out_);
+    case OutputFormat::Csv:
+        addPending(csvRow(header_, row.fields));
         break;
     }
-    }
+    if (pendingSize_ >= kPendingBytes)
+        writePending();
 }
 
 void RowOutput::summary(const RunSummary& summary)
 {
     if (format_ != OutputFormat::JsonLines)
         return;
-    std::string json = jsonObject(summaryFields(summary));
-    json.push_back('\n');
-    std::fwrite(json.data(), 1, json.size(), out_);
+    addPending(jsonObject(summaryFields(summary)) + "\n");
+}
+
+char* RowOutput::pendingRoom(std::size_t bytes)
+{
+    if (pendingSize_ + bytes > pendingCapacity_) {
+        // Never more than one line past kPendingBytes is pending: row() writes out at that mark.
+        const std::size_t capacity = std::max(kPendingBytes * 2, pendingSize_ + bytes);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (pendingSize_ > 0)
+            std::memcpy(grown.get(), pending_.get(), pendingSize_);
+        pending_ = std::move(grown);
+        pendingCapacity_ = capacity;
+    }
+    return pending_.get() + pendingSize_;
+}
+
+void RowOutput::addPending(const std::string& text)
+{
+    std::memcpy(pendingRoom(text.size()), text.data(), text.size());
+    pendingSize_ += text.size();
+}
+
+void RowOutput::writePending()
+{
+    if (pendingSize_ > 0)
+        std::fwrite(pending_.get(), 1, pendingSize_, out_);
+    pendingSize_ = 0;
 }
 
 void RowOutput::flush()
 {
+    writePending();
     std::fflush(out_);
     if (resultFile_ && std::fflush(resultFile_) != 0)
         resultFileOk_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ struct RunSummary {
 RowFields summaryFields(const RunSummary& summary);
 
 // Where a run's rows go: standard output in the chosen format, and the tool's result file when
-// one is asked for. Every write goes through stdio; flush() makes it visible.
+// one is asked for. Standard output's lines gather in one buffer, written in pieces of about
+// 1 MiB (fewer, larger writes are what make a long run's lines as quick to write as its result
+// file); flush() writes what is gathered and makes it visible, as the run does whenever it waits.
 class RowOutput {
 public:
     struct ResultFile {
@@ -71,7 +74,15 @@ public:
     bool resultFileWritten() const { return resultFileOk_; }
 
 private:
+    // Room for `bytes` more at the end of the pending lines.
+    char* pendingRoom(std::size_t bytes);
+    void addPending(const std::string& text);
+    void writePending();
+
     std::FILE* out_;
+    std::unique_ptr<char[]> pending_;
+    std::size_t pendingSize_ = 0;
+    std::size_t pendingCapacity_ = 0;
     OutputFormat format_;
     std::vector<std::string> header_;
     std::optional<ResultFileKind> textKind_;

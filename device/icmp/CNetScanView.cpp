@@ -21,9 +21,6 @@ namespace {
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
-// A block of 254 silent addresses is swept in one wait of 500 ms.
-constexpr int kDefaultInFlight = 256;
-constexpr int kMostInFlight = 1024;
 
 // Four one-octet fields with a "." between each two.
 QHBoxLayout* addressRow(const std::array<QLineEdit*, 8>& octets, std::size_t firstField, QWidget* owner)
@@ -99,7 +96,7 @@ void CNetScanView::onStart()
     list_->deleteAllRows();
     job->netUtil = &netUtil_;
     job_ = job;
-    const ProbeLimits limits = probeLimitsFromSettings(kDefaultInFlight, kMostInFlight);
+    const ProbeLimits limits = probeLimitsFromSettings(kNetScanInFlight, kNetScanMostInFlight);
     startRun(job, [&record = *job, limits] { NetScanThreadProc(record, limits); });
 }
 

@@ -23,18 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-
-namespace {
-
-// Hops in flight at most: enough for most paths, few enough not to flood a router with
-// time-exceeded work.
-constexpr int kMostHopsInFlight = 16;
-// The hops go out together: sixteen echoes do not flood a link the way a sweep of a block could.
-constexpr std::chrono::microseconds kHopInterval{0};
-
-} // namespace
 
 CTraceRouteView::CTraceRouteView(QWidget* parent)
     : CProbeToolWindow(kTemplateId, parent),
@@ -133,7 +122,7 @@ void CTraceRouteView::onStart()
     showColumnsFor(job->rounds > 1 || job->untilStop);
     job->netUtil = &netUtil_;
     job_ = job;
-    const ProbeLimits limits = probeLimitsFromSettings(kMostHopsInFlight, kMostHopsInFlight, kHopInterval);
+    const ProbeLimits limits = probeLimitsFromSettings(kTraceMostHopsInFlight, kTraceMostHopsInFlight, kTraceHopInterval);
     startRun(job, [&record = *job, limits] { TraceRouteThreadProc(record, limits); });
 }
 

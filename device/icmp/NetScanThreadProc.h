@@ -11,5 +11,10 @@
 // window ends the run there. A run that went to its end sets the finished flag.
 void NetScanThreadProc(ScanJob& job, ProbeLimits limits);
 
+// Probes in flight of a sweep, unless SONDEL_PROBES_IN_FLIGHT says otherwise, and the most it may
+// say: a block of 254 silent addresses is swept in one wait of 500 ms.
+inline constexpr int kNetScanInFlight = 256;
+inline constexpr int kNetScanMostInFlight = 1024;
+
 // Echo data bytes of every probe of the sweep.
 inline constexpr int kNetScanEchoDataSize = 64;

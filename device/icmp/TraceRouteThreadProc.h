@@ -3,6 +3,7 @@
 #include "device/icmp/TraceJob.h"
 #include "device/shell/run/ProbePipeline.h"
 
+#include <chrono>
 #include <cstdint>
 
 // The worker of a Trace Route run. The destination is prepared first through the window's
@@ -14,6 +15,12 @@
 // round; the job's rounds follow one another without a pause, until Stop where the job says so.
 // A run that went to its end, the destination's answer included, sets the finished flag.
 void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits);
+
+// Hops in flight at most: enough for most paths, few enough not to flood a router with
+// time-exceeded work. They go out together: sixteen echoes do not flood a link the way a sweep
+// of a block could.
+inline constexpr int kTraceMostHopsInFlight = 16;
+inline constexpr std::chrono::microseconds kTraceHopInterval{0};
 
 // Every hop's echo: 32 bytes with the hop as TTL; flags 7 select the echo with options.
 inline constexpr int kTraceEchoDataSize = 32;

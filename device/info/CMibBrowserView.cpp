@@ -17,18 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cstdlib>
-
 namespace {
 
 const QString kDefaultHost = QStringLiteral("192.168.1.1");
-// The community the field starts with is a credential, so it is a setting: the environment
-// variable SONDEL_SNMP_COMMUNITY, "mirlon" when it is unset or empty.
-QString defaultCommunity()
-{
-    const char* setting = std::getenv("SONDEL_SNMP_COMMUNITY");
-    return setting && *setting ? QString::fromLocal8Bit(setting) : QStringLiteral("mirlon");
-}
 constexpr char kErrorCaption[] = "PortScan Status:";
 // Short enough that rows seem to appear as they come in.
 constexpr int kRowBatchMs = 20;
@@ -157,7 +148,7 @@ void CMibBrowserView::showVersion()
 void CMibBrowserView::beginModalRun()
 {
     host_->setText(presetHost_.isEmpty() ? kDefaultHost : presetHost_);
-    community_->setText(defaultCommunity());
+    community_->setText(QString::fromLocal8Bit(defaultCommunityText()));
     objectId_->clear();
     pendingRows_.clear();
     list_->deleteAllRows();

@@ -8,11 +8,20 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 inline constexpr std::uint16_t kSnmpAgentPort = 161;
+
+// The community a run starts with when no one names another. It is a credential, so it is a
+// setting: the environment variable SONDEL_SNMP_COMMUNITY, "mirlon" when it is unset or empty.
+inline std::string defaultCommunityText()
+{
+    const char* setting = std::getenv("SONDEL_SNMP_COMMUNITY");
+    return setting && *setting ? setting : "mirlon";
+}
 
 // Everything one run of the SNMP engine shares with the MIB browser window. Texts are byte
 // strings: the window narrows the community to the low byte of each character.

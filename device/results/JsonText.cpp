@@ -1,7 +1,8 @@
 #include "device/results/JsonText.h"
 
-#include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -82,67 +83,160 @@ std::string utf8Text(const std::string& bytes)
     return out;
 }
 
-std::string jsonString(const std::string& text)
+namespace {
+
+// The bytes a JSON string holds as they are: printable ASCII but the quote and the backslash.
+// A table, as the check runs for every byte of every line.
+constexpr auto kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+bool needsNoEscape(unsigned char c)
 {
-    // Most texts are plain ASCII with nothing to escape: host names, addresses, numbers.
-    if (std::all_of(text.begin(), text.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
-        }))
-        return '"' + text + '"';
+    return kPlainBytes[c];
+}
+
+char* put(char* at, std::string_view text)
+{
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// The slow road: text with something to escape or bytes past ASCII, made UTF-8 first.
+char* writeEscapedJsonString(char* at, const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
     const std::string utf8 = utf8Text(text);
-    std::string out;
-    out.reserve(utf8.size() + 2);
-    out.push_back('"');
+    *at++ = '"';
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"': at = put(at, "\\\""); break;
+        case '\\': at = put(at, "\\\\"); break;
+        case '\n': at = put(at, "\\n"); break;
+        case '\r': at = put(at, "\\r"); break;
+        case '\t': at = put(at, "\\t"); break;
         default:
             if (u < 0x20 || u == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", u);
-                out += escape;
+                at = put(at, "\\u00");
+                *at++ = kHex[u >> 4];
+                *at++ = kHex[u & 15];
             } else {
-                out.push_back(c);
+                *at++ = c;
             }
         }
     }
-    out.push_back('"');
-    return out;
+    *at++ = '"';
+    return at;
 }
 
-namespace {
-
-void appendValue(std::string& out, const FieldValue& value)
+// Room for any text of `size` bytes: a byte past ASCII widens to two UTF-8 bytes, a control
+// byte to the six of \u00XX.
+constexpr std::size_t stringBound(std::size_t size)
 {
-    std::visit(
-        [&out](const auto& v) {
+    return 6 * size + 2;
+}
+
+char* writeJsonString(char* at, const std::string& text)
+{
+    // Most texts are plain ASCII with nothing to escape (host names, addresses, numbers): they are
+    // copied as they are checked, in one pass; the first byte that is neither starts them again
+    // on the slow road.
+    char* copy = at;
+    *copy++ = '"';
+    for (const char c : text) {
+        if (!needsNoEscape(static_cast<unsigned char>(c)))
+            return writeEscapedJsonString(at, text);
+        *copy++ = c;
+    }
+    *copy++ = '"';
+    return copy;
+}
+
+constexpr std::size_t kIntegerBound = 20; // -9223372036854775808
+
+std::size_t valueBound(const FieldValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return stringBound(text->size());
+    if (const auto* items = std::get_if<std::vector<std::string>>(&value)) {
+        std::size_t bound = 2;
+        for (const std::string& item : *items)
+            bound += stringBound(item.size()) + 1;
+        return bound;
+    }
+    return kIntegerBound; // null, true, false and any integer
+}
+
+char* writeValue(char* at, const FieldValue& value)
+{
+    return std::visit(
+        [at](const auto& v) mutable {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::nullptr_t>) {
-                out += "null";
+                return put(at, "null");
             } else if constexpr (std::is_same_v<T, std::string>) {
-                out += jsonString(v);
+                return writeJsonString(at, v);
             } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                out += std::to_string(v);
+                return std::to_chars(at, at + kIntegerBound, v).ptr;
             } else if constexpr (std::is_same_v<T, bool>) {
-                out += v ? "true" : "false";
+                return put(at, v ? "true" : "false");
             } else {
-                out.push_back('[');
+                *at++ = '[';
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     if (i > 0)
-                        out.push_back(',');
-                    out += jsonString(v[i]);
+                        *at++ = ',';
+                    at = writeJsonString(at, v[i]);
                 }
-                out.push_back(']');
+                *at++ = ']';
+                return at;
             }
         },
         value);
 }
+
+} // namespace
+
+std::size_t jsonObjectBound(const RowFields& fields)
+{
+    std::size_t bound = 2;
+    for (const Field& field : fields)
+        bound += stringBound(field.name.size()) + 2 + valueBound(field.value);
+    return bound;
+}
+
+char* writeJsonObject(char* at, const RowFields& fields)
+{
+    *at++ = '{';
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            *at++ = ',';
+        at = writeJsonString(at, fields[i].name);
+        *at++ = ':';
+        at = writeValue(at, fields[i].value);
+    }
+    *at++ = '}';
+    return at;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out(stringBound(text.size()), '\0');
+    out.resize(static_cast<std::size_t>(writeJsonString(out.data(), text) - out.data()));
+    return out;
+}
+
+std::string jsonObject(const RowFields& fields)
+{
+    std::string out(jsonObjectBound(fields), '\0');
+    out.resize(static_cast<std::size_t>(writeJsonObject(out.data(), fields) - out.data()));
+    return out;
+}
+
+namespace {
 
 // A reader of the flat objects jsonObject writes (and any JSON of that shape).
 class FlatJsonReader {
@@ -327,21 +421,6 @@ private:
 };
 
 } // namespace
-
-std::string jsonObject(const RowFields& fields)
-{
-    std::string out;
-    out.push_back('{');
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            out.push_back(',');
-        out += jsonString(fields[i].name);
-        out.push_back(':');
-        appendValue(out, fields[i].value);
-    }
-    out.push_back('}');
-    return out;
-}
 
 std::optional<RowFields> parseJsonObject(std::string_view text)
 {

@@ -2,6 +2,7 @@
 
 #include "device/results/RowFields.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@
 std::string jsonString(const std::string& text);
 // One object of the fields, without a line end.
 std::string jsonObject(const RowFields& fields);
+// The same object written straight into a writer's own buffer, which keeps one for many lines:
+// jsonObjectBound bytes are room for any object of these fields (whatever their texts hold);
+// writeJsonObject writes it at `at` and returns its end.
+std::size_t jsonObjectBound(const RowFields& fields);
+char* writeJsonObject(char* at, const RowFields& fields);
 
 // A JSON object of flat values (strings, integers, true, false, null, arrays of strings), as this
 // program writes them, read back for merge and resume. Nothing when the text is not such an

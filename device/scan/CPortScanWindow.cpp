@@ -1,6 +1,7 @@
 #include "device/scan/CPortScanWindow.h"
 
 #include "device/results/ResultListCommands.h"
+#include "device/scan/PortScanThreadProc.h"
 #include "device/scan/PortSelection.h"
 #include "device/shell/net/AddressBlock.h"
 #include "device/shell/window/CReportList.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr int kProgressStep = 10;
 constexpr int kProgressMinimum = 0;
 constexpr int kProgressMaximum = 100;
-// Connects in flight together. Most ports of a scanned host are closed or filtered: a refusal
-// settles at once, a filtered port only at the mode's bound, so the bound is shared by many.
-constexpr int kDefaultInFlight = 256;
-constexpr int kMostInFlight = 1024;
-// The connects of a run go out back to back; SONDEL_PROBE_INTERVAL_US spaces them.
-constexpr std::chrono::microseconds kDefaultSendInterval{0};
 
 constexpr char kStatusCaption[] = "PortScan Status:";
 
@@ -148,7 +143,7 @@ void CPortScanWindow::onStart()
     }
     list_->deleteAllRows();
     job_ = prepared->job;
-    const ProbeLimits limits = probeLimitsFromSettings(kDefaultInFlight, kMostInFlight, kDefaultSendInterval);
+    const ProbeLimits limits = probeLimitsFromSettings(kPortScanInFlight, kPortScanMostInFlight, kPortScanSendInterval);
     startRun(prepared->job, [walk = std::move(prepared->walk), limits] { walk(limits); });
 }
 

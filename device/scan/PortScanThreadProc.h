@@ -9,6 +9,14 @@
 //
 // A host name is resolved once per run, not once per port.
 
+// Connects in flight together, unless SONDEL_PROBES_IN_FLIGHT says otherwise, and the most it may
+// say. Most ports of a scanned host are closed or filtered: a refusal settles at once, a filtered
+// port only at the mode's bound, so the bound is shared by many. The connects of a run go out
+// back to back; SONDEL_PROBE_INTERVAL_US spaces them.
+inline constexpr int kPortScanInFlight = 256;
+inline constexpr int kPortScanMostInFlight = 1024;
+inline constexpr std::chrono::microseconds kPortScanSendInterval{0};
+
 // Every port of the selection, of `host`.
 void PortScanThreadProc(HostPortScanJob& job, ProbeLimits limits);
 

@@ -1,7 +1,7 @@
 // Ping, Network Scan and Trace Route through their real windows (offscreen) and the real ICMP
 // service, against the lab's hosts and routers.
 #include "device/icmp/CNetScanView.h"
-#include "tests/support/LabSockets.h"
+#include "tests/support/LabEchoListener.h"
 #include "tests/support/TempFolder.h"
 #include "device/icmp/CPingView.h"
 #include "device/icmp/CTraceRouteView.h"
@@ -44,51 +44,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// A raw ICMP socket opened inside another lab namespace: a short-lived thread enters that
-// namespace, opens the socket and ends, so every thread of this process stays in the client's.
-// The socket keeps listening where it was made.
-class IcmpListener {
-public:
-    explicit IcmpListener(const std::string& ns) : fd_(lab::socketInNamespace(ns, SOCK_RAW, IPPROTO_ICMP)) {}
-    ~IcmpListener()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool open() const { return fd_ >= 0; }
-
-    // The data of the first echo request from `source` that arrives within `wait`, or nothing.
-    std::optional<std::vector<std::uint8_t>> echoRequestData(const char* source, std::chrono::milliseconds wait)
-    {
-        const auto deadline = Clock::now() + wait;
-        std::uint8_t packet[65536];
-        while (Clock::now() < deadline) {
-            pollfd ready{fd_, POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 1))) <= 0)
-                continue;
-            const ssize_t got = ::recv(fd_, packet, sizeof packet, 0);
-            if (got < static_cast<ssize_t>(sizeof(ip)))
-                continue;
-            const auto* header = reinterpret_cast<const ip*>(packet);
-            const std::size_t headerLength = header->ip_hl * 4u;
-            if (static_cast<std::size_t>(got) < headerLength + ICMP_MINLEN)
-                continue;
-            char from[INET_ADDRSTRLEN] = {};
-            ::inet_ntop(AF_INET, &header->ip_src, from, sizeof from);
-            const std::uint8_t* icmp = packet + headerLength;
-            if (icmp[0] != ICMP_ECHO || std::string(from) != source)
-                continue;
-            const std::uint8_t* end = packet + got;
-            return std::vector<std::uint8_t>(icmp + ICMP_MINLEN, end);
-        }
-        return std::nullopt;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // The kernel's ICMP service, with the time each echo took.
 class TimedIcmpPlatform final : public IcmpPlatform {
@@ -193,7 +148,7 @@ TEST_F(IcmpToolsLab, PingOfAnAddressWithTextAfterABlankShowsTheAddressItProbed)
 
 TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)
 {
-    IcmpListener listener("sdl-host1");
+    lab::EchoListener listener("sdl-host1");
     ASSERT_TRUE(listener.open());
     CPingView window;
     window.show();
@@ -203,9 +158,9 @@ TEST_F(IcmpToolsLab, PacketSize512PutsThatManyBytesOf0x45OnTheWire)
     ASSERT_EQ(WindowDriver(window).control<QComboBox>(CPingView::kPacketSizeId)->currentText(), QStringLiteral(" 512k"));
     ASSERT_TRUE(WindowDriver(window).runToEnd(CPingView::kStartId, kRunLimitMs));
 
-    const auto data = listener.echoRequestData(lab::kClientAddress, 2s);
-    ASSERT_TRUE(data.has_value()) << "no echo request reached " << lab::kHost1Name;
-    EXPECT_EQ(*data, std::vector<std::uint8_t>(512, 0x45));
+    const auto request = listener.firstEchoRequest(lab::kClientAddress, 2s);
+    ASSERT_TRUE(request.has_value()) << "no echo request reached " << lab::kHost1Name;
+    EXPECT_EQ(request->data, std::vector<std::uint8_t>(512, 0x45));
     ASSERT_EQ(WindowDriver(window).rows(CPingView::kListId).size(), 1);
     EXPECT_EQ(WindowDriver(window).rows(CPingView::kListId)[0].value(4), QStringLiteral("512"));
 }

@@ -145,4 +145,39 @@ TEST(CliRowOutput, TextAndResultFileHoldTheWindowsLinesJsonLinesEveryRow)
     std::free(buffer);
 }
 
+// Lines gather in one buffer and leave in large pieces: many rows of every awkward text, the
+// worst cases of escaping (every byte a control byte, every byte Latin-1) among them, come out
+// as the lines one at a time would be, whether the pieces were written by the rows themselves
+// or by a flush between them.
+TEST(CliRowOutput, GatheredJsonLinesAreTheLinesOneAtATime)
+{
+    std::vector<std::string> texts = kAwkwardTexts;
+    texts.push_back(std::string(3000, '\x01'));
+    texts.push_back(std::string(3000, '\xE9'));
+    texts.push_back(std::string(3000, '"'));
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    std::string expected;
+    {
+        RowOutput output(out, OutputFormat::JsonLines, {}, ResultFileKind::NetworkScan);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string& text = texts[static_cast<std::size_t>(i) % texts.size()];
+            const RowFields fields{{"seq", std::int64_t{i} - 1500}, {"host", text}, {"mac", nullptr},
+                                   {"alive", i % 2 == 0}, {"addresses", std::vector<std::string>{text, "", text}}};
+            output.row({{}, fields, false});
+            expected += jsonObject(fields) + "\n";
+            if (i == 1234)
+                output.flush();
+        }
+        output.summary({"scan", RunEnd::Done, "", 3000, std::nullopt, std::nullopt});
+        expected += jsonObject(summaryFields({"scan", RunEnd::Done, "", 3000, std::nullopt, std::nullopt})) + "\n";
+    }
+    std::fclose(out);
+    EXPECT_GT(size, std::size_t{1} << 21); // past the gathering buffer, more than once
+    EXPECT_EQ(std::string(buffer, size), expected);
+    std::free(buffer);
+    EXPECT_EQ(jsonString(std::string(2, '\x01')), "\"\\u0001\\u0001\"");
+}
+
 } // namespace

@@ -56,18 +56,19 @@ cmp -s "$work/link.nts" "$work/link.txt" || fail "the text rows are the result f
 [ "$(wc -l < "$work/link.nts")" = 30 ] || fail "scan: 30 rows"
 grep -q '^20 192.0.2.20 02:00:00:00:00:14 ' "$work/link.nts" || fail "scan: lab-host1 with its hardware address"
 
-# Two shards of a /24 side by side under GNU parallel, merged, equal one run (round trips aside).
+# Two shards of a /24 under GNU parallel, each from its own namespace (the client and lab-host1,
+# which reach the far link alike, through lab-gw and lab-r2), merged, equal one run (round trips
+# aside). parallel runs each job as `ip netns exec NAMESPACE sondel-cli ...`.
 strip_rtt() { awk '{ $4 = ($4 == "---") ? "---" : "t"; print }' "$1"; }
-"$cli" scan 192.0.2.0/24 -o "$work/whole.nts" > /dev/null
-if command -v parallel > /dev/null; then
-  parallel -j2 "$cli" scan 192.0.2.0/24 --shard {}/2 -o "$work/part{}.nts" ::: 1 2 > /dev/null
-else
-  for i in 1 2; do "$cli" scan 192.0.2.0/24 --shard $i/2 -o "$work/part$i.nts" > /dev/null & done; wait
-fi
+"$cli" scan 203.0.113.0/24 -o "$work/whole.nts" > /dev/null
+parallel -j2 --halt never --link ip netns exec {1} "$cli" scan 203.0.113.0/24 --shard {2}/2 -o "$work/part{2}.nts" \
+  ::: sdl-client sdl-host1 ::: 1 2 > /dev/null
 "$cli" merge "$work/part2.nts" "$work/part1.nts" -o "$work/merged.nts"
 expect_status 0 $? "merge of two shards"
 diff <(strip_rtt "$work/whole.nts") <(strip_rtt "$work/merged.nts") > /dev/null || fail "two shards merged differ from one run"
 [ "$(wc -l < "$work/merged.nts")" = 254 ] || fail "merge: 254 rows"
+grep -q '^10 203.0.113.10 ' "$work/merged.nts" || fail "merge: lab-far answers in its shard"
+[ "$(grep -c ' down' "$work/merged.nts")" = 252 ] || fail "merge: the 252 silent addresses down"
 
 # SIGINT half-way through a silent block: what was complete is written, the summary says so.
 SONDEL_PROBES_IN_FLIGHT=8 "$cli" scan 203.0.113.100 203.0.113.163 --format jsonl -o "$work/cut.nts" > "$work/cut.jsonl" &
@@ -89,6 +90,44 @@ check_jsonl scan "$work/rest.jsonl" "resumed scan"
 [ "$(cut -d' ' -f1 "$work/cut.nts" | sort -n | uniq -d | wc -l)" = 0 ] || fail "resume: an address twice"
 [ "$(jq -s '[.[] | select(.type == "row")] | length' "$work/rest.jsonl")" = $((64 - done_rows)) ] ||
   fail "resume: only the rest probed"
+
+# SIGKILL half-way: nothing is written on the way out, yet the resumed run probes only what the
+# result file does not hold, so lab-r2, which every echo to the far link passes, forwards no more
+# echo requests to the block than its addresses and the probes that were in flight when it died.
+in_flight=8
+ip netns exec sdl-r2 nft -f - <<'NFT'
+table ip clilab {
+  counter echoes { }
+  chain forward {
+    type filter hook forward priority 0; policy accept;
+    ip daddr 203.0.113.170-203.0.113.233 icmp type echo-request counter name echoes
+  }
+}
+NFT
+echoes() { ip netns exec sdl-r2 nft -j list counter ip clilab echoes | jq '.nftables[] | select(.counter) | .counter.packets'; }
+SONDEL_PROBES_IN_FLIGHT=$in_flight "$cli" scan 203.0.113.170 203.0.113.233 -o "$work/killed.nts" > /dev/null &
+pid=$!
+sleep 2
+kill -KILL $pid
+wait $pid
+expect_status 137 $? "scan killed by SIGKILL"
+killed_rows=$(wc -l < "$work/killed.nts")
+{ [ "$killed_rows" -gt 0 ] && [ "$killed_rows" -lt 64 ]; } || fail "SIGKILL: $killed_rows rows of 64 before the kill"
+SONDEL_PROBES_IN_FLIGHT=$in_flight "$cli" scan 203.0.113.170 203.0.113.233 --resume "$work/killed.nts" > /dev/null
+expect_status 1 $? "scan resumed after SIGKILL"
+[ "$(wc -l < "$work/killed.nts")" = 64 ] || fail "resume after SIGKILL: 64 rows in all, not $(wc -l < "$work/killed.nts")"
+[ "$(cut -d' ' -f1 "$work/killed.nts" | sort -n | uniq -d | wc -l)" = 0 ] || fail "resume after SIGKILL: a row twice"
+sent=$(echoes)
+{ [ -n "$sent" ] && [ "$sent" -ge 64 ] && [ "$sent" -le $((64 + in_flight)) ]; } ||
+  fail "resume after SIGKILL: $sent echo requests for 64 addresses ($in_flight in flight at the kill)"
+ip netns exec sdl-r2 nft delete table ip clilab
+
+# The summary of a silent target and of a name that does not resolve, and their exit statuses
+# (above): the run is done with everything lost, or an error with nothing sent.
+[ "$(tail -n 1 "$work/unreachable.jsonl" | jq -c '[.end, .rows, .xmt, .rcv, .loss]')" = '["done",1,1,0,100]' ] ||
+  fail "the silent target's summary: $(tail -n 1 "$work/unreachable.jsonl")"
+[ "$(tail -n 1 "$work/unresolved.jsonl" | jq -c '[.end, .error, .rows, .xmt]')" = '["error","Invalid Host or IP Entered",0,0]' ] ||
+  fail "the unknown name's summary: $(tail -n 1 "$work/unresolved.jsonl")"
 
 # Trace Route to lab-far through both routers.
 "$cli" trace 203.0.113.10 --format jsonl > "$work/trace.jsonl"
@@ -115,6 +154,53 @@ check_jsonl stats "$work/stats.jsonl" "stats ip"
 "$cli" mib get 203.0.113.10 1.1.0 --format jsonl > "$work/mib.jsonl"
 expect_status 0 $? "mib get sysDescr of lab-far"
 check_jsonl mib "$work/mib.jsonl" "mib get"
+
+# FTP against two real servers, the bytes compared with the files they serve: vsftpd on lab-far
+# (anonymous, passive only; anonymous users write into incoming/) and pyftpdlib on lab-host2 with
+# the lab's account, in active mode.
+anon=${SONDEL_LAB_RUN_DIR:-/run/sdl-lab}/ftp/anon
+"$cli" ftp ls 203.0.113.10 / --passive --format jsonl > "$work/ftp-ls.jsonl"
+expect_status 0 $? "ftp ls of vsftpd"
+check_jsonl ftp "$work/ftp-ls.jsonl" "ftp ls of vsftpd"
+[ "$(jq -r 'select(.type == "row" and .name == "random.bin") | .size' "$work/ftp-ls.jsonl")" = 1048576 ] ||
+  fail "ftp ls: random.bin with its size"
+[ "$(jq -r 'select(.type == "row" and .name == "pub") | .kind' "$work/ftp-ls.jsonl")" = directory ] ||
+  fail "ftp ls: pub a directory: $(grep '"pub"' "$work/ftp-ls.jsonl")"
+for file in random.bin every-byte.bin "name with blanks.txt"; do
+  "$cli" ftp get 203.0.113.10 "/$file" "$work/got-$file" --passive --format jsonl > "$work/ftp-get.jsonl"
+  expect_status 0 $? "ftp get $file from vsftpd"
+  check_jsonl ftp "$work/ftp-get.jsonl" "ftp get $file"
+  cmp -s "$anon/$file" "$work/got-$file" || fail "ftp get $file: not the server's bytes"
+done
+head -c 300000 /dev/urandom > "$work/upload.bin"
+"$cli" ftp put 203.0.113.10 "$work/upload.bin" "/incoming/cli-$$.bin" --passive > /dev/null
+expect_status 0 $? "ftp put to vsftpd"
+cmp -s "$work/upload.bin" "$anon/incoming/cli-$$.bin" || fail "ftp put: the server holds other bytes"
+"$cli" ftp get 203.0.113.10 /no-such-file "$work/none" --passive > /dev/null 2> "$work/ftp.err"
+expect_status 1 $? "ftp get of a missing file"
+grep -q "550" "$work/ftp.err" || fail "ftp get of a missing file: the server's 550 on stderr: $(cat "$work/ftp.err")"
+
+account=${SONDEL_LAB_RUN_DIR:-/run/sdl-lab}/pyftpdlib.account
+if [ -r "$account" ]; then
+  user=$(awk '$1 == "user" { print $2 }' "$account")
+  home=$(awk '$1 == "home" { print $2 }' "$account")
+  export SONDEL_FTP_PASSWORD
+  SONDEL_FTP_PASSWORD=$(awk '$1 == "password" { print $2 }' "$account")
+  "$cli" ftp ls 192.0.2.21 / --user "$user" --format jsonl > "$work/py-ls.jsonl"
+  expect_status 0 $? "ftp ls of pyftpdlib"
+  check_jsonl ftp "$work/py-ls.jsonl" "ftp ls of pyftpdlib"
+  jq -s -e 'any(.[]; .type == "row" and .name == "readme.txt")' "$work/py-ls.jsonl" > /dev/null ||
+    fail "ftp ls of pyftpdlib: readme.txt: $(head -c 800 "$work/py-ls.jsonl")"
+  "$cli" ftp get 192.0.2.21 /random.bin "$work/py-random.bin" --user "$user" > /dev/null
+  expect_status 0 $? "ftp get from pyftpdlib"
+  cmp -s "$home/random.bin" "$work/py-random.bin" || fail "ftp get from pyftpdlib: not the server's bytes"
+  "$cli" ftp put 192.0.2.21 "$work/upload.bin" "/upload/cli-$$.bin" --user "$user" > /dev/null
+  expect_status 0 $? "ftp put to pyftpdlib"
+  cmp -s "$work/upload.bin" "$home/upload/cli-$$.bin" || fail "ftp put to pyftpdlib: the server holds other bytes"
+  unset SONDEL_FTP_PASSWORD
+else
+  fail "no pyftpdlib account at $account"
+fi
 
 echo "sondel-cli lab: $failures failures"
 [ "$failures" = 0 ]
