@@ -365,7 +365,8 @@ TEST_F(PortScanLab, ListAndRangeInBothSpeedsFindExactlyTheOpenPortsWithTheirName
         {"list, fast, by address", lab::kFarAddress, false, listOf(list), openInList},
         {"list, slow, by name", lab::kFarName, true, listOf(list), openInList},
         {"range, fast, by name", lab::kFarName, false, rangeOf(1, 2100), {21, 23, 42, 199, 389, 2049}},
-        {"range, slow, by address", lab::kFarAddress, true, rangeOf(2040, 8090), {2049, 8080}},
+        // lab-far's FTP server with TLS listens on 2121.
+        {"range, slow, by address", lab::kFarAddress, true, rangeOf(2040, 8090), {2049, 2121, 8080}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
