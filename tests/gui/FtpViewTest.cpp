@@ -1,7 +1,7 @@
 // The FTP browser against a scripted server on loopback and a local folder of the test's own:
 // connect through the logon dialog, both lists, walking folders on both sides, downloads and
-// uploads of the clicked row, names from the server that would leave the local folder, and a
-// window that stays usable while the server keeps it waiting.
+// uploads of the clicked row, names from the server that would leave the local folder (over
+// plain FTP and TLS), and a window that stays usable while the server keeps it waiting.
 #include "device/sessions/ftp/CFtpLogonDlg.h"
 #include "device/sessions/ftp/CFtpView.h"
 #include "device/shell/window/CReportList.h"
@@ -10,6 +10,7 @@
 #include "tests/gui/MenuOpensTool.h"
 #include "tests/support/FakeResolver.h"
 #include "tests/support/RecordingUserDialogs.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestCertificates.h"
@@ -35,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 
 using Answer = ScriptedFtpServer::Answer;
 
@@ -76,16 +79,20 @@ protected:
     }
 
     // Answers the logon dialog with `host`, user and password, and waits for the connect to end.
+    // `security` unset leaves the dialog's choice as it stands.
     bool connectWith(ScriptedFtpServer& server, const QString& host = QStringLiteral("127.0.0.1"),
-                     int commandId = CFtpView::kConnectCommand)
+                     int commandId = CFtpView::kConnectCommand,
+                     std::optional<CFtpClient::TlsMode> security = std::nullopt)
     {
         view.setServerPortForTests(server.port());
         view.show();
-        QTimer::singleShot(0, [host] {
+        QTimer::singleShot(0, [host, security] {
             auto* logon = qobject_cast<CFtpLogonDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(logon, nullptr);
             WindowDriver driver(*logon);
             driver.enterText(CFtpLogonDlg::kHostId, host);
+            if (security)
+                driver.control<QComboBox>(CFtpLogonDlg::kSecurityId)->setCurrentIndex(static_cast<int>(*security));
             driver.enterText(CFtpLogonDlg::kUserId, QStringLiteral("user"));
             driver.enterText(CFtpLogonDlg::kPasswordId, QStringLiteral("secret"));
             driver.click(CFtpLogonDlg::kOkId);
@@ -236,35 +243,86 @@ TEST_F(FtpViewTest, DownloadsAndUploadsTheClickedRow)
     EXPECT_EQ(commands.back(), "LIST") << "the remote list is read again";
 }
 
+// Names from the server that would put a download elsewhere than the local folder: up a level,
+// an absolute path, a path through a folder, the folder itself or its parent, names holding NUL
+// or a line break. Each is refused without a RETR, over plain FTP and under TLS alike, where the
+// listing comes on a protected data connection. The browser's folder is one below the test's, so
+// whatever lands a level up, or at the absolute name, is seen.
 TEST_F(FtpViewTest, NamesFromTheServerNeverLeaveTheLocalFolder)
 {
+    TempFolder config; // the trust store is looked for here
+    const ScopedEnvironment configHome("XDG_CONFIG_HOME", config.path().string());
+    TempFolder certificates;
+    TestCertificateAuthority authority(certificates.path());
+    const TestCertificate certificate = authority.issue({"server", {"127.0.0.1"}});
+    const std::string hostile[] = {
+        "../escape.txt", (local.path() / "escape.txt").string(), "a/b", "..", ".",
+        "sub/../../escape.txt", std::string("escape\0.txt", 11), "\r../escape.txt",
+    };
     std::string listing;
-    for (const char* name : {"../escape.txt", "a/b", "..", "fine.txt"})
+    for (const std::string& name : hostile)
         listing += FtpTestFiles::listingLine(name, 4, false);
-    ScriptedFtpServer server([&](const std::string& command) -> Answer {
-        if (command == "LIST")
-            return {"150 ok\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
-        if (command.rfind("RETR", 0) == 0)
-            return {"150 ok\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"};
-        if (command == "PWD")
-            return {"257 \"/\"\r\n"};
-        if (command.rfind("USER", 0) == 0)
-            return {"230 in\r\n"};
-        return {"200 ok\r\n"};
-    });
-    ASSERT_TRUE(connectWith(server));
-    for (const char* name : {"../escape.txt", "a/b", ".."}) {
-        clickRow(view.remoteList(), QString::fromLatin1(name));
-        command(CFtpView::kDownloadCommand);
-        EXPECT_TRUE(text(CFtpView::kStatusId).startsWith(QStringLiteral("Download refused"))) << name;
-    }
-    EXPECT_FALSE(std::filesystem::exists(local.path().parent_path() / "escape.txt"));
-    for (const std::string& command : server.commands())
-        EXPECT_NE(command.rfind("RETR", 0), 0u) << command;
+    listing += FtpTestFiles::listingLine("fine.txt", 4, false);
+    const auto treeOfTheTestsFolder = [&] {
+        std::set<std::string> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(local.path()))
+            tree.insert(std::filesystem::relative(entry.path(), local.path()).string());
+        return tree;
+    };
+    const std::set<std::string> before = treeOfTheTestsFolder();
+    view.setLocalRootForTests(QString::fromStdString((local.path() / "sub").string() + "/"));
+    const struct {
+        const char* what;
+        CFtpClient::TlsMode security;
+    } cases[] = {
+        {"plain FTP", CFtpClient::TlsMode::Plain},
+        {"TLS required", CFtpClient::TlsMode::Required},
+    };
+    for (const auto& c : cases) {
+        const bool tls = c.security == CFtpClient::TlsMode::Required;
+        const ScriptedFtpServer::Script script = [&](const std::string& command) -> Answer {
+            if (command == "LIST")
+                return {"150 ok\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
+            if (command.rfind("RETR", 0) == 0)
+                return {"150 ok\r\n", Answer::Data::Send, "data", SIZE_MAX, "226 done\r\n"};
+            return FtpTestFiles::anyLogon(command, tls);
+        };
+        const auto server = tls ? std::make_unique<ScriptedFtpServer>(
+                                      script, "220 tls\r\n", ScriptedFtpServer::Placement(),
+                                      ScriptedFtpServer::TlsSetup{certificate.certificateFile, certificate.keyFile})
+                                : std::make_unique<ScriptedFtpServer>(script);
+        dialogs.reset();
+        dialogs.choiceAnswer = 0; // "Connect once" to the certificate of the tests' own CA
+        ASSERT_TRUE(connectWith(*server, QStringLiteral("127.0.0.1"), CFtpView::kConnectCommand, c.security))
+            << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(text(CFtpView::kStatusId).contains(QStringLiteral("protected by TLS")), tls)
+            << c.what << ": " << text(CFtpView::kStatusId).toStdString();
+        if (tls) {
+            EXPECT_FALSE(text(CFtpView::kStatusId).contains(QStringLiteral("files in clear"))) << c.what;
+            EXPECT_EQ(server->commandsInClear(), std::vector<std::string>{"AUTH TLS"}) << c.what;
+        }
+        ASSERT_EQ(view.remoteList()->rowCount(), static_cast<int>(std::size(hostile)) + 1)
+            << c.what << ": every name is listed, as the server sent it";
+        for (const std::string& name : hostile) {
+            clickRow(view.remoteList(), QString::fromStdString(name));
+            EXPECT_EQ(view.selectedRemoteName(), QString::fromStdString(name)) << c.what;
+            command(CFtpView::kDownloadCommand);
+            const QString status = text(CFtpView::kStatusId);
+            EXPECT_TRUE(status.startsWith(QStringLiteral("Download refused")) ||
+                        status.startsWith(QStringLiteral("Refused: the name")))
+                << c.what << ", " << name << ": " << status.toStdString();
+        }
+        EXPECT_EQ(treeOfTheTestsFolder(), before) << c.what << ": nothing was written anywhere";
+        for (const std::string& command : server->commands())
+            EXPECT_NE(command.rfind("RETR", 0), 0u) << c.what << ": " << command;
 
-    clickRow(view.remoteList(), QStringLiteral("fine.txt"));
-    command(CFtpView::kDownloadCommand);
-    EXPECT_EQ(readBytes(local.file("fine.txt")), "data");
+        clickRow(view.remoteList(), QStringLiteral("fine.txt"));
+        command(CFtpView::kDownloadCommand);
+        EXPECT_EQ(readBytes((local.path() / "sub" / "fine.txt").string()), "data") << c.what;
+        std::filesystem::remove(local.path() / "sub" / "fine.txt");
+        command(CFtpView::kDisconnectCommand);
+    }
 }
 
 TEST_F(FtpViewTest, TheWindowStaysUsableWhileTheServerKeepsItWaiting)
@@ -587,11 +645,7 @@ TEST_F(FtpViewTest, NamesWithLineBreaksAreRefusedAndUtf8NamesShown)
             return {"150 ok\r\n", Answer::Data::Send, listing, SIZE_MAX, "226 done\r\n"};
         if (command.rfind("RETR", 0) == 0)
             return {"150 ok\r\n", Answer::Data::Send, command.substr(5), SIZE_MAX, "226 done\r\n"};
-        if (command == "PWD")
-            return {"257 \"/\"\r\n"};
-        if (command.rfind("USER", 0) == 0)
-            return {"230 in\r\n"};
-        return {"200 ok\r\n"};
+        return FtpTestFiles::anyLogon(command);
     });
     ASSERT_TRUE(connectWith(server));
     QStringList names = namesOf(view.remoteList());

@@ -7,7 +7,7 @@
 // 2122 (pure-ftpd.sh).
 // What was transferred is compared byte for byte with the files the servers hold, read straight
 // from their folders. A scripted server on lab hosts shows that data from any other address than
-// the control connection's peer is turned away.
+// the control connection's peer is turned away, over plain FTP and under TLS.
 #include "device/sessions/ftp/CFtpClient.h"
 #include "device/sessions/ftp/CFtpLogonDlg.h"
 #include "device/sessions/ftp/CFtpView.h"
@@ -18,6 +18,7 @@
 #include "tests/support/EventLoopWait.h"
 #include "tests/support/ScriptedFtpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/WindowDriver.h"
 
 #include <QAction>
@@ -735,11 +736,15 @@ TEST_F(FtpLab, VsftpdOverIPv6ListsAndDownloadsThroughEpsv)
 // data comes from another lab host than the one the client talks to is turned away. Once the
 // bound for the server's data connection has passed, the session is renewed in passive mode,
 // which this server does not offer, so the transfer fails there, leaving no file and the control
-// connection in step. The same server with data from its own host is served.
+// connection in step. The same server with data from its own host is served. All of it over
+// plain FTP and under TLS required, with a certificate of the test's own CA made out to the
+// server's address: a stranger's connection is turned away before any handshake on it.
 TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
 {
     constexpr auto kBound = 2s;
     const std::string payload = "stolen? " + everyByte();
+    TempFolder certificates;
+    TestCertificateAuthority authority(certificates.path());
     const struct {
         const char* what;
         const char* controlNamespace;
@@ -754,52 +759,73 @@ TEST_F(FtpLab, DataFromAnotherLabHostIsRefused)
         {"host1, data from the far host", kHost1Namespace, lab::kHost1Address, kFarNamespace, lab::kFarAddress,
          false},
     };
-    for (const auto& c : cases) {
-        ScriptedFtpServer::Placement placement;
-        placement.address = c.controlAddress;
-        placement.listenerSocket = [ns = std::string(c.controlNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
-        placement.dataSocket = [ns = std::string(c.dataNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
-        const std::string dataFrom = c.dataAddress;
-        ScriptedFtpServer server(
-            [&](const std::string& command) -> Answer {
+    for (const bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (tls ? ", TLS required" : ", plain FTP");
+            ScriptedFtpServer::Placement placement;
+            placement.address = c.controlAddress;
+            placement.listenerSocket = [ns = std::string(c.controlNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
+            placement.dataSocket = [ns = std::string(c.dataNamespace)] { return lab::socketInNamespace(ns, SOCK_STREAM); };
+            const std::string dataFrom = c.dataAddress;
+            const ScriptedFtpServer::Script script = [&](const std::string& command) -> Answer {
                 if (command.rfind("RETR", 0) == 0)
                     return {"150 here it comes\r\n", Answer::Data::Send, payload, SIZE_MAX, "226 done\r\n", dataFrom};
-                if (command.rfind("PWD", 0) == 0)
-                    return {"257 \"/\"\r\n"};
-                if (command.rfind("USER", 0) == 0)
-                    return {"230 in\r\n"};
-                return {"200 ok\r\n"};
-            },
-            "220 scripted lab server\r\n", placement);
-        ASSERT_NE(server.port(), 0) << c.what << ": the server could not listen on " << c.controlAddress;
+                return FtpTestFiles::anyLogon(command, tls);
+            };
+            std::unique_ptr<ScriptedFtpServer> server;
+            if (tls) {
+                const TestCertificate certificate = authority.issue({"lab", {c.controlAddress}});
+                server = std::make_unique<ScriptedFtpServer>(
+                    script, "220 scripted lab server\r\n", placement,
+                    ScriptedFtpServer::TlsSetup{certificate.certificateFile, certificate.keyFile});
+            } else {
+                server = std::make_unique<ScriptedFtpServer>(script, "220 scripted lab server\r\n", placement);
+            }
+            ASSERT_NE(server->port(), 0) << what << ": the server could not listen on " << c.controlAddress;
 
-        WorkerClient worker;
-        worker.client.setReplyBoundForTests(kBound);
-        worker.client.setActiveDataBoundForTests(kBound);
-        const std::string local = folder.file("data.bin");
-        Clock::duration took{};
-        const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
-            if (!client.connect(c.controlAddress, server.port()) || !client.logIn("user", "secret"))
-                return "no logon";
-            client.setBinary();
-            const auto start = Clock::now();
-            const bool taken = client.retrieve("/data.bin", local);
-            took = Clock::now() - start;
-            const int code = client.replyCode();
-            return (taken ? "taken " : "refused ") + std::to_string(code)
-                   + (client.workingDirectory() == "/" ? "" : " out of step");
-        });
-        if (c.taken) {
-            EXPECT_EQ(outcome, "taken 226") << c.what;
-            EXPECT_TRUE(readBytes(local) == payload) << c.what;
-        } else {
-            EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusPassiveRefused)) << c.what;
-            EXPECT_LT(took, 3 * kBound) << c.what;
-            EXPECT_FALSE(std::filesystem::exists(local)) << c.what;
+            WorkerClient worker;
+            worker.client.setReplyBoundForTests(kBound);
+            worker.client.setActiveDataBoundForTests(kBound);
+            if (tls) {
+                worker.client.setTlsMode(CFtpClient::TlsMode::Required);
+                worker.client.setTrustedCaFileForTests(authority.caFile());
+                worker.client.setTrustStoreFile((certificates.path() / "trusted").string());
+                worker.client.setTrustQuestion([&worker](const std::string& question) {
+                    worker.told.push_back("asked: " + question);
+                    return FtpTrustAnswer::Cancel;
+                });
+            }
+            const std::string local = folder.file("data.bin");
+            Clock::duration took{};
+            const auto outcome = worker.run<std::string>([&](CFtpClient& client) -> std::string {
+                if (!client.connect(c.controlAddress, server->port()) || !client.logIn("user", "secret"))
+                    return "no logon";
+                if (tls && (client.tlsVersion().empty() || !client.dataProtected()))
+                    return "not protected";
+                client.setBinary();
+                const auto start = Clock::now();
+                const bool taken = client.retrieve("/data.bin", local);
+                took = Clock::now() - start;
+                const int code = client.replyCode();
+                return (taken ? "taken " : "refused ") + std::to_string(code)
+                       + (client.workingDirectory() == "/" ? "" : " out of step");
+            });
+            if (c.taken) {
+                EXPECT_EQ(outcome, "taken 226") << what;
+                EXPECT_TRUE(readBytes(local) == payload) << what;
+            } else {
+                EXPECT_EQ(outcome, "refused " + std::to_string(CFtpClient::kStatusPassiveRefused)) << what;
+                EXPECT_LT(took, 3 * kBound) << what;
+                EXPECT_FALSE(std::filesystem::exists(local)) << what;
+            }
+            EXPECT_EQ(folderEntries(folder.path()).size(), c.taken ? 1u : 0u) << what << ": no temporary file is left";
+            if (tls) {
+                // Nothing but AUTH in the clear, once for each session: the renewed one asks again.
+                EXPECT_EQ(server->commandsInClear(), std::vector<std::string>(c.taken ? 1 : 2, "AUTH TLS")) << what;
+            }
+            EXPECT_TRUE(worker.told.empty()) << what << ": " << worker.told.front();
+            std::filesystem::remove(local);
         }
-        EXPECT_EQ(folderEntries(folder.path()).size(), c.taken ? 1u : 0u) << c.what << ": no temporary file is left";
-        EXPECT_TRUE(worker.told.empty()) << c.what << ": " << worker.told.front();
-        std::filesystem::remove(local);
     }
 }
 

@@ -392,10 +392,22 @@ bool ScriptedFtpServer::runData(const Answer& answer)
 
 std::string FtpTestFiles::listingLine(const std::string& name, std::size_t size, bool folder)
 {
-    char line[512];
-    std::snprintf(line, sizeof line, "%s    1 ftp      ftp      %8zu Mar 14 09:26 %s\r\n",
-                  folder ? "drwxr-xr-x" : "-rw-r--r--", size, name.c_str());
-    return line;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s    1 ftp      ftp      %8zu Mar 14 09:26 ", folder ? "drwxr-xr-x" : "-rw-r--r--",
+                  size);
+    // The name as bytes: a NUL in it is sent as the server would.
+    return line + name + "\r\n";
+}
+
+ScriptedFtpServer::Answer FtpTestFiles::anyLogon(const std::string& command, bool tls)
+{
+    if (command == "PWD")
+        return {"257 \"/\"\r\n"};
+    if (command.rfind("USER", 0) == 0)
+        return {"230 in\r\n"};
+    if (command == "AUTH TLS")
+        return {tls ? "234 go ahead\r\n" : "502 no TLS here\r\n"};
+    return {"200 ok\r\n"};
 }
 
 ScriptedFtpServer::Script FtpTestFiles::script()

@@ -132,4 +132,8 @@ struct FtpTestFiles {
     ScriptedFtpServer::Script script();
     // A listing line as a Unix server writes it.
     static std::string listingLine(const std::string& name, std::size_t size, bool folder);
+    // What a hostile server's script answers to the commands it does not care about: any user
+    // is logged on at once, PWD is "/", AUTH TLS is taken when `tls` (and refused otherwise),
+    // every other command gets a 200.
+    static ScriptedFtpServer::Answer anyLogon(const std::string& command, bool tls = false);
 };
