@@ -77,7 +77,7 @@ constexpr int kRunLimitMs = 60000;
 QString serviceName(int port)
 {
     static const std::map<int, QString> names = {
-        {21, "ftp"}, {23, "telnet"}, {42, "name"}, {199, "smux"}, {389, "#ldap"}, {2049, "#shilp"}, {8080, "port up"},
+        {21, "ftp"}, {23, "telnet"}, {42, "name"}, {199, "smux"}, {389, "#ldap"}, {2049, "#shilp"}, {2121, "port up"}, {8080, "port up"},
     };
     const auto name = names.find(port);
     return name == names.end() ? QStringLiteral("(a port the test does not open)") : name->second;
