@@ -268,6 +268,8 @@ TEST_F(MibBrowserVersionsLab, ResultFileKeepsItsLayoutAndNoPassphrase)
     const std::string path = (folder.path() / "walk.mbs").string();
     dialogs.fileAnswers.push_back(path);
     window.commandAction(CommandId::Save)->trigger();
+    // Save writes on a worker; the file is whole once the list has settled.
+    ASSERT_TRUE(waitUntilListSettled(*window.resultList()));
     std::ifstream in(path);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(saved, shown[0].first + " " + shown[0].second + "\n");
