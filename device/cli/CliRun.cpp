@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 MessageAnswer CliDialogs::message(const std::string& text, const std::string& caption, MessageIcon icon,
                                   MessageButtons buttons)
@@ -96,4 +97,10 @@ std::optional<int> intOption(const CliRequest& request, const std::string& name,
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<std::string> environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::optional<std::string>(value) : std::nullopt;
 }

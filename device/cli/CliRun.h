@@ -88,3 +88,6 @@ RunOutcome endOfRun(const RunContext& context, bool started, bool finished, cons
 // A decimal option value within bounds, or nothing with `error` naming the option.
 std::optional<int> intOption(const CliRequest& request, const std::string& name, int otherwise, int least, int most,
                              std::string& error);
+
+// An environment variable's value; nothing when it is unset or empty.
+std::optional<std::string> environmentValue(const char* name);

@@ -7,8 +7,6 @@
 #include "device/sessions/ftp/FtpSettings.h"
 #include "platform/system/Terminal.h"
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int kFtpPort = 21;
@@ -19,19 +17,13 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::string> environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? std::optional<std::string>(value) : std::nullopt;
-}
-
 // Never from the command line, where every user of the machine could read it.
 std::optional<std::string> passwordFor(const std::string& user, const std::string& host)
 {
-    if (auto password = environment("SONDEL_FTP_PASSWORD"))
+    if (auto password = environmentValue("SONDEL_FTP_PASSWORD"))
         return password;
     if (user == "anonymous" || user == "ftp")
-        return environment("SONDEL_FTP_ANONYMOUS_PASSWORD").value_or("sondel@example.com");
+        return environmentValue("SONDEL_FTP_ANONYMOUS_PASSWORD").value_or("sondel@example.com");
     return platform::readSecretFromTerminal("Password for " + user + "@" + host + ": ");
 }
 

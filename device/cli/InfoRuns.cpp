@@ -2,6 +2,7 @@
 #include "device/cli/CliRun.h"
 
 #include "common/text/LineSplit.h"
+#include "device/cli/MibOptions.h"
 #include "device/info/MibBrowseJob.h"
 #include "device/info/MibOidNames.h"
 #include "device/info/NsLookupJob.h"
@@ -134,23 +135,41 @@ RunOutcome runMib(RunContext& context)
     const auto port = intOption(context.request, "port", kSnmpAgentPort, 1, 65535, error);
     if (!port)
         return RunOutcome::refused(error);
+    auto settings = mibSettingsFrom(context.request, error);
+    if (!settings)
+        return RunOutcome::refused(error);
+    // Asked last, so that a command line that is refused asks nothing.
+    if (settings->version == snmp::Version::V3 && !readMibPassphrases(settings->user, arguments[1], error))
+        return RunOutcome::refused(error);
 
     auto job = std::make_shared<MibBrowseJob>();
     job->hostText = arguments[1];
     job->communityText = context.request.has("community") ? context.request.value("community") : defaultCommunityText();
     job->objectIdText = objectId;
     job->agentPort = static_cast<std::uint16_t>(*port);
+    // The engine wipes the passphrases once it has its keys; the copy here goes at once.
+    job->settings = *settings;
+    snmp::wipe(settings->user.authPassphrase);
+    snmp::wipe(settings->user.privPassphrase);
     std::string failure;
+    const auto showRow = [&](int seq, const std::string& objectIdText, const std::string& value) {
+        CliRow row;
+        row.texts = {nameMibRow(objectIdText), value};
+        row.fields = {{"type", std::string("row")},
+                      {"tool", std::string("mib")},
+                      {"seq", static_cast<std::int64_t>(seq)},
+                      {"oid", row.texts[0]},
+                      {"value", value}};
+        context.output.row(row);
+    };
     WorkerRun run(context.consumer.dispatch(), [&](int message, JobControl&) {
         if (message == WM_MIB_ROW) {
-            CliRow row;
-            row.texts = {nameMibRow(job->resultObjectIdText), job->resultValueText};
-            row.fields = {{"type", std::string("row")},
-                          {"tool", std::string("mib")},
-                          {"seq", static_cast<std::int64_t>(job->rowCount.load())},
-                          {"oid", row.texts[0]},
-                          {"value", job->resultValueText}};
-            context.output.row(row);
+            showRow(job->rowCount.load(), job->resultObjectIdText, job->resultValueText);
+        } else if (message == WM_MIB_ROWS) {
+            // One answer of a version 2c or 3 walk: its rows from the row count on.
+            int seq = job->rowCount.load();
+            for (const snmp::WalkRow& row : job->resultRows)
+                showRow(seq++, row.objectIdText, row.valueText);
         } else if (message == WM_MIB_ERROR) {
             failure = job->errorText;
         }

@@ -6,6 +6,7 @@
 #include "device/shell/window/CReportList.h"
 #include "device/shell/window/CommandIds.h"
 #include "tests/lab/LabGuard.h"
+#include "tests/lab/MibRowsCompare.h"
 #include "tests/support/MibBrowserDriver.h"
 #include "tests/support/NetSnmpClient.h"
 #include "tests/support/RecordingUserDialogs.h"
@@ -83,19 +84,6 @@ snmp::Settings v3(const V3User& user, const char* context = "")
     return settings;
 }
 
-// The rows' names, and their values where they do not move between two walks.
-void expectSameRows(const Rows& shown, const Rows& expected)
-{
-    ASSERT_EQ(shown.size(), expected.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].first, expected[i].first) << "row " << i;
-        if (shown[i].first == "system.sysUpTime.0") // it went on counting between the two walks
-            EXPECT_NEAR(std::stod(shown[i].second), std::stod(expected[i].second), 1000.0);
-        else
-            EXPECT_EQ(shown[i].second, expected[i].second) << shown[i].first;
-    }
-}
-
 class MibBrowserVersionsLab : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,7 +128,7 @@ TEST_F(MibBrowserVersionsLab, V2cWalksOfSnmpdShowWhatSnmpbulkwalkShows)
         const Rows expected = netsnmp::named(
             netsnmp::ask("snmpbulkwalk", "-v2c -c mirlon", std::string("1.3.6.1.2.1.") + group, lab::kFarAddress));
         ASSERT_FALSE(expected.empty());
-        expectSameRows(shown, expected);
+        expectSameMibRows(shown, expected);
         EXPECT_TRUE(dialogs.messages.empty());
     }
     // The whole of MIB-II: the same objects in the same order (their counters move on).
@@ -179,7 +167,7 @@ TEST_F(MibBrowserVersionsLab, AVersion1OnlyCommunityIsWalkedByFallback)
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(netsnmp::ask("snmpget", "-v2c -c onlyone -r 0 -t 1", "1.3.6.1.2.1.1.5.0", lab::kFarAddress).empty())
         << "the community answers version 1 only";
-    expectSameRows(shown, expected);
+    expectSameMibRows(shown, expected);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -190,7 +178,7 @@ TEST_F(MibBrowserVersionsLab, V3WalksAtEveryLevelShowWhatSnmpwalkShows)
         const Rows shown = walk(lab::kFarAddress, v3(user), "1");
         const Rows expected = netsnmp::named(netsnmp::ask("snmpwalk", user.netSnmpOptions, "1.3.6.1.2.1.1", lab::kFarAddress));
         ASSERT_FALSE(expected.empty());
-        expectSameRows(shown, expected);
+        expectSameMibRows(shown, expected);
         EXPECT_TRUE(dialogs.messages.empty()) << (dialogs.messages.empty() ? "" : dialogs.messages[0].text);
         // A single fetch at the same level.
         EXPECT_EQ(walk(lab::kFarAddress, v3(user), "1.5.0"),

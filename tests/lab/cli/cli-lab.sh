@@ -41,7 +41,8 @@ grep -q "Invalid Host or IP Entered" "$work/unresolved.err" || fail "the resolve
 
 # Bad input: exit 2 and nothing on standard output.
 for bad in "frob" "ports 192.0.2.20 --list 1,,2" "ports 192.0.2.20 --range 9-3" "scan 192.0.2.1/40" "ping" \
-           "merge $work/none.nts" "scan 127.0.0.1 127.0.8.1"; do
+           "merge $work/none.nts" "scan 127.0.0.1 127.0.8.1" "mib walk 203.0.113.10 --snmp-version 4" \
+           "mib walk 203.0.113.10 -v 3" "mib walk 203.0.113.10 -u labsha256" "mib walk 203.0.113.10 -v 3 -u u -a MD5"; do
   # shellcheck disable=SC2086
   "$cli" $bad > "$work/bad.out" 2> "$work/bad.err"
   status=$?
@@ -154,6 +155,28 @@ check_jsonl stats "$work/stats.jsonl" "stats ip"
 "$cli" mib get 203.0.113.10 1.1.0 --format jsonl > "$work/mib.jsonl"
 expect_status 0 $? "mib get sysDescr of lab-far"
 check_jsonl mib "$work/mib.jsonl" "mib get"
+# Versions 2c and 3 (their rows against net-snmp's are the gtest lab_cli's); the passphrases only
+# in the environment, never in what is written.
+"$cli" mib walk 203.0.113.10 1 -v 2c --format jsonl > "$work/mib2c.jsonl"
+expect_status 0 $? "mib walk -v 2c of lab-far"
+check_jsonl mib "$work/mib2c.jsonl" "mib walk -v 2c"
+SONDEL_SNMP_AUTH_PASSPHRASE=sha256-lab-pass SONDEL_SNMP_PRIV_PASSPHRASE=aes256-lab-pass \
+  "$cli" mib walk 203.0.113.10 1 -v 3 -u labsha256 -l authPriv -a SHA-256 -x AES --format jsonl -o "$work/mib3.mbs" \
+  > "$work/mib3.jsonl" 2> "$work/mib3.err"
+expect_status 0 $? "mib walk -v 3 authPriv of lab-far"
+check_jsonl mib "$work/mib3.jsonl" "mib walk -v 3"
+[ "$(jq -s '[.[] | select(.type == "row")] | length' "$work/mib3.jsonl")" = "$(wc -l < "$work/mib3.mbs")" ] ||
+  fail "mib walk -v 3: the result file holds the rows"
+! grep -q -e sha256-lab-pass -e aes256-lab-pass "$work/mib3.jsonl" "$work/mib3.err" "$work/mib3.mbs" ||
+  fail "mib walk -v 3: a passphrase was written"
+SONDEL_SNMP_AUTH_PASSPHRASE=not-the-pass SONDEL_SNMP_PRIV_PASSPHRASE=aes256-lab-pass \
+  "$cli" mib walk 203.0.113.10 1 -v 3 -u labsha256 -l authPriv -a SHA-256 -x AES --format jsonl \
+  > "$work/mib3-bad.jsonl" 2> "$work/mib3-bad.err"
+expect_status 1 $? "mib walk -v 3 with a wrong passphrase"
+check_jsonl mib "$work/mib3-bad.jsonl" "mib walk -v 3 with a wrong passphrase"
+[ "$(tail -n 1 "$work/mib3-bad.jsonl" | jq -c '[.end, .error, .rows]')" = \
+  '["error","SNMPv3: wrong digest (authentication passphrase or protocol)",0]' ] ||
+  fail "the wrong passphrase's summary: $(tail -n 1 "$work/mib3-bad.jsonl")"
 
 # FTP against two real servers, the bytes compared with the files they serve: vsftpd on lab-far
 # (anonymous, passive only; anonymous users write into incoming/) and pyftpdlib on lab-host2 with
