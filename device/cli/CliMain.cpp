@@ -70,7 +70,7 @@ int mergeMain(const CliRequest& request)
 
 RunOutcome runTool(RunContext& context)
 {
-    switch (context.request.spec->tool) {
+    switch (context.request.tool->tool) {
     case CliTool::Ping: return runPing(context);
     case CliTool::Scan: return runScan(context);
     case CliTool::Trace: return runTrace(context);
@@ -101,29 +101,29 @@ int cliMain(const std::vector<std::string>& arguments)
     if (!parsed.request)
         return refuse(parsed.error);
     const CliRequest& request = *parsed.request;
-    const ToolSpec& spec = *request.spec;
+    const ToolEntry& tool = *request.tool; // the tool named, and what it is (tool.tool)
     if (request.help) {
-        std::fputs(toolHelp(spec).c_str(), stdout);
+        std::fputs(toolHelp(tool).c_str(), stdout);
         return kExitDone;
     }
-    if (spec.tool == CliTool::Merge)
+    if (tool.tool == CliTool::Merge)
         return mergeMain(request);
 
     const auto format = outputFormatNamed(request.value("format", "text"));
     if (!format)
-        return refuse(spec.name + ": unknown format " + request.value("format") + " (text, jsonl or csv)");
+        return refuse(tool.name + ": unknown format " + request.value("format") + " (text, jsonl or csv)");
     Share share;
     if (request.has("shard")) {
         const auto parsedShare = parseShare(request.value("shard"));
         if (!parsedShare)
-            return refuse(spec.name + ": malformed share " + request.value("shard") + " (I/N, 1 <= I <= N)");
+            return refuse(tool.name + ": malformed share " + request.value("shard") + " (I/N, 1 <= I <= N)");
         share = *parsedShare;
     }
-    const std::optional<ResultFileKind> resultKind = resultKindOf(spec.tool);
+    const std::optional<ResultFileKind> resultKind = resultKindOf(tool.tool);
     if (request.has("output") && !resultKind)
-        return refuse(spec.name + ": has no result file (-o)");
+        return refuse(tool.name + ": has no result file (-o)");
     if (request.has("output") && request.has("resume"))
-        return refuse(spec.name + ": --resume appends to its file; -o names another");
+        return refuse(tool.name + ": --resume appends to its file; -o names another");
 
     std::set<std::uint64_t> held;
     std::optional<RunFileKind> resumeKind;
@@ -132,11 +132,11 @@ int cliMain(const std::vector<std::string>& arguments)
     if (request.has("resume")) {
         auto text = readWhole(resumePath);
         if (!text)
-            return refuse(spec.name + ": " + resumePath + ": cannot be read");
+            return refuse(tool.name + ": " + resumePath + ": cannot be read");
         std::string error;
-        const auto places = heldPlaces({resumePath, *text}, spec.name, error);
+        const auto places = heldPlaces({resumePath, *text}, tool.name, error);
         if (!places)
-            return refuse(spec.name + ": " + error);
+            return refuse(tool.name + ": " + error);
         held = *places;
         resumeKind = runFileKind({resumePath, *text}, error);
         resumeText = std::move(*text);
@@ -154,24 +154,24 @@ int cliMain(const std::vector<std::string>& arguments)
     if (resumeKind && resumeKind->jsonLines) {
         // The rest goes after the earlier rows, the new summary last.
         if (!writeWhole(resumePath, withoutSummaries(resumeText)) || !(out = std::fopen(resumePath.c_str(), "ab")))
-            return refuse(spec.name + ": " + resumePath + ": cannot be written");
+            return refuse(tool.name + ": " + resumePath + ": cannot be written");
         outputFormat = OutputFormat::JsonLines;
         writeHeader = false;
     }
     int status = kExitDone;
     {
-        RowOutput output(out, outputFormat, fieldNamesOf(spec.tool), resultKind, writeHeader);
+        RowOutput output(out, outputFormat, fieldNamesOf(tool.tool), resultKind, writeHeader);
         if (request.has("output") && !output.openResultFile({request.value("output"), *resultKind, false}))
-            return refuse(spec.name + ": " + request.value("output") + ": cannot be written");
+            return refuse(tool.name + ": " + request.value("output") + ": cannot be written");
         if (resumeKind && !resumeKind->jsonLines && !output.openResultFile({resumePath, *resultKind, true}))
-            return refuse(spec.name + ": " + resumePath + ": cannot be written");
+            return refuse(tool.name + ": " + resumePath + ": cannot be written");
         consumer.setIdle([&output] { output.flush(); });
 
         RunContext context{request, consumer, dialogs, output, share, held};
         const RunOutcome outcome = runTool(context);
 
         RunSummary summary;
-        summary.tool = spec.name;
+        summary.tool = tool.name;
         summary.end = outcome.end;
         summary.error = outcome.error;
         summary.rows = output.rows() + static_cast<std::int64_t>(resumeKind && resumeKind->jsonLines ? held.size() : 0);
@@ -181,11 +181,11 @@ int cliMain(const std::vector<std::string>& arguments)
         output.flush();
         if (!outcome.error.empty()) {
             // Messages that name their tool already are not named twice.
-            const bool named = outcome.error.rfind(spec.name + ":", 0) == 0 || outcome.error.rfind(spec.name + " ", 0) == 0;
-            std::fprintf(stderr, "sondel-cli: %s%s\n", named ? "" : (spec.name + ": ").c_str(), outcome.error.c_str());
+            const bool named = outcome.error.rfind(tool.name + ":", 0) == 0 || outcome.error.rfind(tool.name + " ", 0) == 0;
+            std::fprintf(stderr, "sondel-cli: %s%s\n", named ? "" : (tool.name + ": ").c_str(), outcome.error.c_str());
         }
         if (!output.resultFileWritten()) {
-            std::fprintf(stderr, "sondel-cli: %s: the result file could not be written\n", spec.name.c_str());
+            std::fprintf(stderr, "sondel-cli: %s: the result file could not be written\n", tool.name.c_str());
             status = kExitSomeUnanswered;
         }
         if (outcome.end == RunEnd::Interrupted)

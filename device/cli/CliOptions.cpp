@@ -2,9 +2,9 @@
 
 namespace {
 
-const std::vector<OptionSpec>& commonOptions()
+const std::vector<OptionEntry>& commonOptions()
 {
-    static const std::vector<OptionSpec> options{
+    static const std::vector<OptionEntry> options{
         {"format", 0, true, "FORMAT", "text (the rows as the window shows them; the default), jsonl or csv"},
         {"output", 'o', true, "FILE", "also write the tool's result file, as Save in its window does"},
         {"help", 'h', false, "", "show this help and end"},
@@ -12,12 +12,12 @@ const std::vector<OptionSpec>& commonOptions()
     return options;
 }
 
-OptionSpec yesOption()
+OptionEntry yesOption()
 {
     return {"yes", 'y', false, "", "answer the window's question about a wide block with Yes"};
 }
 
-std::vector<OptionSpec> shardOptions()
+std::vector<OptionEntry> shardOptions()
 {
     return {
         {"shard", 0, true, "I/N", "probe only share I of N (1 <= I <= N): every N-th target from the I-th"},
@@ -25,7 +25,7 @@ std::vector<OptionSpec> shardOptions()
     };
 }
 
-std::vector<OptionSpec> portOptions()
+std::vector<OptionEntry> portOptions()
 {
     return {
         {"list", 0, true, "P,P,...", "the ports to probe, in this order (List)"},
@@ -35,7 +35,7 @@ std::vector<OptionSpec> portOptions()
     };
 }
 
-std::vector<OptionSpec> joined(std::vector<OptionSpec> first, const std::vector<OptionSpec>& second)
+std::vector<OptionEntry> joined(std::vector<OptionEntry> first, const std::vector<OptionEntry>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
     return first;
@@ -43,9 +43,9 @@ std::vector<OptionSpec> joined(std::vector<OptionSpec> first, const std::vector<
 
 } // namespace
 
-const std::vector<ToolSpec>& toolSpecs()
+const std::vector<ToolEntry>& toolEntries()
 {
-    static const std::vector<ToolSpec> specs{
+    static const std::vector<ToolEntry> entries{
         {CliTool::Ping, "ping", "ping HOST [--count N] [--size 64|128|256|512]", "ICMP echoes to one host (Ping)",
          {{"count", 'c', true, "N", "echoes to send (Replies; 4 when not given)"},
           {"size", 's', true, "BYTES", "echo data bytes: 64 (the default), 128, 256 or 512 (Packet Size)"},
@@ -89,20 +89,20 @@ const std::vector<ToolSpec>& toolSpecs()
                 {{"range", 0, true, "A-B", "the port range of the runs (the order of port scan files)"}}),
          1, -1},
     };
-    return specs;
+    return entries;
 }
 
-const ToolSpec* findTool(std::string_view name)
+const ToolEntry* findTool(std::string_view name)
 {
-    for (const ToolSpec& spec : toolSpecs())
-        if (spec.name == name)
-            return &spec;
+    for (const ToolEntry& tool : toolEntries())
+        if (tool.name == name)
+            return &tool;
     return nullptr;
 }
 
-std::vector<OptionSpec> toolOptions(const ToolSpec& spec)
+std::vector<OptionEntry> toolOptions(const ToolEntry& tool)
 {
-    return joined(spec.options, commonOptions());
+    return joined(tool.options, commonOptions());
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -121,22 +121,22 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         parsed.version = true;
         return parsed;
     }
-    const ToolSpec* spec = findTool(first);
-    if (!spec) {
+    const ToolEntry* tool = findTool(first);
+    if (!tool) {
         parsed.error = "unknown tool: " + first + " (try --help)";
         return parsed;
     }
     CliRequest request;
-    request.spec = spec;
-    const std::vector<OptionSpec> options = toolOptions(*spec);
-    const auto byLong = [&](std::string_view name) -> const OptionSpec* {
-        for (const OptionSpec& option : options)
+    request.tool = tool;
+    const std::vector<OptionEntry> options = toolOptions(*tool);
+    const auto byLong = [&](std::string_view name) -> const OptionEntry* {
+        for (const OptionEntry& option : options)
             if (option.name == name)
                 return &option;
         return nullptr;
     };
-    const auto byShort = [&](char name) -> const OptionSpec* {
-        for (const OptionSpec& option : options)
+    const auto byShort = [&](char name) -> const OptionEntry* {
+        for (const OptionEntry& option : options)
             if (option.shortName != 0 && option.shortName == name)
                 return &option;
         return nullptr;
@@ -152,7 +152,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* option = nullptr;
+        const OptionEntry* option = nullptr;
         std::optional<std::string> inlineValue;
         std::string shown = argument;
         if (argument.rfind("--", 0) == 0) {
@@ -167,7 +167,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             option = byShort(argument[1]);
         }
         if (!option) {
-            parsed.error = spec->name + ": unknown option " + shown;
+            parsed.error = tool->name + ": unknown option " + shown;
             return parsed;
         }
         std::string value;
@@ -177,11 +177,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                parsed.error = spec->name + ": option --" + option->name + " needs a value (" + option->valueName + ")";
+                parsed.error = tool->name + ": option --" + option->name + " needs a value (" + option->valueName + ")";
                 return parsed;
             }
         } else if (inlineValue) {
-            parsed.error = spec->name + ": option --" + option->name + " takes no value";
+            parsed.error = tool->name + ": option --" + option->name + " takes no value";
             return parsed;
         }
         request.values[option->name] = value;
@@ -192,23 +192,23 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         return parsed;
     }
     const int count = static_cast<int>(request.arguments.size());
-    if (count < spec->leastArguments) {
-        parsed.error = spec->name + ": missing target (usage: sondel-cli " + spec->usage + ")";
+    if (count < tool->leastArguments) {
+        parsed.error = tool->name + ": missing target (usage: sondel-cli " + tool->usage + ")";
         return parsed;
     }
-    if (spec->mostArguments >= 0 && count > spec->mostArguments) {
-        parsed.error = spec->name + ": too many arguments from " + request.arguments[static_cast<std::size_t>(spec->mostArguments)] +
-                       " (usage: sondel-cli " + spec->usage + ")";
+    if (tool->mostArguments >= 0 && count > tool->mostArguments) {
+        parsed.error = tool->name + ": too many arguments from " + request.arguments[static_cast<std::size_t>(tool->mostArguments)] +
+                       " (usage: sondel-cli " + tool->usage + ")";
         return parsed;
     }
     parsed.request = std::move(request);
     return parsed;
 }
 
-std::string toolHelp(const ToolSpec& spec)
+std::string toolHelp(const ToolEntry& tool)
 {
-    std::string text = "usage: sondel-cli " + spec.usage + "\n" + spec.summary + "\n\noptions:\n";
-    for (const OptionSpec& option : toolOptions(spec)) {
+    std::string text = "usage: sondel-cli " + tool.usage + "\n" + tool.summary + "\n\noptions:\n";
+    for (const OptionEntry& option : toolOptions(tool)) {
         std::string left = "  ";
         left += option.shortName ? std::string("-") + option.shortName + ", " : std::string("    ");
         left += "--" + option.name;
@@ -228,10 +228,10 @@ std::string programHelp()
     std::string text = "usage: sondel-cli TOOL [OPTIONS] ARGUMENTS\n"
                        "Every tool of sondel without a window. Data goes to standard output, messages to standard error.\n\n"
                        "tools:\n";
-    for (const ToolSpec& spec : toolSpecs()) {
-        std::string left = "  " + spec.name;
+    for (const ToolEntry& tool : toolEntries()) {
+        std::string left = "  " + tool.name;
         left.resize(12, ' ');
-        text += left + spec.summary + "\n";
+        text += left + tool.summary + "\n";
     }
     text += "\n'sondel-cli TOOL --help' shows a tool's options; the manual page sondel-cli(1) says more.\n"
             "exit status: 0 done and every target answered, 1 some did not (or a remote error), 2 bad usage or input,\n"

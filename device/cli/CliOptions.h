@@ -13,7 +13,7 @@
 
 enum class CliTool { Ping, Scan, Trace, Ports, NetPorts, Lookup, Stats, Mib, Ftp, Merge };
 
-struct OptionSpec {
+struct OptionEntry {
     std::string name;  // long name without "--": "count"
     char shortName;    // 0: none
     bool takesValue;
@@ -21,23 +21,23 @@ struct OptionSpec {
     std::string help;
 };
 
-struct ToolSpec {
+struct ToolEntry {
     CliTool tool;
     std::string name;       // "ping"
     std::string usage;      // "ping HOST [--count N] [--size 64|128|256|512]"
     std::string summary;    // one line
-    std::vector<OptionSpec> options; // the tool's own; the common ones are added by toolOptions
+    std::vector<OptionEntry> options; // the tool's own; the common ones are added by toolOptions
     int leastArguments;
     int mostArguments; // -1: any number
 };
 
-const std::vector<ToolSpec>& toolSpecs();
-const ToolSpec* findTool(std::string_view name);
+const std::vector<ToolEntry>& toolEntries();
+const ToolEntry* findTool(std::string_view name);
 // The tool's options and then those every tool takes.
-std::vector<OptionSpec> toolOptions(const ToolSpec& spec);
+std::vector<OptionEntry> toolOptions(const ToolEntry& tool);
 
 struct CliRequest {
-    const ToolSpec* spec = nullptr;
+    const ToolEntry* tool = nullptr;
     std::vector<std::string> arguments;         // in order
     std::map<std::string, std::string> values;  // by long name; a flag's value is ""
     bool help = false;                          // --help: print the tool's help and end
@@ -62,5 +62,5 @@ struct ParsedCommandLine {
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The help of one tool (usage, summary, options) and of the program (every tool).
-std::string toolHelp(const ToolSpec& spec);
+std::string toolHelp(const ToolEntry& tool);
 std::string programHelp();

@@ -92,7 +92,7 @@ std::optional<int> intOption(const CliRequest& request, const std::string& name,
     int value = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value < least || value > most) {
-        error = request.spec->name + ": --" + name + " takes a number from " + std::to_string(least) + " to " +
+        error = request.tool->name + ": --" + name + " takes a number from " + std::to_string(least) + " to " +
                 std::to_string(most) + ", not \"" + text + "\"";
         return std::nullopt;
     }

@@ -13,13 +13,13 @@ namespace {
 std::optional<std::vector<int>> portWalkOf(const CliRequest& request, std::string& error)
 {
     if (request.has("list") == request.has("range")) {
-        error = request.spec->name + ": give the ports with either --list P,P,... or --range A-B";
+        error = request.tool->name + ": give the ports with either --list P,P,... or --range A-B";
         return std::nullopt;
     }
     auto ports = request.has("list") ? parsePortListOption(request.value("list"), error)
                                      : parsePortRangeOption(request.value("range"), error);
     if (!ports)
-        error = request.spec->name + ": " + error;
+        error = request.tool->name + ": " + error;
     return ports;
 }
 

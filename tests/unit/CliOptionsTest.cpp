@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliOptions, HelpOfEveryToolNamesEachOfItsOptions)
 {
-    for (const ToolSpec& spec : toolSpecs()) {
-        const ParsedCommandLine parsed = parseCommandLine({spec.name, "--help"});
-        ASSERT_TRUE(parsed.request) << spec.name;
+    for (const ToolEntry& tool : toolEntries()) {
+        const ParsedCommandLine parsed = parseCommandLine({tool.name, "--help"});
+        ASSERT_TRUE(parsed.request) << tool.name;
         EXPECT_TRUE(parsed.request->help);
-        const std::string help = toolHelp(spec);
-        for (const OptionSpec& option : toolOptions(spec))
-            EXPECT_NE(help.find("--" + option.name), std::string::npos) << spec.name << " --" << option.name;
-        EXPECT_NE(programHelp().find(spec.name), std::string::npos);
+        const std::string help = toolHelp(tool);
+        for (const OptionEntry& option : toolOptions(tool))
+            EXPECT_NE(help.find("--" + option.name), std::string::npos) << tool.name << " --" << option.name;
+        EXPECT_NE(programHelp().find(tool.name), std::string::npos);
     }
 }
 
