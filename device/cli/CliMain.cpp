@@ -101,7 +101,7 @@ int cliMain(const std::vector<std::string>& arguments)
     if (!parsed.request)
         return refuse(parsed.error);
     const CliRequest& request = *parsed.request;
-    const ToolEntry& tool = *request.tool; // the tool named, and what it is (tool.tool)
+    const ToolEntry& tool = *request.tool;
     if (request.help) {
         std::fputs(toolHelp(tool).c_str(), stdout);
         return kExitDone;
