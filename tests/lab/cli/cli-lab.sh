@@ -41,7 +41,7 @@ grep -q "Invalid Host or IP Entered" "$work/unresolved.err" || fail "the resolve
 
 # Bad input: exit 2 and nothing on standard output.
 for bad in "frob" "ports 192.0.2.20 --list 1,,2" "ports 192.0.2.20 --range 9-3" "scan 192.0.2.1/40" "ping" \
-           "merge $work/none.nts" "scan 127.0.0.1 127.0.8.1" "mib walk 203.0.113.10 --snmp-version 4" \
+           "merge $work/none.nts" "scan 127.0.0.1 127.0.8.254" "mib walk 203.0.113.10 --snmp-version 4" \
            "mib walk 203.0.113.10 -v 3" "mib walk 203.0.113.10 -u labsha256" "mib walk 203.0.113.10 -v 3 -u u -a MD5"; do
   # shellcheck disable=SC2086
   "$cli" $bad > "$work/bad.out" 2> "$work/bad.err"
