@@ -2,6 +2,7 @@
 
 #include "device/icmp/IcmpPlatform.h"
 #include "device/shell/net/HostResolution.h"
+#include "platform/base/PollDeadline.h"
 #include "platform/net/Resolver.h"
 
 namespace {
@@ -73,6 +74,10 @@ void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits)
 {
     auto end = ProbePipeline::End::Completed;
     for (int round = 0; job.untilStop || round < job.rounds; ++round) {
+        if (round > 0 && !platform::pauseUntil(platform::WaitClock::now() + kTraceRoundPause)) {
+            end = ProbePipeline::End::Ended; // Stop came during the pause
+            break;
+        }
         job.round = round;
         // The end rule compares each hop's reply address with the destination: an earlier
         // trace's or round's last answer must not end this one at a silent first hop. Each round

@@ -12,7 +12,8 @@
 // `limits.inFlight` hops waiting together, each answering node's name looked up; the hops are
 // handed over with WM_PROBE_STEP in order, as the window's CNetUtil would have seen them sent in
 // turn, until the maximum hop count or the hop the destination itself answered. That is one
-// round; the job's rounds follow one another without a pause, until Stop where the job says so.
+// round; the job's rounds follow one another kTraceRoundPause apart, until Stop where the job
+// says so.
 // A run that went to its end, the destination's answer included, sets the finished flag.
 void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits);
 
@@ -21,6 +22,9 @@ void TraceRouteThreadProc(TraceJob& job, ProbeLimits limits);
 // of a block could.
 inline constexpr int kTraceMostHopsInFlight = 16;
 inline constexpr std::chrono::microseconds kTraceHopInterval{0};
+// Between rounds, as mtr waits by default: rounds back to back would keep the routers on the
+// path busy with time-exceeded work for as long as the run goes on. Stop ends the pause at once.
+inline constexpr std::chrono::seconds kTraceRoundPause{1};
 
 // Every hop's echo: 32 bytes with the hop as TTL; flags 7 select the echo with options.
 inline constexpr int kTraceEchoDataSize = 32;

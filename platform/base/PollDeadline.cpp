@@ -68,4 +68,10 @@ WaitResult waitForEvents(int fd, short events, WaitClock::time_point deadline, s
     }
 }
 
+bool pauseUntil(WaitClock::time_point deadline)
+{
+    // poll(2) passes over a negative descriptor: only the deadline and the interrupt remain.
+    return waitForEvents(-1, 0, deadline) != WaitResult::Interrupted;
+}
+
 } // namespace platform

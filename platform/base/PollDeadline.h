@@ -24,4 +24,8 @@ WaitResult waitForEvents(int fd, short events, WaitClock::time_point deadline, s
 // descriptor and so checks before and between its steps.
 bool interruptRaised();
 
+// Waits until `deadline` passes or the thread's interrupt is raised: the pause of a worker that
+// has no descriptor to wait for. False when the interrupt ended it.
+bool pauseUntil(WaitClock::time_point deadline);
+
 } // namespace platform

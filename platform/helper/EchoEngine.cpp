@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -115,17 +116,24 @@ void EchoEngine::run()
 
 void EchoEngine::sendWhatTheBudgetAllows()
 {
-    std::deque<RequestHeader> sending;
     {
         std::lock_guard lock(mutex_);
         if (waiting_.empty())
             return;
-        const auto now = Clock::now();
-        if (now >= nextCensusAt_) {
-            // Counted while the lock is held: /proc answers in well under a millisecond, and the
-            // reader thread only queues.
-            helpers_ = census_();
-            nextCensusAt_ = now + kCensusEvery;
+    }
+    // Counted without the lock: the census reads the status of every process of the user and of
+    // root, and the reader thread must not wait for that to queue a request.
+    const auto now = Clock::now();
+    std::optional<std::size_t> counted;
+    if (now >= nextCensusAt_) {
+        counted = census_();
+        nextCensusAt_ = Clock::now() + kCensusEvery;
+    }
+    std::deque<RequestHeader> sending;
+    {
+        std::lock_guard lock(mutex_);
+        if (counted) {
+            helpers_ = *counted;
             budget_.share(helpers_, now);
         }
         const std::size_t granted = helpers_ == 0 ? 0 : budget_.take(waiting_.size(), now);

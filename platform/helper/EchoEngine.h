@@ -32,11 +32,13 @@ public:
     static constexpr std::size_t kMaxHeldRequests = 4096;
     static constexpr std::size_t kMaxHeldBytes = 8 * 1024 * 1024;
     // The budget of all helpers of the user together (SendBudget, HelperCensus.h); each engine
-    // counts them again at most every kCensusEvery while it has echoes to send, and sends
-    // nothing while the count finds none.
+    // counts them at its first echo and again at most every kCensusEvery while it has echoes to
+    // send, and sends nothing while the count finds none. The count reads /proc, so it is not
+    // taken more often: a helper's share may lag by up to kCensusEvery behind helpers that start
+    // or end.
     static constexpr double kSendsPerSecond = 4000;
     static constexpr std::size_t kSendBurst = 1024;
-    static constexpr std::chrono::milliseconds kCensusEvery{100};
+    static constexpr std::chrono::milliseconds kCensusEvery{1000};
     using Census = std::function<std::size_t()>;
     static std::size_t helpersOfThisUser();
 

@@ -621,7 +621,8 @@ TEST_F(HelperAsAnotherUser, FourHelpersOfOneUserShareOneSendBudget)
         EXPECT_EQ(replied[i], kEchoesEach) << "helper " << i;
     const double echoes = static_cast<double>(kHelpers * kEchoesEach);
     EXPECT_GE(echoRequestsSent() - sentBefore, kHelpers * kEchoesEach);
-    // A tenth to spare for the census of each helper, which is taken anew every tenth of a second.
+    // A tenth to spare. Each helper counts the four at its first echo, as all of them are running
+    // by then, and counts again once a second.
     const double soonest = (echoes - static_cast<double>(EchoEngine::kSendBurst)) / EchoEngine::kSendsPerSecond;
     EXPECT_GE(seconds, 0.9 * soonest) << echoes / seconds << " echoes a second from the user's helpers together";
 }

@@ -91,4 +91,18 @@ TEST(WaitForEvents, ARaisedInterruptWinsOverAReadyDescriptor)
     EXPECT_EQ(ended.result, WaitResult::Interrupted);
 }
 
+// The pause between rounds: it lasts until its deadline, and Stop's interrupt ends it at once.
+TEST(PauseUntil, LastsUntilTheDeadlineUnlessInterrupted)
+{
+    const auto deadline = Clock::now() + 50ms;
+    EXPECT_TRUE(platform::pauseUntil(deadline));
+    EXPECT_GE(Clock::now(), deadline);
+
+    const auto pauseLong = [] { return platform::pauseUntil(Clock::now() + interrupt_test::kLongWait); };
+    for (const auto& ended : {interrupt_test::raisedBefore(pauseLong), interrupt_test::raisedWhileWaiting(pauseLong)}) {
+        EXPECT_FALSE(ended.result);
+        EXPECT_LT(ended.took, interrupt_test::kPromptly);
+    }
+}
+
 } // namespace

@@ -215,6 +215,7 @@ struct UnpackCall {
     std::uint64_t bound;
     GCabFile* unpacked = nullptr; // the member being unpacked, to be staged at the next call
     std::exception_ptr failure;   // what went wrong inside gcab's call, thrown once it returns
+    GCancellable* extraction = nullptr; // cancelled on failure: gcab would unpack the rest anyway
 };
 
 void stageUnpacked(UnpackCall& call)
@@ -233,7 +234,7 @@ gboolean onMember(GCabFile* file, gpointer data)
 {
     auto* call = static_cast<UnpackCall*>(data);
     if (call->failure)
-        return FALSE; // skips the rest of the cabinet
+        return FALSE; // skips whatever gcab still reaches before it sees the cancel
     try {
         stageUnpacked(*call);
         checkedPlace(*call->loaded, file);
@@ -243,12 +244,37 @@ gboolean onMember(GCabFile* file, gpointer data)
         (*call->progress)({*call->done, call->total, name != nullptr ? name : ""});
     } catch (...) {
         call->failure = std::current_exception();
+        // A FALSE only skips this member: the cancel stops gcab before it decompresses the rest.
+        g_cancellable_cancel(call->extraction);
         return FALSE;
     }
     ++*call->done;
     call->unpacked = file;
     return TRUE;
 }
+
+// The cancellable of one Run's extraction, cancelled too when the installer's is: a failure
+// inside gcab's call cancels it and so ends that call without leaving the installer cancelled.
+class ExtractionCancel {
+public:
+    explicit ExtractionCancel(GCancellable* installer)
+        : installer_(installer),
+          handler_(g_cancellable_connect(installer, G_CALLBACK(&ExtractionCancel::follow), own_.get(), nullptr))
+    {
+    }
+    ~ExtractionCancel() { g_cancellable_disconnect(installer_, handler_); }
+    ExtractionCancel(const ExtractionCancel&) = delete;
+    ExtractionCancel& operator=(const ExtractionCancel&) = delete;
+
+    GCancellable* get() const { return own_.get(); }
+
+private:
+    static void follow(GCancellable*, gpointer own) { g_cancellable_cancel(G_CANCELLABLE(own)); }
+
+    GCancellable* installer_;
+    Ref<GCancellable> own_{g_cancellable_new()};
+    gulong handler_;
+};
 
 } // namespace
 
@@ -263,16 +289,18 @@ CabinetInstaller::Outcome CabinetInstaller::Run(const std::function<void(const P
                               " bytes in the device folder " + quoted(state_->deviceFolder) + ", which has " +
                               std::to_string(freeBytes) + " bytes free. Nothing was installed.");
     std::size_t done = 0;
+    const ExtractionCancel extraction(cancellable);
     try {
         // gcab writes only into the unpack folder, under the names onMember gives; the members'
         // own names are placed by us, checked, never by the library.
         const Ref<GFile> unpackFolder(g_file_new_for_path(staged.UnpackFolder().c_str()));
         for (const std::filesystem::path& file : state_->cabinets) {
             const LoadedCabinet loaded = loadCabinet(file, cancellable);
-            UnpackCall call{&loaded, &staged, &progress, &done, state_->memberCount, state_->memberBound, nullptr, nullptr};
+            UnpackCall call{&loaded,  &staged, &progress,        &done, state_->memberCount, state_->memberBound,
+                            nullptr,  nullptr, extraction.get()};
             ErrorSlot slot;
             const bool unpacked = gcab_cabinet_extract(loaded.cabinet.get(), unpackFolder.get(), &onMember, nullptr,
-                                                       &call, cancellable, &slot.error);
+                                                       &call, extraction.get(), &slot.error);
             if (call.failure)
                 std::rethrow_exception(call.failure);
             if (!unpacked) {

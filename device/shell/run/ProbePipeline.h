@@ -25,7 +25,8 @@ ProbeLimits probeLimitsFromSettings(int defaultInFlight, int maxInFlight,
 //
 // With one probe in flight it is the walk of one step at a time: the worker probes step k itself
 // and asks for step k + 1 only after step k has been handed over. With more, the probes wait on
-// helper threads that wake on the run's interrupt, as the worker's own waits do.
+// helper threads that wake on the pool's own interrupt, which the worker raises when the run
+// ends: it looks for Stop every few milliseconds while it waits for the next step to settle.
 class ProbePipeline {
 public:
     // Worker thread, in order: prepares step `index` (its target); false: there is no such step.
