@@ -12,8 +12,9 @@
 //                              our download (goal under 60 MB);
 //   ftp-download-200mb-curl-peak-memory  curl's, from the kernel's account of its children
 //                              (ru_maxrss), and -peak-memory-ratio, ours over curl's.
-//   ftps-download-200mb, -curl, -ratio, -peak-memory   the same over explicit TLS from the lab's
-//                              vsftpd with TLS (lab-far port 2121, tests/lab/peers.d/tls-ftp.sh):
+//   ftps-download-200mb, -curl, -ratio, -peak-memory, -curl-peak-memory, -peak-memory-ratio
+//                              the same over explicit TLS from the lab's vsftpd with TLS
+//                              (lab-far port 2121, tests/lab/peers.d/tls-ftp.sh):
 //                              "TLS required", passive, PROT P, the lab CA trusted; curl with
 //                              --ssl-reqd, the same CA and the same cipher (TLS_AES_256_GCM_SHA384,
 //                              the first our OpenSSL offers) (goals: ratio 0.9 or more, under 60 MB);
@@ -190,16 +191,14 @@ struct Figures {
     double peakMb = 0;     // ours
     double curlPeakMb = 0;
 
-    void print(const std::string& name, bool withCurlMemory) const
+    void print(const std::string& name) const
     {
         std::printf("%s: %.1f MB/s\n", name.c_str(), oursRate);
         std::printf("%s-curl: %.1f MB/s\n", name.c_str(), curlRate);
         std::printf("%s-ratio: %.3f\n", name.c_str(), oursRate / curlRate);
         std::printf("%s-peak-memory: %.1f MB\n", name.c_str(), peakMb);
-        if (withCurlMemory) {
-            std::printf("%s-curl-peak-memory: %.1f MB\n", name.c_str(), curlPeakMb);
-            std::printf("%s-peak-memory-ratio: %.3f\n", name.c_str(), peakMb / curlPeakMb);
-        }
+        std::printf("%s-curl-peak-memory: %.1f MB\n", name.c_str(), curlPeakMb);
+        std::printf("%s-peak-memory-ratio: %.3f\n", name.c_str(), peakMb / curlPeakMb);
     }
 };
 
@@ -327,9 +326,9 @@ int main(int argc, char** argv)
     std::filesystem::remove(served, ignored);
     if (!plain || (withTls && !tls) || !resumed)
         return 1;
-    plain->print("ftp-download-200mb", true);
+    plain->print("ftp-download-200mb");
     if (tls)
-        tls->print("ftps-download-200mb", false);
+        tls->print("ftps-download-200mb");
     std::printf("ftp-resume-200mb-moved-fraction: %.3f\n", *resumed);
     std::fflush(stdout);
     return 0;

@@ -176,9 +176,6 @@ std::unique_ptr<TlsClientContext> TlsClientContext::create()
     // The chain and the name are checked in the handshake, but its result is judged by the
     // caller, who may ask the user; a handshake is never ended by OpenSSL for it.
     SSL_CTX_set_verify(context, SSL_VERIFY_NONE, nullptr);
-    // A data connection that ends without close_notify still ends: its completeness is the
-    // protected control connection's completion reply, and the size check's.
-    SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
     SSL_CTX_sess_set_new_cb(context, &TlsClientContext::keepSession);
     SSL_CTX_set_app_data(context, made.get());
@@ -234,6 +231,10 @@ TlsLink::TlsLink(TlsClientContext& context, int fd, Role role) : fd_(fd)
     }
     SSL_set_bio(ssl_, bio, bio);
     if (role == Role::Resume) {
+        // A data connection that ends without close_notify still ends: its completeness is the
+        // protected control connection's completion reply, and the size check's. The control
+        // connection itself keeps treating a bare end as a break.
+        SSL_set_options(ssl_, SSL_OP_IGNORE_UNEXPECTED_EOF);
         // Sessions already taken up (TLS 1.3) are passed over and let go.
         auto& kept = context.sessions_;
         while (!kept.empty() && SSL_SESSION_is_resumable(kept.back()) != 1) {
@@ -294,11 +295,14 @@ TlsHandshake TlsLink::handshake(const std::string& host, WaitClock::time_point d
         return result;
     }
     ERR_clear_error();
-    if (isAddressLiteral(host)) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str());
-    } else {
-        SSL_set_tlsext_host_name(ssl_, host.c_str());
-        SSL_set1_host(ssl_, host.c_str());
+    // Without the name to check, a certificate for any other name would verify.
+    const bool named = isAddressLiteral(host)
+                           ? X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host.c_str()) == 1
+                           : SSL_set_tlsext_host_name(ssl_, host.c_str()) == 1 && SSL_set1_host(ssl_, host.c_str()) == 1;
+    if (!named) {
+        ERR_clear_error();
+        result.failure = "TLS could not be set up";
+        return result;
     }
     for (;;) {
         errno = 0;

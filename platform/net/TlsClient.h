@@ -71,7 +71,8 @@ private:
 class TlsLink {
 public:
     // How the link relates to the context's sessions: `Source` starts them (the control
-    // connection); `Resume` offers the newest kept one. Both keep what the server gives.
+    // connection); `Resume` offers the newest kept one (a data connection, whose end without
+    // close_notify is an end, not a break). Both keep what the server gives.
     enum class Role { Source, Resume };
 
     // `context` must outlive the link: the sessions the server gives on it are kept there.

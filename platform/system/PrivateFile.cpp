@@ -1,5 +1,7 @@
 #include "platform/system/PrivateFile.h"
 
+#include "platform/system/ReplacingFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 namespace platform {
 
@@ -56,37 +57,14 @@ std::optional<std::string> readPrivateFile(const std::string& path)
 
 bool writePrivateFile(const std::string& path, const std::string& bytes)
 {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.parent_path();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         ::chmod(folder.c_str(), 0700);
     }
-    std::random_device seed;
-    const std::string temporary = path + ".new-" + std::to_string(seed() % 1000000);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    bool written = true;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            written = false;
-            break;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    ReplacingFile file(path, ReplacingFile::Access::OwnerOnly);
+    return file.write(bytes) && file.commit();
 }
 
 } // namespace platform

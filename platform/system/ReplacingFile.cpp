@@ -1,5 +1,6 @@
 #include "platform/system/ReplacingFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,29 +26,37 @@ std::string fileMeant(const std::string& path)
 
 } // namespace
 
-std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath)
+std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath, unsigned mode)
 {
     const std::filesystem::path target(path);
     std::random_device seed;
     std::mt19937 random(seed());
+    std::error_code ignored;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto suffix = std::to_string(random() % 1000000);
         const std::filesystem::path candidate =
             target.parent_path() / ("." + target.filename().string() + ".part-" + suffix);
         temporaryPath = candidate.string();
-        // "x": the name must not exist yet, so nothing of anyone else's is overwritten.
-        if (std::FILE* file = std::fopen(temporaryPath.c_str(), "wbx"))
-            return file;
-        if (errno != EEXIST)
+        // O_EXCL: the name must not exist yet, so nothing of anyone else's is overwritten.
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
             return nullptr;
+        if (std::FILE* file = ::fdopen(fd, "wb"))
+            return file;
+        ::close(fd);
+        std::filesystem::remove(candidate, ignored);
+        return nullptr;
     }
     return nullptr;
 }
 
-ReplacingFile::ReplacingFile(std::string path) : path_(fileMeant(path))
+ReplacingFile::ReplacingFile(std::string path, Access access)
+    : path_(access == Access::OwnerOnly ? path : fileMeant(path))
 {
-    file_ = openTemporaryBeside(path_, temporaryPath_);
-    if (!file_)
+    file_ = openTemporaryBeside(path_, temporaryPath_, access == Access::OwnerOnly ? 0600 : 0666);
+    if (!file_ || access == Access::OwnerOnly)
         return;
     // The new version keeps the access the old one gave, as writing into the old file would.
     struct stat old {};

@@ -286,6 +286,31 @@ TEST_F(FtpClientTlsTest, ADownloadWhoseSizeIsNotTheServersDoesNotTakeTheName)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+TEST_F(FtpClientTlsTest, ADownloadThatCannotTakeItsNameKeepsItsBytesToTakeUpLater)
+{
+    const std::string content = bytesOfSize(1000);
+    files.files["/taken.bin"] = content;
+    client.setTlsMode(TlsMode::Plain);
+    ScriptedFtpServer server(files.script());
+    ASSERT_TRUE(connectAndLogOn(server));
+    client.setBinary();
+    // A folder with something in it holds the name, so the finished download cannot be renamed to it.
+    const std::string local = folder.file("taken.bin");
+    std::filesystem::create_directory(local);
+    writeBytes(folder.file("taken.bin/inside"), "x");
+    EXPECT_FALSE(client.retrieve("/taken.bin", local));
+    EXPECT_FALSE(client.transferSucceeded());
+    EXPECT_TRUE(std::filesystem::is_directory(local));
+    EXPECT_TRUE(readBytes(folder.file(".taken.bin.part")) == content) << "the bytes are kept";
+    EXPECT_TRUE(std::filesystem::exists(folder.file(".taken.bin.part-info"))) << "and what they were for";
+
+    std::filesystem::remove_all(local);
+    ASSERT_TRUE(client.retrieve("/taken.bin", local));
+    EXPECT_TRUE(client.transferSucceeded());
+    EXPECT_TRUE(readBytes(local) == content);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
 TEST_F(FtpClientTlsTest, TheHostileServerCasesHoldUnderTls)
 {
     files.files["/bytes.bin"] = bytesOfSize(50000);

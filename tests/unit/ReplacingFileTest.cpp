@@ -44,6 +44,27 @@ TEST(ReplacingFile, CommitPutsTheNewVersionInPlaceKeepingTheOldAccess)
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"list.nts"});
 }
 
+TEST(ReplacingFile, AnOwnerOnlyVersionIsTheUsersAloneAndReplacesALinkInItsPlace)
+{
+    TempFolder folder;
+    const std::string path = folder.file("trusted");
+    writeBytes(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string elsewhere = folder.file("elsewhere");
+    writeBytes(elsewhere, "not ours\n");
+    const std::string link = folder.file("linked");
+    fs::create_symlink("elsewhere", link);
+    for (const std::string& name : {path, link}) {
+        platform::ReplacingFile file(name, platform::ReplacingFile::Access::OwnerOnly);
+        ASSERT_TRUE(file.write("new\n")) << name;
+        ASSERT_TRUE(file.commit()) << name;
+        EXPECT_FALSE(fs::is_symlink(name)) << name;
+        EXPECT_EQ(fs::status(name).permissions(), fs::perms(0600)) << name;
+        EXPECT_EQ(readBytes(name), "new\n") << name;
+    }
+    EXPECT_EQ(readBytes(elsewhere), "not ours\n");
+}
+
 TEST(ReplacingFile, ALinkKeepsPointingAtTheFileItsNewVersionReplaces)
 {
     TempFolder folder;

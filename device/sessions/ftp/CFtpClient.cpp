@@ -667,12 +667,13 @@ bool CFtpClient::retrieveResuming(const std::string& remotePath, const std::stri
         replyCode_ = kStatusSizeMismatch;
         return false;
     }
-    std::filesystem::rename(partial, localPath, ignored);
-    std::filesystem::remove(recordFile, ignored);
-    if (ignored) {
-        std::filesystem::remove(partial, ignored);
+    // When the name cannot be taken, the bytes and their record stay, so that a later try can
+    // take them up again.
+    std::error_code notRenamed;
+    std::filesystem::rename(partial, localPath, notRenamed);
+    if (notRenamed)
         return false;
-    }
+    std::filesystem::remove(recordFile, ignored);
     transferSucceeded_ = true;
     return true;
 }
