@@ -126,7 +126,10 @@ void CMibBrowserView::onSettings()
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         snmp::wipe(settings_.user.authPassphrase);
         snmp::wipe(settings_.user.privPassphrase);
-        setSettings(dialog->settings());
+        snmp::Settings chosen = dialog->settings();
+        setSettings(chosen);
+        snmp::wipe(chosen.user.authPassphrase);
+        snmp::wipe(chosen.user.privPassphrase);
     });
     dialog->open();
 }
@@ -175,7 +178,10 @@ void CMibBrowserView::onBrowse()
     job->objectIdText = narrowToLowBytes(objectId_->text());
     job->agentPort = agentPort_;
     job->retry = retry_;
-    job->settings = settings_;
+    // The passphrases go to a run that speaks version 3 only.
+    job->settings.version = settings_.version;
+    if (settings_.version == snmp::Version::V3)
+        job->settings.user = settings_.user;
     pendingRows_.clear();
     list_->deleteAllRows();
     MibBrowseJob& record = *job;

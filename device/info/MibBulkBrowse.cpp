@@ -209,7 +209,7 @@ private:
                 return Asked{};
             const snmp::Message& answer = exchange_.answer();
             if (answer.pduTag != snmp::kTagReport) {
-                usm_->learn(lastAgent_, agent_.now());
+                usm_->learn(lastAgent_, lastAuthenticated_, agent_.now());
                 answeredOnce_ = true;
                 return Asked{};
             }
@@ -218,7 +218,7 @@ private:
                 = report == snmp::UsmReport::NotInTimeWindow || report == snmp::UsmReport::UnknownEngineId;
             if (!learnable || ++pending_.resends > 1)
                 return Asked{fail(snmp::describeReport(report, usm_->userName()))};
-            usm_->learn(lastAgent_, agent_.now());
+            usm_->learn(lastAgent_, lastAuthenticated_, agent_.now());
             if (const std::optional<End> end = sendPending())
                 return Asked{end};
         }
@@ -241,7 +241,7 @@ private:
         }
         if (lastAgent_.engineId.empty())
             return fail("SNMPv3: the agent names no engine");
-        usm_->learn(lastAgent_, agent_.now());
+        usm_->learn(lastAgent_, lastAuthenticated_, agent_.now());
         return std::nullopt;
     }
 
@@ -259,6 +259,7 @@ private:
             if (unwrapped != snmp::UsmSession::Unwrapped::Ok)
                 return false;
             lastAgent_ = agent;
+            lastAuthenticated_ = usm_->lastAuthenticated();
             return true;
         });
     }
@@ -299,6 +300,7 @@ private:
     std::int64_t wireVersion_ = snmp::kVersion2c;
     std::optional<snmp::UsmSession> usm_;
     snmp::UsmSecurityParameters lastAgent_;
+    bool lastAuthenticated_ = false; // lastAgent_ came in a message whose digest held
     std::string badAnswer_;
     bool answeredOnce_ = false; // a request after the discovery had its answer
     Pending pending_;

@@ -69,9 +69,14 @@ std::vector<std::uint8_t> passwordToKey(AuthProtocol protocol, std::string_view 
 
 std::vector<std::uint8_t> localizeKey(AuthProtocol protocol, Bytes key, Bytes engineId)
 {
-    std::vector<std::uint8_t> middle(engineId.begin(), engineId.end());
+    // Reserved at once so that no copy of the key is left behind by a growing vector.
+    std::vector<std::uint8_t> middle;
+    middle.reserve(engineId.size() + key.size());
+    middle.insert(middle.end(), engineId.begin(), engineId.end());
     middle.insert(middle.end(), key.begin(), key.end());
-    return platform::crypto::digest(digestOf(protocol), key, middle);
+    std::vector<std::uint8_t> localized = platform::crypto::digest(digestOf(protocol), key, middle);
+    wipe(middle);
+    return localized;
 }
 
 std::size_t authParameterSize(AuthProtocol protocol)
@@ -237,9 +242,11 @@ std::vector<std::uint8_t> UsmSession::discoveryRequest(std::int64_t msgId, std::
     return buildV3Message(msgId, kFlagReportable, OwnedUsmParameters{}, bytesOf(scoped)).bytes;
 }
 
-void UsmSession::learn(const UsmSecurityParameters& agent, Clock::time_point now)
+void UsmSession::learn(const UsmSecurityParameters& agent, bool authenticated, Clock::time_point now)
 {
-    if (!agent.engineId.empty() && !std::ranges::equal(agent.engineId, engineId_)) {
+    // The engine is taken while it is being discovered only: a later message naming another one
+    // could come from anyone.
+    if (engineId_.empty() && !agent.engineId.empty()) {
         engineId_.assign(agent.engineId.begin(), agent.engineId.end());
         wipe(localAuthKey_);
         wipe(localPrivKey_);
@@ -248,11 +255,19 @@ void UsmSession::learn(const UsmSecurityParameters& agent, Clock::time_point now
         if (!privKey_.empty())
             localPrivKey_ = localizeKey(auth_, bytesOf(privKey_), bytesOf(engineId_));
     }
-    if (agent.engineBoots != 0 || agent.engineTime != 0) {
-        boots_ = agent.engineBoots;
-        time_ = agent.engineTime;
-        learntAt_ = now;
-    }
+    // Where messages carry a digest, the agent's clock is taken only from one whose digest held,
+    // and then only forwards: an older time would let old answers through as fresh ones.
+    if (level_ != SecurityLevel::NoAuthNoPriv && !authenticated)
+        return;
+    if (agent.engineBoots == 0 && agent.engineTime == 0)
+        return;
+    if (hasTime() && agent.engineBoots < boots_)
+        return;
+    if (hasTime() && agent.engineBoots == boots_ && agent.engineTime <= time_)
+        return;
+    boots_ = agent.engineBoots;
+    time_ = agent.engineTime;
+    learntAt_ = now;
 }
 
 std::int64_t UsmSession::engineTimeNow(Clock::time_point now) const
@@ -307,7 +322,7 @@ UsmSession::Unwrapped UsmSession::unwrap(Bytes datagram, std::int64_t msgId, Mes
         const auto offset = message->usm.authParameters.data() - datagram.data();
         std::fill_n(zeroed.begin() + offset, message->usm.authParameters.size(), 0);
         const std::vector<std::uint8_t> digest = messageDigest(auth_, bytesOf(localAuthKey_), bytesOf(zeroed));
-        if (!std::ranges::equal(digest, message->usm.authParameters))
+        if (!platform::crypto::digestEqual(bytesOf(digest), message->usm.authParameters))
             return Unwrapped::BadDigest;
         // The receiver's timeliness check: boots at their end, fewer boots, or a time more than
         // the window's 150 seconds behind what the agent already said.
@@ -344,6 +359,7 @@ UsmSession::Unwrapped UsmSession::unwrap(Bytes datagram, std::int64_t msgId, Mes
         return Unwrapped::BadDigest;
     if (out.pduTag != kTagReport && level_ == SecurityLevel::AuthPriv && !message->encrypted)
         return Unwrapped::Undecryptable;
+    lastAuthenticated_ = authenticated;
     return Unwrapped::Ok;
 }
 

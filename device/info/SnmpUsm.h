@@ -79,8 +79,10 @@ public:
     // Asks the agent for its engine: no user, no security, an empty GetRequest, reportable.
     std::vector<std::uint8_t> discoveryRequest(std::int64_t msgId, std::uint32_t requestId) const;
     bool knowsEngine() const { return !engineId_.empty(); }
-    // Takes the engine, boots and time from what the agent said (a report or an answer).
-    void learn(const UsmSecurityParameters& agent, Clock::time_point now);
+    // Takes what the agent said (a report or an answer) of its engine, boots and time: the engine
+    // only while none is known; boots and time only forwards, and at a level with a digest only
+    // from an `authenticated` message (one whose digest held).
+    void learn(const UsmSecurityParameters& agent, bool authenticated, Clock::time_point now);
     bool hasTime() const { return boots_ != 0 || time_ != 0; }
 
     // The whole request around `pdu` at the user's level; nothing when the cipher fails.
@@ -93,6 +95,9 @@ public:
     // A report may come without security (the agent could not check ours), and is read all the same.
     Unwrapped unwrap(Bytes datagram, std::int64_t msgId, Message& out, UsmSecurityParameters& agent,
                      Clock::time_point now = Clock::now());
+
+    // Whether the last message unwrap read as Ok carried a digest that held.
+    bool lastAuthenticated() const { return lastAuthenticated_; }
 
     const std::string& userName() const { return userName_; }
 
@@ -114,6 +119,7 @@ private:
     Clock::time_point learntAt_{};
     std::uint64_t salt_;
     std::vector<std::uint8_t> plain_;
+    bool lastAuthenticated_ = false;
 };
 
 } // namespace snmp

@@ -1,5 +1,7 @@
 #include "platform/crypto/SnmpCrypto.h"
 
+#include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/provider.h>
@@ -49,6 +51,10 @@ EVP_CIPHER* fetchDesCbc()
     static EVP_CIPHER* cipher = nullptr;
     std::call_once(once, [] {
         cipher = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
+        // The failed fetch leaves its error on this thread's queue, where a later caller of
+        // OpenSSL would take it for its own.
+        if (!cipher)
+            ERR_clear_error();
         if (!cipher && OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default"))
             cipher = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
     });
@@ -106,13 +112,17 @@ std::vector<std::uint8_t> digestRepeated(Digest digest, Bytes password, std::siz
     // Fed in blocks of 64 bytes, as the password-to-key algorithm describes it.
     std::uint8_t block[64];
     std::size_t at = 0;
-    for (std::size_t fed = 0; fed < total; fed += sizeof block) {
+    bool fedAll = true;
+    for (std::size_t fed = 0; fed < total && fedAll; fed += sizeof block) {
         const std::size_t size = std::min(sizeof block, total - fed);
         for (std::size_t i = 0; i < size; ++i)
             block[i] = password[at++ % password.size()];
-        if (EVP_DigestUpdate(context.get(), block, size) != 1)
-            return {};
+        fedAll = EVP_DigestUpdate(context.get(), block, size) == 1;
     }
+    // The block holds the passphrase's bytes.
+    OPENSSL_cleanse(block, sizeof block);
+    if (!fedAll)
+        return {};
     std::vector<std::uint8_t> out(EVP_MAX_MD_SIZE);
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1)
@@ -130,6 +140,11 @@ std::vector<std::uint8_t> hmac(Digest digest, Bytes key, Bytes data)
         return {};
     out.resize(size);
     return out;
+}
+
+bool digestEqual(Bytes first, Bytes second)
+{
+    return first.size() == second.size() && CRYPTO_memcmp(first.data(), second.data(), first.size()) == 0;
 }
 
 std::optional<std::vector<std::uint8_t>> desCbc(bool encrypt, Bytes key, Bytes iv, Bytes data)

@@ -22,6 +22,9 @@ std::vector<std::uint8_t> digest(Digest digest, Bytes first, Bytes rest = {});
 std::vector<std::uint8_t> digestRepeated(Digest digest, Bytes password, std::size_t total);
 // HMAC of `data` under `key`, the digest's full output.
 std::vector<std::uint8_t> hmac(Digest digest, Bytes key, Bytes data);
+// Whether two digests are the same, in a time that does not tell where they differ (a digest
+// checked byte by byte until the first difference lets a sender find a valid one byte by byte).
+bool digestEqual(Bytes first, Bytes second);
 
 // DES in CBC mode, no padding: `data` must be a multiple of 8 bytes; the key 8 bytes, the IV 8.
 // Nothing when the cipher cannot be had (OpenSSL 3 keeps DES in its legacy provider, which this

@@ -33,7 +33,7 @@ snmp::UsmSession& session(snmp::SecurityLevel level)
         engine.engineId = id;
         engine.engineBoots = 1;
         engine.engineTime = 100;
-        made->learn(engine, snmp::UsmSession::Clock::now());
+        made->learn(engine, true, snmp::UsmSession::Clock::now());
     }
     return *made;
 }

@@ -101,7 +101,10 @@ TEST_F(MibBrowserV3, DiscoveryThenAnEncryptedAuthenticatedRequest)
     EXPECT_EQ(seen[1].flags, snmp::kFlagReportable | snmp::kFlagAuth | snmp::kFlagPriv);
     EXPECT_EQ(seen[1].user, "ops");
     EXPECT_TRUE(seen[1].digestHolds);
-    EXPECT_TRUE(inTimeWindow(seen[1])) << "boots and time as the discovery's report gave them";
+    // The discovery's report carries no digest: its boots and time are not taken, so the first
+    // request names none (this agent answers it all the same).
+    EXPECT_EQ(seen[1].boots, 0);
+    EXPECT_EQ(seen[1].time, 0);
 }
 
 // An agent whose discovery report gives no time answers the first request "not in time window",

@@ -74,6 +74,30 @@ TEST(SnmpUsmKeys, PasswordToKeyAndLocalisation)
     }
 }
 
+// The digest comparison: equal only when both size and every byte agree.
+TEST(SnmpUsmKeys, DigestsCompareWholeAndBySize)
+{
+    const ByteVector digest = hex("01 02 03 04 05 06 07 08 09 0a 0b 0c");
+    struct Case {
+        const char* name;
+        ByteVector other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same bytes", digest, true},
+        {"the last byte differs", hex("01 02 03 04 05 06 07 08 09 0a 0b 0d"), false},
+        {"the first byte differs", hex("81 02 03 04 05 06 07 08 09 0a 0b 0c"), false},
+        {"a prefix", hex("01 02 03 04 05 06 07 08 09 0a 0b"), false},
+        {"longer", hex("01 02 03 04 05 06 07 08 09 0a 0b 0c 00"), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::crypto::digestEqual(digest, c.other), c.equal) << c.name;
+        EXPECT_EQ(platform::crypto::digestEqual(c.other, digest), c.equal) << c.name;
+    }
+    EXPECT_TRUE(platform::crypto::digestEqual({}, {}));
+}
+
 // HMAC-SHA-2 against RFC 4231 test case 1, cut to the sizes RFC 7860 gives each protocol; MD5
 // and SHA-1 against RFC 2202 test case 1, cut to 96 bits.
 TEST(SnmpUsmKeys, DigestsAreTheHmacCutToItsParameterSize)
@@ -224,7 +248,7 @@ TEST(SnmpUsmSession, RequestsAndAnswersAtEveryLevel)
         snmp::UsmUser user = opsUser(c.level, agent);
         snmp::UsmSession session(user, 42);
         const auto now = snmp::UsmSession::Clock::now();
-        session.learn(learnt(agent), now);
+        session.learn(learnt(agent), true, now);
         const ByteVector pdu = snmp::buildPdu(snmp::kTagGetRequest, 0x01000009, 0, 0, {objectId});
         const auto request = session.wrap(12, pdu, now);
         ASSERT_TRUE(request);
@@ -283,7 +307,7 @@ TEST(SnmpUsmSession, AnAnswerOutsideTheTimeWindowIsNotTaken)
     snmp::UsmUser user = opsUser(snmp::SecurityLevel::AuthNoPriv, agent);
     snmp::UsmSession session(user, 1);
     const auto learntAt = snmp::UsmSession::Clock::now();
-    session.learn(learnt(agent), learntAt);
+    session.learn(learnt(agent), true, learntAt);
     const ByteVector response = snmp::buildPdu(snmp::kTagGetResponse, 5, 0, 0, {});
     snmp::Message out;
     snmp::UsmSecurityParameters from;
@@ -317,7 +341,7 @@ TEST(SnmpUsmSession, WrongPassphrasesAreCaught)
     snmp::UsmUser user = opsUser(snmp::SecurityLevel::AuthPriv, agent);
     user.authPassphrase = "not-the-one";
     snmp::UsmSession wrongAuth(user, 1);
-    wrongAuth.learn(learnt(agent), snmp::UsmSession::Clock::now());
+    wrongAuth.learn(learnt(agent), true, snmp::UsmSession::Clock::now());
     ByteVector response = snmp::buildPdu(snmp::kTagGetResponse, 5, 0, 0, {});
     snmp::Message out;
     snmp::UsmSecurityParameters from;
@@ -327,13 +351,13 @@ TEST(SnmpUsmSession, WrongPassphrasesAreCaught)
     snmp::UsmUser user2 = opsUser(snmp::SecurityLevel::AuthPriv, agent);
     user2.privPassphrase = "not-the-one-either";
     snmp::UsmSession wrongPriv(user2, 1);
-    wrongPriv.learn(learnt(agent), snmp::UsmSession::Clock::now());
+    wrongPriv.learn(learnt(agent), true, snmp::UsmSession::Clock::now());
     EXPECT_EQ(wrongPriv.unwrap(agent.message(3, snmp::kFlagAuth | snmp::kFlagPriv, response), 3, out, from),
               snmp::UsmSession::Unwrapped::Undecryptable);
 }
 
 // The agent's reports, unauthenticated as an agent sends them when it could not check the
-// request: each is read and named, and what it says of the engine is learnt.
+// request: each is read and named, and the engine it names is learnt, but not its time.
 TEST(SnmpUsmSession, ReportsAreReadAndNamed)
 {
     AgentSide agent;
@@ -362,7 +386,82 @@ TEST(SnmpUsmSession, ReportsAreReadAndNamed)
         EXPECT_EQ(snmp::describeReport(c.report, session.userName()), c.text);
         EXPECT_EQ(ByteVector(from.engineId.begin(), from.engineId.end()), agent.engineId);
         EXPECT_FALSE(session.knowsEngine());
-        session.learn(from, snmp::UsmSession::Clock::now());
-        EXPECT_TRUE(session.knowsEngine() && session.hasTime());
+        EXPECT_FALSE(session.lastAuthenticated());
+        session.learn(from, session.lastAuthenticated(), snmp::UsmSession::Clock::now());
+        EXPECT_TRUE(session.knowsEngine());
+        EXPECT_FALSE(session.hasTime()) << "the time of a report without a digest is not taken";
     }
+}
+
+// What the session learns of the agent after it knows its engine, boots and time: the time only
+// forwards and only from an authenticated message at a level with a digest; never another engine.
+TEST(SnmpUsmSession, LearningMovesTheTimeOnlyForwardsAndKeepsTheEngine)
+{
+    struct Case {
+        const char* name;
+        snmp::SecurityLevel level;
+        std::int64_t boots;
+        std::int64_t time;
+        bool authenticated;
+        bool otherEngine;
+        std::int64_t expectedBoots;
+        std::int64_t expectedTime;
+    };
+    using Level = snmp::SecurityLevel;
+    const Case cases[] = {
+        {"a later time", Level::AuthNoPriv, 3, 6000, true, false, 3, 6000},
+        {"a later boot", Level::AuthPriv, 4, 1, true, false, 4, 1},
+        {"an earlier time", Level::AuthNoPriv, 3, 4000, true, false, 3, 5000},
+        {"an earlier boot", Level::AuthPriv, 2, 9000, true, false, 3, 5000},
+        {"unauthenticated, earlier", Level::AuthNoPriv, 1, 10, false, false, 3, 5000},
+        {"unauthenticated, later", Level::AuthPriv, 4, 1, false, false, 3, 5000},
+        {"another engine", Level::AuthNoPriv, 3, 5000, true, true, 3, 5000},
+        {"no digest asked, later", Level::NoAuthNoPriv, 3, 6000, false, false, 3, 6000},
+        {"no digest asked, earlier", Level::NoAuthNoPriv, 2, 9000, false, false, 3, 5000},
+    };
+    const ByteVector pdu = snmp::buildPdu(snmp::kTagGetRequest, 1, 0, 0, {});
+    for (const Case& c : cases) {
+        AgentSide agent;
+        snmp::UsmUser user = opsUser(c.level, agent);
+        snmp::UsmSession session(user, 1);
+        const auto now = snmp::UsmSession::Clock::now();
+        session.learn(learnt(agent), true, now);
+        AgentSide said = agent;
+        said.boots = c.boots;
+        said.time = c.time;
+        if (c.otherEngine)
+            said.engineId = hex("80 00 1F 88 80 09 09 09 09");
+        session.learn(learnt(said), c.authenticated, now);
+        const auto request = session.wrap(5, pdu, now);
+        ASSERT_TRUE(request) << c.name;
+        const auto read = snmp::parseV3Message(*request);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->usm.engineBoots, c.expectedBoots) << c.name;
+        EXPECT_EQ(read->usm.engineTime, c.expectedTime) << c.name;
+        EXPECT_EQ(ByteVector(read->usm.engineId.begin(), read->usm.engineId.end()), agent.engineId) << c.name;
+    }
+}
+
+// A report without a digest naming an old time, learnt from as the browser does, leaves an old
+// authenticated answer what it was: a replay.
+TEST(SnmpUsmSession, AnUnauthenticatedReportDoesNotReopenReplays)
+{
+    AgentSide agent;
+    snmp::UsmUser user = opsUser(snmp::SecurityLevel::AuthNoPriv, agent);
+    snmp::UsmSession session(user, 1);
+    const auto now = snmp::UsmSession::Clock::now();
+    session.learn(learnt(agent), true, now);
+    AgentSide old = agent;
+    old.time = 100;
+    snmp::Message out;
+    snmp::UsmSecurityParameters from;
+    ASSERT_EQ(session.unwrap(old.report(7, 2), 7, out, from, now), snmp::UsmSession::Unwrapped::Ok);
+    session.learn(from, session.lastAuthenticated(), now);
+    const ByteVector response = snmp::buildPdu(snmp::kTagGetResponse, 5, 0, 0, {});
+    EXPECT_EQ(session.unwrap(old.message(8, snmp::kFlagAuth, response), 8, out, from, now),
+              snmp::UsmSession::Unwrapped::OutsideTimeWindow);
+
+    // The same report with its digest is an old message itself, and is not read.
+    EXPECT_EQ(session.unwrap(old.report(9, 2, snmp::kFlagAuth), 9, out, from, now),
+              snmp::UsmSession::Unwrapped::OutsideTimeWindow);
 }
