@@ -2,6 +2,7 @@
 
 #include "device/cli/CliRun.h"
 #include "device/cli/MergeFiles.h"
+#include "platform/system/ReplacingFile.h"
 #include "platform/system/StopSignals.h"
 
 #include <cstdio>
@@ -32,12 +33,36 @@ std::optional<std::string> readWhole(const std::string& path)
     return text.str();
 }
 
+// The old file stays whole until the new one is on the disk: a run that fails or dies half-way
+// leaves the rows it was given.
 bool writeWhole(const std::string& path, const std::string& text)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    return static_cast<bool>(file.flush());
+    platform::ReplacingFile file(path);
+    return file.write(text) && file.commit();
 }
+
+// What a run sets up for its length and must give back on every way out, an early refusal too:
+// cliMain runs in-process under the unit tests, so the dialogs must not stay pointing at this
+// run's stack.
+class RunResources {
+public:
+    explicit RunResources(UserDialogs* dialogs) : previousDialogs_(setUserDialogs(dialogs)) {}
+    ~RunResources()
+    {
+        if (out_ != stdout)
+            std::fclose(out_);
+        setUserDialogs(previousDialogs_);
+    }
+    RunResources(const RunResources&) = delete;
+    RunResources& operator=(const RunResources&) = delete;
+
+    std::FILE* out() const { return out_; }
+    void setOut(std::FILE* out) { out_ = out; }
+
+private:
+    UserDialogs* previousDialogs_;
+    std::FILE* out_ = stdout;
+};
 
 int mergeMain(const CliRequest& request)
 {
@@ -64,8 +89,12 @@ int mergeMain(const CliRequest& request)
             return refuse("merge: " + request.value("output") + ": cannot be written");
         return kExitDone;
     }
-    std::fwrite(merged->data(), 1, merged->size(), stdout);
-    return std::fflush(stdout) == 0 ? kExitDone : kExitSomeUnanswered;
+    const bool written = std::fwrite(merged->data(), 1, merged->size(), stdout) == merged->size();
+    if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+        std::fprintf(stderr, "sondel-cli: merge: standard output could not be written\n");
+        return kExitSomeUnanswered;
+    }
+    return kExitDone;
 }
 
 RunOutcome runTool(RunContext& context)
@@ -146,21 +175,24 @@ int cliMain(const std::vector<std::string>& arguments)
     // Before any thread: the signals are the consumer's to serve, as Stop is a window's.
     const platform::StopSignals signals([&consumer](int signal) { consumer.requestStop(signal); });
     CliDialogs dialogs(request.has("yes"));
-    UserDialogs* const previousDialogs = setUserDialogs(&dialogs);
+    RunResources resources(&dialogs);
 
-    std::FILE* out = stdout;
     OutputFormat outputFormat = *format;
     bool writeHeader = true;
     if (resumeKind && resumeKind->jsonLines) {
         // The rest goes after the earlier rows, the new summary last.
-        if (!writeWhole(resumePath, withoutSummaries(resumeText)) || !(out = std::fopen(resumePath.c_str(), "ab")))
+        if (!writeWhole(resumePath, withoutSummaries(resumeText)))
             return refuse(tool.name + ": " + resumePath + ": cannot be written");
+        std::FILE* const appended = std::fopen(resumePath.c_str(), "ab");
+        if (!appended)
+            return refuse(tool.name + ": " + resumePath + ": cannot be written");
+        resources.setOut(appended);
         outputFormat = OutputFormat::JsonLines;
         writeHeader = false;
     }
     int status = kExitDone;
     {
-        RowOutput output(out, outputFormat, fieldNamesOf(tool.tool), resultKind, writeHeader);
+        RowOutput output(resources.out(), outputFormat, fieldNamesOf(tool.tool), resultKind, writeHeader);
         if (request.has("output") && !output.openResultFile({request.value("output"), *resultKind, false}))
             return refuse(tool.name + ": " + request.value("output") + ": cannot be written");
         if (resumeKind && !resumeKind->jsonLines && !output.openResultFile({resumePath, *resultKind, true}))
@@ -184,6 +216,11 @@ int cliMain(const std::vector<std::string>& arguments)
             const bool named = outcome.error.rfind(tool.name + ":", 0) == 0 || outcome.error.rfind(tool.name + " ", 0) == 0;
             std::fprintf(stderr, "sondel-cli: %s%s\n", named ? "" : (tool.name + ": ").c_str(), outcome.error.c_str());
         }
+        if (!output.outputWritten()) {
+            const std::string where = resources.out() == stdout ? "standard output" : resumePath;
+            std::fprintf(stderr, "sondel-cli: %s: %s could not be written\n", tool.name.c_str(), where.c_str());
+            status = kExitSomeUnanswered;
+        }
         if (!output.resultFileWritten()) {
             std::fprintf(stderr, "sondel-cli: %s: the result file could not be written\n", tool.name.c_str());
             status = kExitSomeUnanswered;
@@ -195,8 +232,5 @@ int cliMain(const std::vector<std::string>& arguments)
         else if (outcome.end != RunEnd::Done || !outcome.allAnswered)
             status = std::max(status, kExitSomeUnanswered);
     }
-    if (out != stdout)
-        std::fclose(out);
-    setUserDialogs(previousDialogs);
     return status;
 }

@@ -14,7 +14,6 @@ MessageAnswer CliDialogs::message(const std::string& text, const std::string& ca
         if (yes_)
             return MessageAnswer::Yes;
         lastError_ = text + " (--yes answers Yes)";
-        questionRefused_ = true;
         return MessageAnswer::No;
     }
     if (icon == MessageIcon::Error || icon == MessageIcon::Warning) {
@@ -29,13 +28,6 @@ std::string CliDialogs::lastError() const
 {
     std::lock_guard lock(mutex_);
     return lastError_;
-}
-
-void CliDialogs::clear()
-{
-    std::lock_guard lock(mutex_);
-    lastError_.clear();
-    questionRefused_ = false;
 }
 
 std::optional<ResultFileKind> resultKindOf(CliTool tool)

@@ -45,14 +45,11 @@ public:
 
     // The last error or refused question; empty when there was none.
     std::string lastError() const;
-    bool questionRefused() const { return questionRefused_; }
-    void clear();
 
 private:
     bool yes_;
     mutable std::mutex mutex_;
     std::string lastError_;
-    bool questionRefused_ = false;
 };
 
 // What every run is handed.

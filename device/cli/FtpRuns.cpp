@@ -2,6 +2,7 @@
 // at once, for one listing, download or upload.
 #include "device/cli/CliRun.h"
 
+#include "device/info/SnmpUsm.h"
 #include "device/sessions/ftp/CFtpClient.h"
 #include "device/sessions/ftp/FtpListing.h"
 #include "device/sessions/ftp/FtpSettings.h"
@@ -58,7 +59,7 @@ RunOutcome runFtp(RunContext& context)
     const std::string path = arguments[2];
     const std::string other = arguments.size() > 3 ? arguments[3] : baseName(path);
     const std::string user = context.request.value("user", "anonymous");
-    const auto password = passwordFor(user, host);
+    auto password = passwordFor(user, host);
     if (!password)
         return RunOutcome::refused("ftp: no password for " + user + ": set SONDEL_FTP_PASSWORD or run on a terminal");
 
@@ -77,7 +78,10 @@ RunOutcome runFtp(RunContext& context)
     auto job = std::make_shared<JobControl>();
     WorkerRun run(context.consumer.dispatch(), [](int, JobControl&) { return 0; }, "sondel-ftp");
     const bool started = context.consumer.runToEnd(run, job, [&] {
-        if (!client.connect(host, *port) || !client.logIn(user, *password)) {
+        const bool loggedIn = client.connect(host, *port) && client.logIn(user, *password);
+        // Nothing needs the password after the logon: it does not stay in memory for the transfer.
+        snmp::wipe(*password);
+        if (!loggedIn) {
             failedReply = client.lastReply();
             return;
         }

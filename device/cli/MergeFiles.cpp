@@ -4,7 +4,9 @@
 #include "device/cli/Shards.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -292,13 +294,26 @@ std::optional<std::string> mergeRunFiles(const std::vector<RunFile>& files, cons
         return formatResultList(merged, resultKind);
     }
     std::vector<std::pair<PortRowOrder, ResultRow>> rows;
+    std::set<std::pair<std::string, int>> held;
     for (const RunFile& file : files) {
         const auto read = readResultRows(file, resultKind, error);
         if (!read)
             return std::nullopt;
         for (const LoadedRow& row : *read) {
             PortRowOrder order{parseDottedQuad(row.columns[0]), row.columns[0], 0};
-            const int port = std::atoi(row.columns[1].c_str());
+            const std::string& portText = row.columns[1];
+            int port = 0;
+            const auto [end, failure] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+            if (failure != std::errc() || end != portText.data() + portText.size() || port < 1 || port > 65535) {
+                error = file.path + ": row " + std::to_string(row.position + 1) + " has no port but \"" + portText + "\"";
+                return std::nullopt;
+            }
+            // Two shares never probe one port of a host: a pair held twice is a file given twice
+            // or the shares of two runs.
+            if (!held.emplace(row.columns[0], port).second) {
+                error = "merge: " + row.columns[0] + " port " + portText + " is in two files";
+                return std::nullopt;
+            }
             if (portOrder) {
                 const auto at = std::find(portOrder->begin(), portOrder->end(), port);
                 order.portPlace = static_cast<std::size_t>(at - portOrder->begin());

@@ -4,6 +4,7 @@
 
 #include "device/scan/PortProbe.h"
 #include "device/scan/PortScanThreadProc.h"
+#include "device/scan/ScanAddressText.h"
 #include "device/shell/net/AddressBlock.h"
 
 #include <map>
@@ -147,7 +148,7 @@ RunOutcome runNetPorts(RunContext& context)
             parts.push_back(std::move(part));
     };
 
-    const bool isAddress = !arguments[0].empty() && (arguments[0][0] >= '0' && arguments[0][0] <= '9');
+    const bool isAddress = beginsWithDigit(arguments[0]);
     if (!isAddress) {
         // A name is scanned as one host, as the window scans it; the end field does not count.
         if (arguments.size() > 1)

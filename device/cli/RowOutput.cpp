@@ -140,15 +140,16 @@ void RowOutput::addPending(const std::string& text)
 
 void RowOutput::writePending()
 {
-    if (pendingSize_ > 0)
-        std::fwrite(pending_.get(), 1, pendingSize_, out_);
+    if (pendingSize_ > 0 && std::fwrite(pending_.get(), 1, pendingSize_, out_) != pendingSize_)
+        outOk_ = false;
     pendingSize_ = 0;
 }
 
 void RowOutput::flush()
 {
     writePending();
-    std::fflush(out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_))
+        outOk_ = false;
     if (resultFile_ && std::fflush(resultFile_) != 0)
         resultFileOk_ = false;
 }

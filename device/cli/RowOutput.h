@@ -72,6 +72,8 @@ public:
     std::int64_t rows() const { return rows_; }
     // False once a write to the result file failed.
     bool resultFileWritten() const { return resultFileOk_; }
+    // False once a write to standard output (or the file in its place) failed, as on a full disk.
+    bool outputWritten() const { return outOk_; }
 
 private:
     // Room for `bytes` more at the end of the pending lines.
@@ -89,6 +91,7 @@ private:
     std::FILE* resultFile_ = nullptr;
     ResultFileKind resultKind_ = ResultFileKind::Ping;
     bool resultFileOk_ = true;
+    bool outOk_ = true;
     std::int64_t rows_ = 0;
 };
 

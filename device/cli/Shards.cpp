@@ -1,5 +1,7 @@
 #include "device/cli/Shards.h"
 
+#include "device/scan/ScanAddressText.h"
+
 #include <charconv>
 
 namespace {
@@ -31,20 +33,7 @@ std::optional<Share> parseShare(std::string_view text)
 
 std::optional<Octets> parseDottedQuad(std::string_view text)
 {
-    Octets octets{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto dot = text.find('.');
-        const std::string_view part = i < 3 ? text.substr(0, dot) : text;
-        if ((i < 3 && dot == std::string_view::npos) || part.size() > 3)
-            return std::nullopt;
-        const auto value = decimal(part, 255);
-        if (!value)
-            return std::nullopt;
-        octets[i] = static_cast<int>(*value);
-        if (i < 3)
-            text.remove_prefix(dot + 1);
-    }
-    return octets;
+    return dottedQuad(text);
 }
 
 std::optional<ScanBlock> parseScanBlock(const std::vector<std::string>& arguments, std::string& error)

@@ -6,21 +6,20 @@
 #include "device/shell/window/CommandIds.h"
 #include "common/ui/UserDialogs.h"
 #include "platform/base/ThreadName.h"
+#include "platform/system/ReplacingFile.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QRadioButton>
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace {
 
 // Rows appended in one turn of the window's event loop: well inside a frame.
 constexpr std::size_t kRowsPerSlice = 1000;
-// Rows whose texts an export copies in one turn.
-constexpr std::size_t kRowsPerExportSlice = 10000;
 constexpr char kCaption[] = "sondel";
 
 RunSettings& runSettings()
@@ -39,23 +38,27 @@ std::string shownProtocol(QWidget& window)
     return {};
 }
 
-// The file is written beside its place and takes it only once whole, so a failed export leaves
-// what was there.
+// The file takes its place only once whole and on the disk, so a failed export leaves what was there.
 bool writeWhole(const std::string& path, const std::string& text)
 {
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) {
-            std::remove(part.c_str());
-            return false;
-        }
-    }
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    return true;
+    platform::ReplacingFile file(path);
+    return file.write(text) && file.commit();
+}
+
+// The whole file, or nothing when it cannot be opened or a read fails part-way (a folder, an I/O
+// error): a file cut short is no file of fewer rows.
+std::optional<std::string> readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (in.bad() || !in.eof())
+        return std::nullopt;
+    return text;
 }
 
 void exportList(CToolWindow& window, CReportList& list, ResultFileKind kind, ResultListTransfer::Format format)
@@ -120,39 +123,26 @@ ResultListTransfer::ResultListTransfer(CReportList& list, std::string path, Resu
       protocol_(std::move(protocol))
 {
     setObjectName(QStringLiteral("resultListTransfer"));
-    takeNextSlice();
-}
-
-void ResultListTransfer::takeNextSlice()
-{
-    // Copying the texts of 100,000 rows holds the window for tens of milliseconds: a slice a turn.
-    const int total = list_.rowCount();
-    const int last = std::min(total, static_cast<int>(taken_.size() + kRowsPerExportSlice));
-    for (int row = static_cast<int>(taken_.size()); row < last; ++row)
-        taken_ << list_.rowTexts(row);
-    if (last < total)
-        QMetaObject::invokeMethod(this, [this] { takeNextSlice(); }, Qt::QueuedConnection);
-    else
-        write();
+    write();
 }
 
 void ResultListTransfer::write()
 {
-    worker_ = std::thread([this] {
+    // The rows as they stand now, taken at once (a shown row's texts are shared, not copied): a
+    // run or a Load changing the list while the file is written changes nothing of it.
+    worker_ = std::thread([this, rows = list_.rowsSnapshot(), columns = list_.columnCount()] {
         // The window's texts as the user sees them, in UTF-8: the import gives back these very texts.
         std::vector<ResultRow> texts;
-        texts.reserve(static_cast<std::size_t>(taken_.size()));
-        for (const QStringList& row : taken_) {
+        texts.reserve(rows.size());
+        for (const PackedRowTexts& row : rows) {
             if (stop_.load())
                 return;
-            ResultRow columns;
-            columns.reserve(static_cast<std::size_t>(row.size()));
-            for (const QString& text : row)
-                columns.push_back(text.toStdString());
-            texts.push_back(std::move(columns));
+            ResultRow columnTexts;
+            columnTexts.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+            for (int column = 0; column < columns; ++column)
+                columnTexts.push_back(row.text(column).toStdString());
+            texts.push_back(std::move(columnTexts));
         }
-        // Let go of the copies here: freeing half a million texts would hold the window's thread.
-        taken_ = QList<QStringList>();
         const std::string text = format_ == Format::Csv ? ResultExport::csv(kind_, texts, protocol_)
                                                         : ResultExport::jsonLines(kind_, texts, settings_, protocol_);
         const bool ok = !stop_.load() && writeWhole(path_, text);
@@ -170,13 +160,12 @@ ResultListTransfer::ResultListTransfer(CReportList& list, std::string path, Resu
         deleteLater();
     });
     worker_ = std::thread([this, path = std::move(path), kind] {
-        std::ifstream in(path, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::optional<std::string> text = readWhole(path);
         std::string error;
-        const std::optional<std::vector<ResultRow>> rows = in ? ResultExport::importRows(kind, text, &error)
-                                                             : std::nullopt;
+        const std::optional<std::vector<ResultRow>> rows = text ? ResultExport::importRows(kind, *text, &error)
+                                                                : std::nullopt;
         if (!rows) {
-            const std::string failure = in ? "The file holds no rows of this list: " + error + "." : "The file cannot be read.";
+            const std::string failure = text ? "The file holds no rows of this list: " + error + "." : "The file cannot be read.";
             QMetaObject::invokeMethod(this, [this, failure] { end(false, failure); }, Qt::QueuedConnection);
             return;
         }

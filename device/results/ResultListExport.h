@@ -47,8 +47,7 @@ signals:
     void finished(bool ok);
 
 private:
-    // Window thread: copies the next slice of the list's rows, then hands them to the worker.
-    void takeNextSlice();
+    // Takes the list's rows as they stand and hands them to the worker that writes the file.
     void write();
     void appendNextSlice();
     void end(bool ok, const std::string& failure);
@@ -59,8 +58,7 @@ private:
     // Written by the import's worker before it hands them over, read by the window's thread after.
     std::vector<QStringList> imported_;
     std::size_t appended_ = 0;
-    // An export: the rows taken so far, and what it writes.
-    QList<QStringList> taken_;
+    // An export: what it writes.
     std::string path_;
     ResultFileKind kind_;
     Format format_ = Format::Csv;

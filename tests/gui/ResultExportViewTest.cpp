@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -139,6 +140,36 @@ TEST_F(ResultExportViewTest, AJsonExportNamesTheWindowsSettingsAndAnotherToolsFi
     EXPECT_EQ(scanList->rowCount(), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_NE(dialogs.messages[0].text.find("not scan rows"), std::string::npos);
+}
+
+// An export writes the rows the list held when it was asked for, however the list changes while
+// the file is written; a file that cannot be read is no empty import.
+TEST_F(ResultExportViewTest, AnExportKeepsTheRowsAsAskedAndAnUnreadableImportIsSaid)
+{
+    CNetScanView scan;
+    scan.show();
+    auto* list = qobject_cast<CReportList*>(findById(&scan, "controlId", CNetScanView::kListId));
+    ASSERT_NE(list, nullptr);
+    // More rows than a window would copy in one turn of its event loop.
+    constexpr int kRows = 25000;
+    for (int row = 0; row < kRows; ++row)
+        list->insertRow(row, {QString::number(row + 1), "192.0.2.1", "---", "0", "64"});
+    const std::string exported = folder.file("scan.csv");
+    dialogs.fileAnswers.push_back(exported);
+    actionById(scan, CommandId::Export)->trigger();
+    list->deleteAllRows();
+    list->insertRow(0, {"1", "192.0.2.200", "---", "0", "64"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ResultListTransfer::of(*list) == nullptr; }, 20000));
+    const std::string text = readBytes(exported);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kRows + 1); // and the header
+    EXPECT_EQ(text.find("192.0.2.200"), std::string::npos);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    dialogs.fileAnswers.push_back(folder.path().string()); // a folder opens, but reads nothing
+    actionById(scan, CommandId::Import)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ResultListTransfer::of(*list) == nullptr; }, 20000));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The file cannot be read.");
 }
 
 } // namespace

@@ -179,6 +179,8 @@ TEST(CliMerge, ForeignOrOverlappingFilesAreRefusedNamingTheFile)
     const std::vector<std::pair<std::vector<RunFile>, std::string>> cases{
         {{scan, {"b.nps", "192.0.2.1 80 http\n"}}, "b.nps"},
         {{scan, scan}, "two files"},
+        {{{"a.nps", "192.0.2.1 80 http\n"}, {"a.nps", "192.0.2.1 80 http\n"}}, "192.0.2.1 port 80 is in two files"},
+        {{{"p.nps", "192.0.2.1 70000 http\n"}}, "p.nps"},
         {{{"x.txt", "hello\n"}}, "x.txt"},
         {{{"j", jsonRow("scan", 0)}, {"k", jsonRow("ports", 1)}}, "k"},
         {{{"j", jsonRow("scan", 0) + "not json\n"}}, "line 2"},
