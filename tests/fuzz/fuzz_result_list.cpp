@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!shownAsRead(rows))
             continue;
         std::vector<ResultRow> shown;
+        // A hop table of several rounds is saved under its mark, as Trace Route's Save writes it;
+        // the number of rounds after the mark is not read back.
+        if (kind == ResultFileKind::TraceRoute && !rows.empty() && rows.front().columns.size() > 3)
+            shown.push_back({kTraceRoundsMark, "0"});
         for (const LoadedRow& row : rows)
             shown.push_back(row.columns);
         const std::string saved = formatResultList(shown, kind);
